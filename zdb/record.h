@@ -1,0 +1,32 @@
+// ZdbRecord: the unit stored in the file's one B-tree, a byte string whose first
+// keyLength bytes are its key and the rest its data. Records order by key only.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <span>
+#include <vector>
+
+namespace zdb {
+
+using Bytes = std::vector<std::uint8_t>;
+using ByteView = std::span<const std::uint8_t>;
+
+// A record of 15094 bytes or more is internal error 809.
+inline constexpr std::size_t kMaxRecordLength = 15093;
+
+struct ZdbRecord {
+  Bytes bytes;                   // key, then data
+  std::uint16_t keyLength = 0;
+
+  std::size_t totalLength() const { return bytes.size(); }
+  ByteView key() const { return ByteView(bytes).first(keyLength); }
+  ByteView data() const { return ByteView(bytes).subspan(keyLength); }
+};
+
+// Compare(a, b): the first min(|a|, |b|) bytes as unsigned bytes; when they are
+// equal, a is greater only if it is longer. A key on the left therefore compares
+// equal to every longer key it is a prefix of. Returns <0, 0 or >0.
+int compareKeys(ByteView a, ByteView b);
+
+}  // namespace zdb
