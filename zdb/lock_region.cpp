@@ -1,0 +1,145 @@
+#include "zdb/lock_region.h"
+
+#include "zdb/clock.h"
+#include "zdb/error_codes.h"
+#include "zdb/internal_error.h"
+
+namespace zdb {
+
+namespace {
+
+constexpr int kLockAtDataPosition = 2436;
+constexpr int kUnlockAtDataPosition = 2464;
+
+constexpr int kSharingBits = 0x70;
+constexpr int kDenyWriteSharing = 0x20;
+constexpr int kDenyNoneSharing = 0x40;
+constexpr int kAccessBits = 0x03;
+
+std::uint32_t identifierNumber(StoredIdentifier identifier) {
+  return std::uint32_t{identifier[0]} | std::uint32_t{identifier[1]} << 8 | std::uint32_t{identifier[2]} << 16 |
+         std::uint32_t{identifier[3]} << 24;
+}
+
+void checkInRegion(std::int64_t offset, int check) {
+  if (offset < kLockRegionStart) failCheck(check);
+}
+
+}  // namespace
+
+std::int64_t readerSlotOffset(int slot) { return kLockRegionStart + slot; }
+
+int firstReaderSlot(std::int32_t clockHundredths) { return (clockHundredths % 1024) % kReaderSlotCount; }
+
+int nextReaderSlot(int slot) { return (slot + 1) % kReaderSlotCount; }
+
+std::int64_t identifierLockOffset(StoredIdentifier identifier) {
+  return kIdentifierLockBase + identifierNumber(identifier);
+}
+
+LockOutcome tryLockInRegion(int fd, std::int64_t offset, std::int64_t length) {
+  checkInRegion(offset, kLockAtDataPosition);
+  return tryLock(fd, offset, length);
+}
+
+LockOutcome lockInRegionWaiting(int fd, std::int64_t offset, std::int64_t length) {
+  checkInRegion(offset, kLockAtDataPosition);
+  return lockWaiting(fd, offset, length);
+}
+
+void unlockInRegion(int fd, std::int64_t offset, std::int64_t length) {
+  checkInRegion(offset, kUnlockAtDataPosition);
+  unlock(fd, offset, length);
+}
+
+FileLocks::FileLocks(int fd, int openMode)
+    : fd_(fd),
+      shared_((openMode & kSharingBits) == 0 || (openMode & kSharingBits) == kDenyNoneSharing),
+      denyWrite_((openMode & kSharingBits) == kDenyWriteSharing),
+      readerMode_((openMode & kAccessBits) == 0),
+      readerSlot_(firstReaderSlot(clockHundredths())) {}
+
+bool FileLocks::acquireHeaderLock() {
+  if (headerLockHeld_) return false;
+  if (shared_) {
+    if (readerMode_) {
+      takeReaderLock();
+    } else {
+      lockInRegionWaiting(fd_, kLockRegionStart, kWriterLockLength);
+      lockedRange_ = HeaderRange::kWriter;
+    }
+  }
+  headerLockHeld_ = true;
+  return true;
+}
+
+void FileLocks::takeReaderLock() {
+  while (tryLockInRegion(fd_, readerSlotOffset(readerSlot_), 1) == LockOutcome::kRefused) {
+    readerSlot_ = nextReaderSlot(readerSlot_);
+    sleepHundredths(1);
+  }
+  lockedRange_ = HeaderRange::kReaderSlot;
+}
+
+void FileLocks::dropHeaderRange() {
+  switch (lockedRange_) {
+    case HeaderRange::kNone: return;
+    case HeaderRange::kReaderSlot: unlockInRegion(fd_, readerSlotOffset(readerSlot_), 1); break;
+    case HeaderRange::kWriter: unlockInRegion(fd_, kLockRegionStart, kWriterLockLength); break;
+  }
+  lockedRange_ = HeaderRange::kNone;
+}
+
+void FileLocks::releaseHeaderLock() {
+  if (headerLockHeld_) {
+    dropHeaderRange();
+    headerLockHeld_ = false;
+  }
+  readerMode_ = true;
+}
+
+void FileLocks::leaveReaderMode() {
+  if (!readerMode_) return;
+  if (lockedRange_ == HeaderRange::kReaderSlot) {
+    dropHeaderRange();
+    headerLockHeld_ = false;
+  }
+  readerMode_ = false;
+}
+
+void FileLocks::lockForHomeWrites() {
+  if (!denyWrite_ || homeWriteLockHeld_) return;
+  lockInRegionWaiting(fd_, kLockRegionStart, kWriterLockLength);
+  homeWriteLockHeld_ = true;
+}
+
+void FileLocks::unlockAfterHomeWrites() {
+  if (!homeWriteLockHeld_) return;
+  unlockInRegion(fd_, kLockRegionStart, kWriterLockLength);
+  homeWriteLockHeld_ = false;
+}
+
+bool FileLocks::holdIdentifier(StoredIdentifier identifier) {
+  std::uint32_t number = identifierNumber(identifier);
+  if (heldIdentifiers_.contains(number)) return false;
+  if (tryLockInRegion(fd_, identifierLockOffset(identifier), 1) == LockOutcome::kRefused) return false;
+  heldIdentifiers_.insert(number);
+  return true;
+}
+
+void FileLocks::releaseIdentifier(StoredIdentifier identifier) {
+  if (heldIdentifiers_.erase(identifierNumber(identifier)) == 0) return;
+  unlockInRegion(fd_, identifierLockOffset(identifier), 1);
+}
+
+int FileLocks::lockTable(StoredIdentifier tableIdentifier, std::optional<std::int32_t> seconds) {
+  if (heldIdentifiers_.contains(identifierNumber(tableIdentifier))) return kFileIsAlreadyLocked;
+  ElapsedClock waited;
+  while (!holdIdentifier(tableIdentifier)) {
+    if (seconds && waited.hundredths() >= std::int64_t{*seconds} * 100) return kFileIsAlreadyLocked;
+    sleepHundredths(1);
+  }
+  return kOk;
+}
+
+}  // namespace zdb
