@@ -16,7 +16,8 @@
 // write it (shared), whether it denies them writing (deny-write), whether its
 // next header lock is a reader's, whether the header lock is held, its reader
 // slot, and the identifiers it holds. Flushing and reading the header are the
-// caller's; this object only takes and drops the locks.
+// caller's; this object only takes and drops the locks. The descriptor stays
+// the caller's: closing it drops every lock of the file at once.
 #pragma once
 
 #include <cstdint>
@@ -88,7 +89,7 @@ class FileLocks {
   void releaseIdentifier(StoredIdentifier identifier);
 
   // Lock (no limit) and LockFor (seconds): holds the table's identifier,
-  // retrying; 0, or 32 "File Is Already Locked" when the time runs out or this
+  // retrying; Unlock is releaseIdentifier. Returns 0, or 32 "File Is Already Locked" when the time runs out or this
   // file holds it already (waiting on oneself would never end).
   int lockTable(StoredIdentifier tableIdentifier, std::optional<std::int32_t> seconds);
 

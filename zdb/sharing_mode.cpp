@@ -81,20 +81,36 @@ bool anyHeldByOthers(int fd, const std::vector<Marker>& markers) {
   return false;
 }
 
+// Holds the gate for the check and the registration; lets it go on every way
+// out, an internal error included, so that other opens are not held up.
+class Gate {
+ public:
+  explicit Gate(int fd) : fd_(fd) { lockWaiting(fd_, kGate, 1); }
+  ~Gate() {
+    try {
+      unlock(fd_, kGate, 1);
+    } catch (...) {  // the descriptor is unusable anyway; closing it drops the gate
+    }
+  }
+  Gate(const Gate&) = delete;
+  Gate& operator=(const Gate&) = delete;
+
+ private:
+  int fd_;
+};
+
 }  // namespace
 
 int claimSharing(int fd, int openMode) {
   Declared declared;
   if (!decode(openMode, declared)) return kInvalidAccessCode;
 
-  lockWaiting(fd, kGate, 1);
+  Gate gate(fd);
   std::vector<Marker> own = markersOf(declared);
   placeMarkers(fd, own);
-  bool conflict = anyHeldByOthers(fd, conflictingMarkersOf(declared));
-  if (conflict) removeMarkers(fd, own);
-  unlock(fd, kGate, 1);
-
-  return conflict ? kFileIsAlreadyLocked : kOk;
+  if (!anyHeldByOthers(fd, conflictingMarkersOf(declared))) return kOk;
+  removeMarkers(fd, own);
+  return kFileIsAlreadyLocked;
 }
 
 }  // namespace zdb
