@@ -156,6 +156,27 @@ TEST(FileLocks, TwoReadersDoNotBlockEachOtherAndAWriterWaitsForBoth) {
   close(fd);
 }
 
+TEST(FileLocks, AReaderWaitsForTheWriterInsideItsRange) {
+  TempFile file;
+  int fd = file.open();
+  FileLocks writer(fd, kReadWriteDenyNone);
+  writer.acquireHeaderLock();
+
+  OtherProgram reader([&](OtherProgram& self) {
+    FileLocks own(file.open(), kReadDenyNone);
+    self.send('S');
+    own.acquireHeaderLock();  // refused slot after slot while the writer holds
+    self.send('R');
+    return own.readerSlot() < zdb::kReaderSlotCount ? 0 : 1;
+  });
+  ASSERT_EQ(reader.receive(), 'S');
+  EXPECT_FALSE(reader.hasSentWithin(500));
+  writer.releaseHeaderLock();
+  EXPECT_EQ(reader.receive(), 'R');
+  EXPECT_EQ(reader.exitCode(), 0);
+  close(fd);
+}
+
 TEST(FileLocks, AReaderWhoseSlotIsTakenMovesOn) {
   TempFile file;
   int fd = file.open();

@@ -80,6 +80,18 @@ TEST(SharingMode, TwoDescriptorsOfOneProcessAreTwoOpens) {
   close(exclusive);
 }
 
+TEST(SharingMode, ReadOnlyDescriptorsTakePartToo) {
+  TempFile file;
+  int reader = file.open(O_RDONLY);
+  ASSERT_EQ(zdb::claimSharing(reader, kRead | kDenyWrite), zdb::kOk);
+  EXPECT_EQ(openInAnotherProgram(file, kReadWrite | kDenyNone), zdb::kFileIsAlreadyLocked);
+  int secondReader = file.open(O_RDONLY);
+  EXPECT_EQ(zdb::claimSharing(secondReader, kRead | kDenyAll), zdb::kFileIsAlreadyLocked);
+  EXPECT_EQ(zdb::claimSharing(secondReader, kRead | kDenyNone), zdb::kOk);
+  close(secondReader);
+  close(reader);
+}
+
 TEST(SharingMode, ARefusedOpenLeavesNoMarkersBehind) {
   TempFile file;
   int writer = file.open();
