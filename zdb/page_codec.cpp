@@ -2,8 +2,6 @@
 // packed records, run-length coded when that saves a 256-byte unit.
 #include "zdb/page_codec.h"
 
-#include <algorithm>
-
 #include "zdb/codec_bytes.h"
 #include "zdb/internal_error.h"
 
@@ -120,13 +118,12 @@ DecodedPage decodePage(ByteView frame) {
   }
 
   const ByteView stored = frame.subspan(headerLength, h.storedLength - headerLength);
-  const std::size_t bodyLength = h.packedLength - headerLength;
   if (h.storedLength == h.packedLength) {
     page.records = unpackRecords(stored, h.recordCount);
-  } else {
-    const Bytes packed = expandRun(stored, bodyLength);
-    page.records = unpackRecords(packed, h.recordCount);
+    return page;
   }
+  const Bytes packed = expandRun(stored, h.packedLength - headerLength);
+  page.records = unpackRecords(packed, h.recordCount);
   return page;
 }
 

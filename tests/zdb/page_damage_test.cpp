@@ -17,7 +17,7 @@ using testing::internalErrorOf;
 using testing::makeRecord;
 
 struct Frames {
-  Bytes compressedLeaf, plainLeaf, plainIndex;
+  Bytes compressedLeaf, plainLeaf, plainIndex, generatedLeaf;
 };
 
 Frames validFrames() {
@@ -28,6 +28,10 @@ Frames validFrames() {
   f.plainLeaf = encodeAll({makeRecord("ab", "cdef"), makeRecord("abx", "yz"), makeRecord("b", "")}, 0);
   f.plainIndex = encodeAll({makeRecord("", ""), makeRecord("M", ""), makeRecord("T", "")}, 1);
   writeChildNumbers(f.plainIndex, {3, 5, 9});
+  testing::RecordGenerator generator(7, false);
+  std::vector<ZdbRecord> records;
+  for (int i = 0; i < 40; ++i) records.push_back(generator.next());
+  f.generatedLeaf = encodeAll(records, 0);
   return f;
 }
 
@@ -41,7 +45,9 @@ TEST(PageDamage, FixturesAreWhatTheTableAssumes) {
   EXPECT_LT(u16At(f.compressedLeaf, kStored), u16At(f.compressedLeaf, kPacked));
   EXPECT_EQ(u16At(f.plainLeaf, kStored), u16At(f.plainLeaf, kPacked));
   EXPECT_EQ(u16At(f.plainIndex, kStored), u16At(f.plainIndex, kPacked));
-  for (const Bytes* frame : {&f.compressedLeaf, &f.plainLeaf, &f.plainIndex}) {
+  EXPECT_LT(u16At(f.generatedLeaf, kStored), u16At(f.generatedLeaf, kPacked));
+  EXPECT_GT(f.generatedLeaf.size(), kPageUnit);
+  for (const Bytes* frame : {&f.compressedLeaf, &f.plainLeaf, &f.plainIndex, &f.generatedLeaf}) {
     EXPECT_EQ(internalErrorOf([&] { decodePage(*frame); }), 0);
   }
 }
@@ -96,12 +102,16 @@ TEST(PageDamage, RandomMutationsGiveInternalErrorsOnly) {
   const Frames f = validFrames();
   std::mt19937 rng(20261222);
   int refused = 0;
-  for (const Bytes* frame : {&f.compressedLeaf, &f.plainLeaf, &f.plainIndex}) {
+  for (const Bytes* frame : {&f.compressedLeaf, &f.plainLeaf, &f.plainIndex, &f.generatedLeaf}) {
     const std::size_t stored = u16At(*frame, kStored);
     for (int round = 0; round < 2000; ++round) {
       Bytes damaged = *frame;
       const int edits = 1 + static_cast<int>(rng() % 3);
-      for (int e = 0; e < edits; ++e) damaged[rng() % (stored + 4)] = static_cast<std::uint8_t>(rng());
+      for (int e = 0; e < edits; ++e) {
+        // A quarter of the edits hit the header, whose fields steer everything else.
+        const std::size_t at = rng() % 4 == 0 ? rng() % kPageHeaderLength : rng() % (stored + 4);
+        damaged[at] = static_cast<std::uint8_t>(rng());
+      }
       if (rng() % 8 == 0) damaged.resize(rng() % damaged.size());
       const int check = internalErrorOf([&] { decodePage(damaged); });
       if (check != 0) {
@@ -110,7 +120,7 @@ TEST(PageDamage, RandomMutationsGiveInternalErrorsOnly) {
       }
     }
   }
-  EXPECT_GT(refused, 1000);
+  EXPECT_GT(refused, 2000);
 }
 
 }  // namespace

@@ -96,6 +96,17 @@ TEST(RecordPacking, UnpackingThatDoesNotEndExactlyIsInternalError1587) {
   for (const Case& c : cases) {
     EXPECT_EQ(testing::internalErrorOf([&] { unpackRecords(c.bytes, c.count); }), 1587) << c.what;
   }
+
+  // A shared count within the record's own length but past its predecessor's,
+  // with the bytes after it trimmed to match: only the bound on the
+  // predecessor stops the copy.
+  const std::vector<ZdbRecord> shortThenLong{makeRecord("ab", "c"), makeRecord("ab", "cdefg")};
+  Bytes overShared = packRecords(pointersTo(shortThenLong));
+  const std::size_t flagAt = 5 + 3;
+  ASSERT_EQ(overShared[flagAt], 0x80 | 3);
+  overShared[flagAt] = 0x80 | 5;
+  overShared.resize(overShared.size() - 2);
+  EXPECT_EQ(testing::internalErrorOf([&] { unpackRecords(overShared, 2); }), 1587);
   EXPECT_EQ(unpackRecords(packed, 2)[1].bytes, records[1].bytes);
 }
 

@@ -23,6 +23,8 @@ TEST(RunLength, ExactCodes) {
       {"run at the end leaves a zero literal count", "xaaaa", {2, 'x', 'a', 3, 0}},
       {"neighbouring runs", "aaaabbbbb", {1, 'a', 3, 1, 'b', 4, 0}},
       {"short run before a long one stays literal", "aaab    c", {5, 'a', 'a', 'a', 'b', ' ', 3, 1, 'c'}},
+      {"repeat count of 127 takes one byte", std::string(128, ' '), {1, ' ', 0x7F, 0}},
+      {"repeat count of 128 takes two bytes", std::string(129, ' '), {1, ' ', 0x80, 0x01, 0}},
       {"repeat count of 300 takes two bytes", std::string(301, ' '), {1, ' ', 0xAC, 0x02, 0}},
   };
   for (const Case& c : cases) {
