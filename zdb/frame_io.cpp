@@ -54,10 +54,7 @@ namespace {
 void fillFrameFields(ZdbPage& page) {
   Bytes& frame = *page.frame;
   putU32(frame.data(), static_cast<std::uint32_t>(homeOffsetOf(page.number)));
-  if (page.isLeaf()) return;
-  for (std::size_t i = 0; i < page.children.size(); ++i) {
-    putU32(frame.data() + kPageHeaderLength + 4 * i, static_cast<std::uint32_t>(page.children[i]));
-  }
+  if (!page.isLeaf()) writeChildNumbers(frame, page.children);
 }
 
 void placeFrame(ZdbFile& file, ZdbPage& page) {

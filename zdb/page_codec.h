@@ -1,9 +1,17 @@
 // Turning a page's records into frame bytes and back: record packing with
 // shared prefixes, then a run-length code, kept only when it saves a whole
 // 256-byte unit. These bytes are the file format.
+//
+// Every failure is an internal error (zdb::failCheck). A damaged frame is
+// reported, never read out of bounds: 1462 when the header does not fit the
+// frame it came in (frame shorter than the header or the child slots,
+// storedLength past the frame, lengths that contradict each other), 1587 when
+// the packed or compressed bytes inside do not decode to exactly
+// packedLength bytes and recordCount well-formed records.
 #pragma once
 
 #include <cstdint>
+#include <span>
 #include <vector>
 
 #include "zdb/record.h"
@@ -11,27 +19,34 @@
 namespace zdb {
 
 inline constexpr std::size_t kPageHeaderLength = 13;
+inline constexpr std::size_t kChildSlotLength = 4;
 inline constexpr std::size_t kPageUnit = 256;
 inline constexpr std::size_t kMaxFrameLength = 59 * kPageUnit;  // 15104
 inline constexpr std::uint8_t kFramePadding = 0xB0;
 
 // The 13-byte page header (little-endian fields).
 struct ZdbPageHeader {
-  std::uint32_t homeOffset = 0;
-  std::uint16_t storedLength = 0;
-  std::uint16_t packedLength = 0;
-  std::uint16_t sizeEstimate = 0;
-  std::uint16_t recordCount = 0;
-  std::uint8_t level = 0;
+  std::uint32_t homeOffset = 0;    // offset 0
+  std::uint16_t storedLength = 0;  // offset 4
+  std::uint16_t packedLength = 0;  // offset 6
+  std::uint16_t sizeEstimate = 0;  // offset 8
+  std::uint16_t recordCount = 0;   // offset 10
+  std::uint8_t level = 0;          // offset 12
 };
 
+// A frame shorter than the header is internal error 1462.
 ZdbPageHeader readPageHeader(ByteView frame);
+// Writes the 13 header bytes at `frame`.
 void writePageHeader(const ZdbPageHeader& header, std::uint8_t* frame);
+
+// Header plus child slots: 13, + 4 per record on an index page (level > 0).
+std::size_t headerLengthOf(std::uint8_t level, std::size_t recordCount);
 
 // sizeEstimate = 13 + sum(totalLength + 5), + 4 per record on an index page.
 std::size_t sizeEstimateOf(const std::vector<const ZdbRecord*>& records, std::uint8_t level);
 
-// Record packing (bytes written after the header and child numbers).
+// Record packing (bytes written after the header and child numbers). A record
+// of 15094 bytes or more is internal error 809.
 Bytes packRecords(const std::vector<const ZdbRecord*>& records);
 // Unpacks `count` records; must consume `packed` exactly (internal error 1587).
 std::vector<ZdbRecord> unpackRecords(ByteView packed, std::size_t count);
@@ -39,22 +54,31 @@ std::vector<ZdbRecord> unpackRecords(ByteView packed, std::size_t count);
 // The run-length code. compressRun returns false (and leaves `out` unspecified)
 // when the input has no run of four or more equal bytes.
 bool compressRun(ByteView input, Bytes& out);
-// Expands exactly `expectedLength` bytes; a code that does not produce them is
-// internal error 1587.
+// Expands exactly `expectedLength` bytes; a code that runs out before producing
+// them, or would produce more, is internal error 1587.
 Bytes expandRun(ByteView code, std::size_t expectedLength);
 
 // encodePage: a frame of k * 256 bytes (k = 1..59), padded with 0xB0. The
 // child page numbers of an index page are left as zero slots: they are written
-// when the frame is written (the page may still move). homeOffset is 0 here.
-// Internal errors 1644 (packed longer than sizeEstimate), 1662 (over 15104).
+// when the frame is written (the page may still move), by writeChildNumbers.
+// homeOffset is 0 here.
+// Internal errors 809 (record too long), 1644 (packed longer than
+// sizeEstimate), 1662 (over 15104).
 Bytes encodePage(const std::vector<const ZdbRecord*>& records, std::uint8_t level, std::uint16_t sizeEstimate);
+
+// Fills the child slots of an encoded index-page frame, one per record in
+// record order; a count that differs from the header's recordCount, or a frame
+// too short for the slots, is internal error 1462.
+void writeChildNumbers(std::span<std::uint8_t> frame, const std::vector<std::int32_t>& children);
 
 struct DecodedPage {
   ZdbPageHeader header;
   std::vector<ZdbRecord> records;
   std::vector<std::int32_t> children;  // index pages: one per record
 };
-// Decodes a frame; a damaged frame is an internal error, never a crash.
+// Decodes a frame; a damaged frame is an internal error (1462 or 1587, see
+// above), never a crash. Checking the frame's size class against its region is
+// the reader's (readFrame, 1462).
 DecodedPage decodePage(ByteView frame);
 
 }  // namespace zdb

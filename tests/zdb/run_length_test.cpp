@@ -1,0 +1,79 @@
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "page_fixtures.h"
+#include "zdb/page_codec.h"
+
+namespace zdb {
+namespace {
+
+Bytes bytesOf(const std::string& s) { return Bytes(s.begin(), s.end()); }
+
+TEST(RunLength, ExactCodes) {
+  std::string distinct299;
+  for (int i = 0; i < 299; ++i) distinct299 += static_cast<char>(i % 2 ? 'x' : 'y');
+  struct Case {
+    const char* what;
+    std::string input;
+    Bytes code;
+  } cases[] = {
+      {"run of four", "xaaaay", {2, 'x', 'a', 3, 1, 'y'}},
+      {"run at the start", "bbbbc", {1, 'b', 3, 1, 'c'}},
+      {"run at the end leaves a zero literal count", "xaaaa", {2, 'x', 'a', 3, 0}},
+      {"neighbouring runs", "aaaabbbbb", {1, 'a', 3, 1, 'b', 4, 0}},
+      {"short run before a long one stays literal", "aaab    c", {5, 'a', 'a', 'a', 'b', ' ', 3, 1, 'c'}},
+      {"repeat count of 127 takes one byte", std::string(128, ' '), {1, ' ', 0x7F, 0}},
+      {"repeat count of 128 takes two bytes", std::string(129, ' '), {1, ' ', 0x80, 0x01, 0}},
+      {"repeat count of 300 takes two bytes", std::string(301, ' '), {1, ' ', 0xAC, 0x02, 0}},
+  };
+  for (const Case& c : cases) {
+    Bytes code;
+    ASSERT_TRUE(compressRun(bytesOf(c.input), code)) << c.what;
+    EXPECT_EQ(code, c.code) << c.what;
+    EXPECT_EQ(expandRun(code, c.input.size()), bytesOf(c.input)) << c.what;
+  }
+
+  // A literal count of 300: 299 literals, then the run's first byte.
+  Bytes code;
+  ASSERT_TRUE(compressRun(bytesOf(distinct299 + "zzzz"), code));
+  EXPECT_EQ(code[0], 0xAC);
+  EXPECT_EQ(code[1], 0x02);
+  EXPECT_EQ(code[2 + 299], 'z');
+  EXPECT_EQ(code[2 + 300], 3);
+}
+
+TEST(RunLength, NoRunOfFourLeavesTheInputUncompressed) {
+  Bytes code;
+  EXPECT_FALSE(compressRun(bytesOf("xaaay"), code));
+  EXPECT_FALSE(compressRun(bytesOf("aaabbbaaa"), code));
+  EXPECT_FALSE(compressRun(Bytes{}, code));
+}
+
+TEST(RunLength, ExpandingADamagedCodeIsInternalError1587) {
+  const Bytes good{2, 'x', 'a', 3, 1, 'y'};  // "xaaaay"
+  struct Case {
+    const char* what;
+    Bytes code;
+    std::size_t expected;
+  } cases[] = {
+      {"code runs out of literals", {2, 'x'}, 6},
+      {"code runs out before a repeat count", {2, 'x', 'a'}, 6},
+      {"code ends inside a count", {0x80}, 6},
+      {"literals overrun the output", good, 1},
+      {"repeat overruns the output", good, 4},
+      {"output asked beyond the code", good, 7},
+      {"repeat with nothing before it", {0, 5}, 5},
+      {"count that never ends", {0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0x01}, 6},
+      {"count beyond any frame", {0xFF, 0xFF, 0xFF, 0xFF, 0x0F}, 6},
+      {"zero counts until the code runs out", {1, 'a', 0, 0, 0, 0, 0}, 6},
+      {"empty code", {}, 1},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(testing::internalErrorOf([&] { expandRun(c.code, c.expected); }), 1587) << c.what;
+  }
+  EXPECT_EQ(expandRun(good, 6), bytesOf("xaaaay"));
+}
+
+}  // namespace
+}  // namespace zdb

@@ -1,0 +1,130 @@
+// Page frames: the 13-byte header, an index page's child slots, then the
+// packed records, run-length coded when that saves a 256-byte unit.
+#include "zdb/page_codec.h"
+
+#include "zdb/codec_bytes.h"
+#include "zdb/internal_error.h"
+
+namespace zdb {
+
+namespace {
+
+constexpr int kFrameMismatch = 1462;
+constexpr int kPackedOverEstimate = 1644;
+constexpr int kFrameTooLarge = 1662;
+
+std::size_t roundUpToUnit(std::size_t n) { return (n + kPageUnit - 1) / kPageUnit * kPageUnit; }
+
+Bytes frameWithHeader(const ZdbPageHeader& header, std::size_t headerLength, ByteView body) {
+  Bytes frame(headerLength, 0);
+  writePageHeader(header, frame.data());
+  frame.insert(frame.end(), body.begin(), body.end());
+  return frame;
+}
+
+}  // namespace
+
+ZdbPageHeader readPageHeader(ByteView frame) {
+  if (frame.size() < kPageHeaderLength) failCheck(kFrameMismatch);
+  using namespace codec_bytes;
+  ZdbPageHeader h;
+  h.homeOffset = readU32(frame.data() + 0);
+  h.storedLength = readU16(frame.data() + 4);
+  h.packedLength = readU16(frame.data() + 6);
+  h.sizeEstimate = readU16(frame.data() + 8);
+  h.recordCount = readU16(frame.data() + 10);
+  h.level = frame[12];
+  return h;
+}
+
+void writePageHeader(const ZdbPageHeader& h, std::uint8_t* frame) {
+  using namespace codec_bytes;
+  writeU32(h.homeOffset, frame + 0);
+  writeU16(h.storedLength, frame + 4);
+  writeU16(h.packedLength, frame + 6);
+  writeU16(h.sizeEstimate, frame + 8);
+  writeU16(h.recordCount, frame + 10);
+  frame[12] = h.level;
+}
+
+std::size_t headerLengthOf(std::uint8_t level, std::size_t recordCount) {
+  return kPageHeaderLength + (level > 0 ? kChildSlotLength * recordCount : 0);
+}
+
+std::size_t sizeEstimateOf(const std::vector<const ZdbRecord*>& records, std::uint8_t level) {
+  const std::size_t perRecord = level > 0 ? 9 : 5;
+  std::size_t estimate = kPageHeaderLength;
+  for (const ZdbRecord* record : records) estimate += record->totalLength() + perRecord;
+  return estimate;
+}
+
+Bytes encodePage(const std::vector<const ZdbRecord*>& records, std::uint8_t level, std::uint16_t sizeEstimate) {
+  // 1-2. Pack after the header and child slots; the estimate bounds the result.
+  const std::size_t headerLength = headerLengthOf(level, records.size());
+  const Bytes packed = packRecords(records);
+  const std::size_t packedLength = headerLength + packed.size();
+  if (packedLength > sizeEstimate) failCheck(kPackedOverEstimate);
+
+  ZdbPageHeader header;
+  header.packedLength = static_cast<std::uint16_t>(packedLength);
+  header.sizeEstimate = sizeEstimate;
+  header.recordCount = static_cast<std::uint16_t>(records.size());
+  header.level = level;
+
+  // 3-4. The compressed frame is kept only when it takes fewer 256-byte units.
+  Bytes code;
+  const bool compressed = compressRun(packed, code) &&
+                          roundUpToUnit(headerLength + code.size()) < roundUpToUnit(packedLength);
+  header.storedLength = static_cast<std::uint16_t>(compressed ? headerLength + code.size() : packedLength);
+  Bytes frame = frameWithHeader(header, headerLength, compressed ? ByteView(code) : ByteView(packed));
+
+  // 5-6. Size class check, then padding up to the class.
+  const std::size_t frameLength = roundUpToUnit(frame.size());
+  if (frameLength > kMaxFrameLength) failCheck(kFrameTooLarge);
+  frame.resize(frameLength, kFramePadding);
+  return frame;
+}
+
+void writeChildNumbers(std::span<std::uint8_t> frame, const std::vector<std::int32_t>& children) {
+  const ZdbPageHeader header = readPageHeader(frame);
+  if (header.level == 0 || children.size() != header.recordCount ||
+      frame.size() < headerLengthOf(header.level, children.size())) {
+    failCheck(kFrameMismatch);
+  }
+  for (std::size_t i = 0; i < children.size(); ++i) {
+    codec_bytes::writeU32(static_cast<std::uint32_t>(children[i]),
+                          frame.data() + kPageHeaderLength + kChildSlotLength * i);
+  }
+}
+
+DecodedPage decodePage(ByteView frame) {
+  DecodedPage page;
+  page.header = readPageHeader(frame);
+  const ZdbPageHeader& h = page.header;
+
+  // The header must describe bytes that are in this frame: child slots and
+  // stored bytes inside it, and a compressed body never longer than its expansion.
+  const std::size_t headerLength = headerLengthOf(h.level, h.recordCount);
+  if (h.storedLength < headerLength || h.storedLength > frame.size() || h.packedLength < h.storedLength) {
+    failCheck(kFrameMismatch);
+  }
+
+  if (h.level > 0) {
+    page.children.reserve(h.recordCount);
+    for (std::size_t i = 0; i < h.recordCount; ++i) {
+      page.children.push_back(static_cast<std::int32_t>(
+          codec_bytes::readU32(frame.data() + kPageHeaderLength + kChildSlotLength * i)));
+    }
+  }
+
+  const ByteView stored = frame.subspan(headerLength, h.storedLength - headerLength);
+  if (h.storedLength == h.packedLength) {
+    page.records = unpackRecords(stored, h.recordCount);
+    return page;
+  }
+  const Bytes packed = expandRun(stored, h.packedLength - headerLength);
+  page.records = unpackRecords(packed, h.recordCount);
+  return page;
+}
+
+}  // namespace zdb

@@ -1,0 +1,144 @@
+// Record packing: each record after the first repeats only what differs from
+// its predecessor in the page (lengths, and the leading bytes they share).
+#include <algorithm>
+
+#include "zdb/codec_bytes.h"
+#include "zdb/internal_error.h"
+#include "zdb/page_codec.h"
+
+namespace zdb {
+
+namespace {
+
+constexpr std::uint8_t kNewTotalLength = 0x80;
+constexpr std::uint8_t kNewKeyLength = 0x40;
+constexpr std::size_t kMaxShared = 63;  // what the low six bits of the flag hold
+
+constexpr int kRecordTooLong = 809;
+constexpr int kPackingDamaged = 1587;
+
+void appendU16(Bytes& out, std::size_t v) {
+  const std::size_t at = out.size();
+  out.resize(at + 2);
+  codec_bytes::writeU16(static_cast<std::uint16_t>(v), out.data() + at);
+}
+
+std::size_t sharedPrefixLength(const Bytes& a, const Bytes& b) {
+  const std::size_t limit = std::min({kMaxShared, a.size(), b.size()});
+  std::size_t n = 0;
+  while (n < limit && a[n] == b[n]) ++n;
+  return n;
+}
+
+// Reads the damaged-frame-safe way: every step checks the bytes are there.
+class PackedReader {
+ public:
+  explicit PackedReader(ByteView packed) : packed_(packed) {}
+
+  std::uint8_t byte() {
+    need(1);
+    return packed_[pos_++];
+  }
+  std::uint16_t u16() {
+    need(2);
+    const std::uint16_t v = codec_bytes::readU16(packed_.data() + pos_);
+    pos_ += 2;
+    return v;
+  }
+  ByteView take(std::size_t n) {
+    need(n);
+    ByteView v = packed_.subspan(pos_, n);
+    pos_ += n;
+    return v;
+  }
+  bool atEnd() const { return pos_ == packed_.size(); }
+
+ private:
+  void need(std::size_t n) const {
+    if (packed_.size() - pos_ < n) failCheck(kPackingDamaged);
+  }
+
+  ByteView packed_;
+  std::size_t pos_ = 0;
+};
+
+}  // namespace
+
+Bytes packRecords(const std::vector<const ZdbRecord*>& records) {
+  Bytes out;
+  const ZdbRecord* previous = nullptr;
+  for (const ZdbRecord* record : records) {
+    if (record->totalLength() > kMaxRecordLength) failCheck(kRecordTooLong);
+
+    // The flag byte goes first; its bits are settled as the lengths are written.
+    const std::size_t flagAt = out.size();
+    out.push_back(0);
+    std::uint8_t flag = 0;
+    if (!previous || record->totalLength() != previous->totalLength()) {
+      flag |= kNewTotalLength;
+      appendU16(out, record->totalLength());
+    }
+    if (!previous || record->keyLength != previous->keyLength) {
+      flag |= kNewKeyLength;
+      appendU16(out, record->keyLength);
+    }
+    const std::size_t shared = previous ? sharedPrefixLength(record->bytes, previous->bytes) : 0;
+    flag |= static_cast<std::uint8_t>(shared);
+    out[flagAt] = flag;
+
+    out.insert(out.end(), record->bytes.begin() + static_cast<std::ptrdiff_t>(shared), record->bytes.end());
+    previous = record;
+  }
+  return out;
+}
+
+std::vector<ZdbRecord> unpackRecords(ByteView packed, std::size_t count) {
+  // Every record takes at least its flag byte: a count beyond that is damage,
+  // caught before anything is reserved for it.
+  if (count > packed.size()) failCheck(kPackingDamaged);
+
+  PackedReader in(packed);
+  std::vector<ZdbRecord> records;
+  records.reserve(count);
+  for (std::size_t i = 0; i < count; ++i) {
+    const ZdbRecord* previous = records.empty() ? nullptr : &records.back();
+    const std::uint8_t flag = in.byte();
+
+    std::size_t totalLength;
+    if (flag & kNewTotalLength) {
+      totalLength = in.u16();
+    } else if (previous) {
+      totalLength = previous->totalLength();
+    } else {
+      failCheck(kPackingDamaged);
+    }
+    std::uint16_t keyLength;
+    if (flag & kNewKeyLength) {
+      keyLength = in.u16();
+    } else if (previous) {
+      keyLength = previous->keyLength;
+    } else {
+      failCheck(kPackingDamaged);
+    }
+    const std::size_t shared = flag & kMaxShared;
+    const std::size_t previousLength = previous ? previous->totalLength() : 0;
+    if (totalLength > kMaxRecordLength || keyLength > totalLength || shared > totalLength ||
+        shared > previousLength) {
+      failCheck(kPackingDamaged);
+    }
+
+    ZdbRecord record;
+    record.keyLength = keyLength;
+    record.bytes.reserve(totalLength);
+    if (shared != 0) {
+      record.bytes.assign(previous->bytes.begin(), previous->bytes.begin() + static_cast<std::ptrdiff_t>(shared));
+    }
+    const ByteView rest = in.take(totalLength - shared);
+    record.bytes.insert(record.bytes.end(), rest.begin(), rest.end());
+    records.push_back(std::move(record));
+  }
+  if (!in.atEnd()) failCheck(kPackingDamaged);
+  return records;
+}
+
+}  // namespace zdb
