@@ -40,6 +40,8 @@ long lastAtOrBelow(const ZdbPage& page, ByteView key) { return static_cast<long>
 long lastBelow(const ZdbPage& page, ByteView key) { return static_cast<long>(firstAtOrAbove(page, key)) - 1; }
 
 ZdbPage* childOf(ZdbFile& file, std::int32_t number, std::uint8_t parentLevel) {
+  // A temporary number lives only in the cache; read from a frame it is damage.
+  if (number < 0 && !file.cache.find(number)) failCheck(kBrokenTree);
   ZdbPage* child = getPage(file, number);
   if (child->level + 1 != parentLevel) failCheck(kBrokenTree);
   return child;

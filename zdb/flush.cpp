@@ -7,7 +7,6 @@
 #include "zdb/locking_hooks.h"
 #include "zdb/page_codec.h"
 #include "zdb/page_placement.h"
-#include "zdb/recovery.h"
 #include "zdb/zdb_file.h"
 
 namespace zdb {
@@ -46,11 +45,6 @@ int failPhase(ZdbFile& file) {
 
 int flushPhase1(ZdbFile& file) {
   if (!file.dirty) return 0;
-  // Frames left in a pending area by someone else's interrupted flush must be
-  // home before this flush reuses the space after the committed end.
-  if (!file.relocations.empty()) {
-    if (int error = copyPendingFramesHome(file); error != 0) return failPhase(file);
-  }
   const ZdbHeader old = file.header;
   file.committedEnd = fileEnd(file.header);
 

@@ -87,6 +87,52 @@ TEST(ZdbFileOpenTest, ErrorsAndShortAndForeignFiles) {
   EXPECT_EQ(error, 36);
 }
 
+TEST(ZdbFileOpenTest, AReadErrorIsReportedAsDiskReadFailureAndFailsTheOpen) {
+  TempDir dir;
+  std::filesystem::create_directory(dir.file("adir"));
+  std::vector<std::string> reports;
+  setRuntimeErrorHandler([&](const std::string& title, const std::string& message) { reports.push_back(title + "|" + message); });
+  int error = 0;
+  // A directory opens read-only but refuses to be read.
+  EXPECT_THROW(openZdbFile(dir.file("adir"), readOnlyMode(), error), DiskReadFailure);
+  setRuntimeErrorHandler(nullptr);
+  ASSERT_EQ(reports.size(), 1u);
+  EXPECT_EQ(reports[0], "Runtime error|Error 330: disk read failure");
+}
+
+TEST(PosixFileTest, LengthDuplicateRenameAndRemove) {
+  TempDir dir;
+  PosixFile f;
+  ASSERT_EQ(f.open(dir.file("a.bin"), readWrite()), 0);
+  EXPECT_TRUE(f.created());
+  const char text[] = "0123456789";
+  ASSERT_TRUE(f.writeAt(100, text, 10));
+  EXPECT_EQ(f.length(), 110);
+  ASSERT_TRUE(f.setLength(105));
+  EXPECT_EQ(f.length(), 105);
+  const int dup = f.duplicate();
+  ASSERT_GE(dup, 0);
+  char back[5] = {};
+  EXPECT_EQ(::pread(dup, back, 5, 100), 5);
+  EXPECT_EQ(std::string(back, 5), "01234");
+  ::close(dup);
+  EXPECT_TRUE(f.commitToDisk());
+  EXPECT_TRUE(f.close());
+  EXPECT_EQ(PosixFile::renameFile(dir.file("a.bin"), dir.file("b.bin")), 0);
+  EXPECT_EQ(PosixFile::removeFile(dir.file("a.bin")), 2);
+  EXPECT_EQ(PosixFile::removeFile(dir.file("b.bin")), 0);
+  PosixFile ro;
+  std::ofstream(dir.file("c.bin")) << "x";
+  ASSERT_EQ(ro.open(dir.file("c.bin"), readOnlyMode()), 0);
+  EXPECT_FALSE(ro.writeAt(0, text, 1));
+  EXPECT_EQ(ro.error(), 5);
+  EXPECT_EQ(OpenMode::fromDosMode(0x142).sharing, FileSharing::denyNone);
+  EXPECT_TRUE(OpenMode::fromDosMode(0x142).createIfMissing);
+  EXPECT_EQ(OpenMode::fromDosMode(0x22).access, FileAccess::readWrite);
+  EXPECT_EQ(OpenMode::fromDosMode(0x22).sharing, FileSharing::denyWrite);
+  EXPECT_EQ(OpenMode::fromDosMode(0x10).sharing, FileSharing::denyAll);
+}
+
 TEST(ZdbFileOpenTest, SharingEnforcerCanRefuseAndSeesTheDescriptor) {
   TempDir dir;
   int seenFd = -1;
