@@ -265,6 +265,9 @@ void insertRecord(ZdbFile& file, ZdbRecord record) {
 }
 
 void removeRecord(ZdbFile& file, ByteView key) {
+  // The empty record holds the leftmost separators at the empty key; it is
+  // part of the tree's shape, not a record that can go.
+  if (key.empty()) failCheck(765);
   const std::vector<PathStep> path = descend(file, key, 0);
   ZdbPage* leaf = getPage(file, path.back().number);
   const std::size_t at = firstAtOrAbove(*leaf, key);

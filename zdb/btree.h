@@ -13,7 +13,9 @@
 //                                      (may be the empty record: the start)
 //   insertRecord(file, record)         adds, or replaces the record with the
 //                                      same key
-//   removeRecord(file, key)            765 when no record has that key
+//   removeRecord(file, key)            765 when no record has that key (and
+//                                      for the empty record, which stays)
+// Bracket each operation with acquireHeader()/releaseHeader() (header_access.h).
 // A PageCursor passed to next/previous remembers the leaf of the answer, so
 // that walking a sequence rarely descends from the root.
 #pragma once

@@ -57,6 +57,11 @@ class StructureCheck {
       }
     }
     if (h_.hasPendingArea() && file_.relocations.empty()) note("the header names a pending area");
+    const std::int64_t length = file_.dos.length();
+    if (sound && length >= 0 && fileEnd(h_) > static_cast<std::uint64_t>(length)) {
+      note("the regions run past the end of the file");
+      sound = false;
+    }
     return sound;
   }
 

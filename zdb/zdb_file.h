@@ -3,10 +3,23 @@
 // the relocation list of a pending area found at open, and the flags the
 // flush and the locking layer work with.
 //
-// Driver API (see also btree.h, identifiers.h, flush.h):
-//   openZdbFile(path, mode, &error)  -> file or null (error: DOS code or 36)
-//   closeZdbFile(file)               -> flushes nothing; call flush() first
-//   file.header, file.changedPageCount(), file.readOnly()
+// The engine core as the driver sees it:
+//   openZdbFile(path, mode, error)   file or null; error is the DOS code or 36.
+//                                    mode.createIfMissing creates an empty file.
+//   closeZdbFile(file)               drops the cache and closes; flush first.
+//   setFileLength(file, fileEnd(file.header))   cut to the committed end (Close)
+//   acquireHeader / releaseHeader    around every operation (header_access.h)
+//   findRecord / nextRecord / previousRecord / insertRecord / removeRecord,
+//     PageCursor                     the file's tree (btree.h)
+//   issueId(file)                    identifiers (identifiers.h)
+//   flush(file), discardChanges(file)            (flush.h)
+//   file.changedPageCount()          for stream mode
+//   file.header                      lastId, changeCount, rootPage, regions
+//   file.error()                     the error word of the last write
+//   checkFileStructure(path or file) (integrity_check.h)
+// Every call may throw InternalError (a broken invariant or a damaged file,
+// already carrying its check number) or DiskReadFailure (already reported as
+// error 330); the entry point catches both and fails the operation.
 #pragma once
 
 #include <cstdint>

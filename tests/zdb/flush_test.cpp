@@ -10,7 +10,9 @@
 
 #include "tests/zdb/zdb_test_support.h"
 #include "zdb/frame_io.h"
+#include "zdb/header_access.h"
 #include "zdb/internal_error.h"
+#include "zdb/locking_hooks.h"
 
 namespace zdb::testing {
 namespace {
@@ -106,6 +108,64 @@ TEST(FlushTest, PendingCopiesAreReadUntilAWriterCopiesThemHome) {
   auto header = openOrDie(path, readOnlyMode());
   EXPECT_FALSE(header->header.hasPendingArea());
   EXPECT_TRUE(checkFileStructure(*header).empty());
+}
+
+TEST(FlushTest, AnInterruptedFlushWhoseTransactionDidNotCommitIsAbandoned) {
+  TempDir dir;
+  const std::string path = dir.file("tx.zdb");
+  const std::string markKey = "\xFF";
+  auto interruptWithMark = [&] {
+    auto file = openOrDie(path);
+    insertRecord(*file, rec("kept", "1"));
+    ASSERT_EQ(flush(*file), 0);
+    insertRecord(*file, rec("maybe", "2"));
+    insertRecord(*file, rec(markKey, "tx"));
+    ASSERT_EQ(flushPhase1(*file), 0);
+  };
+
+  interruptWithMark();
+  LockingHooks hooks;
+  ZdbRecord seenMark;
+  hooks.transactionCommitted = [&](ZdbFile&, const ZdbRecord& mark) {
+    seenMark = mark;
+    return false;
+  };
+  setLockingHooks(hooks);
+  {
+    auto file = openOrDie(path);
+    EXPECT_EQ(textOf(seenMark.data()), "tx");
+    EXPECT_FALSE(findRecord(*file, keyOf("maybe")));
+    EXPECT_TRUE(findRecord(*file, keyOf("kept")));
+    EXPECT_FALSE(file->header.hasPendingArea());
+  }
+  setLockingHooks({});
+
+  std::filesystem::remove(path);
+  interruptWithMark();
+  auto file = openOrDie(path);  // no decision installed: committed
+  EXPECT_TRUE(findRecord(*file, keyOf("maybe")));
+  EXPECT_TRUE(checkFileStructure(*file).empty());
+}
+
+TEST(FlushTest, AnotherUsersFlushDropsTheCacheOnTheNextOperation) {
+  TempDir dir;
+  const std::string path = dir.file("two.zdb");
+  auto first = openOrDie(path);
+  insertRecord(*first, rec("x", "1"));
+  ASSERT_EQ(flush(*first), 0);
+  auto second = openOrDie(path);
+  ASSERT_EQ(acquireHeader(*second), 0);
+  EXPECT_TRUE(findRecord(*second, keyOf("x")));
+  EXPECT_GT(second->cache.size(), 0u);
+  ASSERT_EQ(releaseHeader(*second), 0);
+
+  insertRecord(*first, rec("y", "2"));
+  ASSERT_EQ(flush(*first), 0);
+  EXPECT_FALSE(findRecord(*second, keyOf("y")));  // its cached root is the old one
+  ASSERT_EQ(acquireHeader(*second), 0);
+  EXPECT_EQ(second->header.changeCount, first->header.changeCount);
+  EXPECT_TRUE(findRecord(*second, keyOf("y")));
+  ASSERT_EQ(releaseHeader(*second), 0);
 }
 
 TEST(FlushTest, AWriteFailureDiscardsTheChangesAndKeepsTheFile) {
@@ -233,9 +293,10 @@ TEST(DamagedFileTest, TruncatedAndGarbledFramesFailAsInternalErrors) {
   int failures = 0;
   for (int round = 0; round < 300; ++round) {
     std::string bytes = good;
-    for (int n = 0; n < 1 + round % 8; ++n) {
-      bytes[512 + rng() % (bytes.size() - 512)] = static_cast<char>(rng());
-    }
+    // Every tenth round damages the header, the rest the pages.
+    const std::size_t from = round % 10 == 0 ? 0 : 512;
+    const std::size_t span = round % 10 == 0 ? 512 : bytes.size() - 512;
+    for (int n = 0; n < 1 + round % 8; ++n) bytes[from + rng() % span] = static_cast<char>(rng());
     if (readAll(bytes) != 0) ++failures;
   }
   EXPECT_GT(failures, 0);
