@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "zdb/byte_order.h"
+#include "zdb/codec_bytes.h"
 #include "zdb/internal_error.h"
 #include "zdb/page_codec.h"
 #include "zdb/page_placement.h"
@@ -44,7 +44,7 @@ Bytes readFrame(ZdbFile& file, std::int32_t number) {
     if (!file.createdByOpen) failCheck(2510);
     std::fill(frame.begin() + static_cast<std::ptrdiff_t>(got), frame.end(), std::uint8_t{0});
   }
-  const std::size_t stored = getU16(frame.data() + 4);
+  const std::size_t stored = codec_bytes::readU16(frame.data() + 4);
   if ((stored + kPageUnit - 1) / kPageUnit != static_cast<std::size_t>(k)) failCheck(1462);
   return frame;
 }
@@ -53,7 +53,7 @@ namespace {
 
 void fillFrameFields(ZdbPage& page) {
   Bytes& frame = *page.frame;
-  putU32(frame.data(), static_cast<std::uint32_t>(homeOffsetOf(page.number)));
+  codec_bytes::writeU32(static_cast<std::uint32_t>(homeOffsetOf(page.number)), frame.data());
   if (!page.isLeaf()) writeChildNumbers(frame, page.children);
 }
 
@@ -61,7 +61,6 @@ void placeFrame(ZdbFile& file, ZdbPage& page) {
   if (!page.frame) page.frame = encodePage(page.recordPointers(), page.level, static_cast<std::uint16_t>(page.sizeEstimate));
   const int k = static_cast<int>(page.frame->size() / kPageUnit);
   placePage(file, page, k);
-  page.placed = true;
 }
 
 }  // namespace

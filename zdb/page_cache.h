@@ -46,7 +46,6 @@ struct ZdbPage {
   std::uint32_t sizeEstimate = 13;
   bool changed = false;
   std::optional<Bytes> frame;           // encoded during a flush
-  bool placed = false;                  // placed in its frame's class this flush
   std::uint32_t touchTime = 0, loadTime = 0, touchCount = 0;
   std::list<ZdbPage*>::iterator listPosition;  // in the clean or changed list
   std::vector<PageCursor*> cursors;

@@ -1,7 +1,7 @@
 #include "zdb/recovery.h"
 
 #include "zdb/btree.h"
-#include "zdb/byte_order.h"
+#include "zdb/codec_bytes.h"
 #include "zdb/error_codes.h"
 #include "zdb/frame_io.h"
 #include "zdb/internal_error.h"
@@ -19,8 +19,8 @@ constexpr int kBrokenPendingArea = 1590;
 std::size_t frameSizeAt(ZdbFile& file, std::uint64_t offset, std::uint32_t& home) {
   std::uint8_t head[kPageUnit];
   if (readAt(file, offset, head, sizeof head) < sizeof head) failCheck(2510);
-  home = getU32(head);
-  const std::size_t stored = getU16(head + 4);
+  home = codec_bytes::readU32(head);
+  const std::size_t stored = codec_bytes::readU16(head + 4);
   return (stored + kPageUnit - 1) / kPageUnit * kPageUnit;
 }
 

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "zdb/byte_order.h"
+#include "zdb/codec_bytes.h"
 
 namespace zdb {
 
@@ -15,35 +15,35 @@ ZdbHeader newFileHeader() {
 
 std::array<std::uint8_t, kHeaderLength> encodeHeader(const ZdbHeader& h) {
   std::array<std::uint8_t, kHeaderLength> b{};
-  putU32(b.data() + 0, h.homeOffset);
-  putU16(b.data() + 4, h.frameSize);
-  putU32(b.data() + 6, h.pendingStart);
-  putU32(b.data() + 10, h.pendingEnd);
+  codec_bytes::writeU32(h.homeOffset, b.data() + 0);
+  codec_bytes::writeU16(h.frameSize, b.data() + 4);
+  codec_bytes::writeU32(h.pendingStart, b.data() + 6);
+  codec_bytes::writeU32(h.pendingEnd, b.data() + 10);
   std::copy(h.signature.begin(), h.signature.end(), b.begin() + 14);
-  putU16(b.data() + 18, 0);
+  codec_bytes::writeU16(0, b.data() + 18);
   std::copy(h.lastId.begin(), h.lastId.end(), b.begin() + 20);
-  putU32(b.data() + 24, h.changeCount);
-  putU32(b.data() + 28, static_cast<std::uint32_t>(h.rootPage));
+  codec_bytes::writeU32(h.changeCount, b.data() + 24);
+  codec_bytes::writeU32(static_cast<std::uint32_t>(h.rootPage), b.data() + 28);
   for (int i = 0; i < 60; ++i) {
-    putU32(b.data() + 32 + 4 * i, static_cast<std::uint32_t>(h.regionStart[i]));
-    putU32(b.data() + 272 + 4 * i, static_cast<std::uint32_t>(h.regionEnd[i]));
+    codec_bytes::writeU32(static_cast<std::uint32_t>(h.regionStart[i]), b.data() + 32 + 4 * i);
+    codec_bytes::writeU32(static_cast<std::uint32_t>(h.regionEnd[i]), b.data() + 272 + 4 * i);
   }
   return b;
 }
 
 ZdbHeader decodeHeader(const std::uint8_t* b) {
   ZdbHeader h;
-  h.homeOffset = getU32(b + 0);
-  h.frameSize = getU16(b + 4);
-  h.pendingStart = getU32(b + 6);
-  h.pendingEnd = getU32(b + 10);
+  h.homeOffset = codec_bytes::readU32(b + 0);
+  h.frameSize = codec_bytes::readU16(b + 4);
+  h.pendingStart = codec_bytes::readU32(b + 6);
+  h.pendingEnd = codec_bytes::readU32(b + 10);
   std::copy(b + 14, b + 18, h.signature.begin());
   std::copy(b + 20, b + 24, h.lastId.begin());
-  h.changeCount = getU32(b + 24);
-  h.rootPage = static_cast<std::int32_t>(getU32(b + 28));
+  h.changeCount = codec_bytes::readU32(b + 24);
+  h.rootPage = static_cast<std::int32_t>(codec_bytes::readU32(b + 28));
   for (int i = 0; i < 60; ++i) {
-    h.regionStart[i] = static_cast<std::int32_t>(getU32(b + 32 + 4 * i));
-    h.regionEnd[i] = static_cast<std::int32_t>(getU32(b + 272 + 4 * i));
+    h.regionStart[i] = static_cast<std::int32_t>(codec_bytes::readU32(b + 32 + 4 * i));
+    h.regionEnd[i] = static_cast<std::int32_t>(codec_bytes::readU32(b + 272 + 4 * i));
   }
   return h;
 }

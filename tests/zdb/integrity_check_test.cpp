@@ -1,7 +1,7 @@
 // The structure check finds what a damaged tree gets wrong: order,
 // separators, pages reached twice or not at all.
 #include "tests/zdb/zdb_test_support.h"
-#include "zdb/byte_order.h"
+#include "zdb/codec_bytes.h"
 #include "zdb/frame_io.h"
 #include "zdb/page_codec.h"
 #include "zdb/page_placement.h"
@@ -41,7 +41,7 @@ class IntegrityCheckTest : public ::testing::Test {
     for (const auto& r : page.records) records.push_back(&r);
     Bytes frame = encodePage(records, page.header.level, static_cast<std::uint16_t>(sizeEstimateOf(records, page.header.level)));
     ASSERT_EQ(classOfPage(header_, number), static_cast<int>(frame.size() / kPageUnit));
-    putU32(frame.data(), static_cast<std::uint32_t>(homeOffsetOf(number)));
+    codec_bytes::writeU32(static_cast<std::uint32_t>(homeOffsetOf(number)), frame.data());
     if (page.header.level > 0) writeChildNumbers(frame, page.children);
     auto file = openOrDie(path_);
     ASSERT_TRUE(file->dos.writeAt(homeOffsetOf(number), frame.data(), frame.size()));
