@@ -254,6 +254,67 @@ TEST(FlushTest, ACrashAtAnyWriteLeavesTheOldOrTheNewState) {
   EXPECT_GT(sawNew, 1);  // recovered from a crash, not only the finished flush
 }
 
+// Opens the file for writing (which recovers it) in a child that ends itself
+// at write `limit`. Returns true when the open finished before the limit.
+bool recoverInChildStoppingAtWrite(const std::string& path, int limit) {
+  const pid_t child = fork();
+  if (child == 0) {
+    int writes = 0;
+    setWriteObserver([&] {
+      if (++writes == limit) _exit(42);
+    });
+    int error = 0;
+    auto file = openZdbFile(path, readWrite(), error);
+    _exit(file ? 0 : 3);
+  }
+  int status = 0;
+  waitpid(child, &status, 0);
+  EXPECT_TRUE(WIFEXITED(status) && (WEXITSTATUS(status) == 0 || WEXITSTATUS(status) == 42));
+  return WEXITSTATUS(status) == 0;
+}
+
+TEST(FlushTest, ACrashWhileRecoveringIsRecoveredAgain) {
+  TempDir dir;
+  const std::string path = dir.file("again.zdb");
+  const std::string template_ = dir.file("template.zdb");
+  buildBaseline(template_);
+  Model newState;
+  {
+    auto file = openOrDie(template_);
+    newState = contents(*file);
+    changeFile(*file, newState);
+    ASSERT_EQ(flushPhase1(*file), 0);
+  }
+  int rounds = 0;
+  for (int limit = 1;; ++limit, ++rounds) {
+    writeWhole(path, readWhole(template_));
+    const bool finished = recoverInChildStoppingAtWrite(path, limit);
+    auto file = openOrDie(path);
+    EXPECT_EQ(contents(*file), newState) << "write " << limit;
+    EXPECT_FALSE(file->header.hasPendingArea());
+    const auto findings = checkFileStructure(*file);
+    EXPECT_TRUE(findings.empty()) << "write " << limit << ": " << findings.front();
+    if (finished || ::testing::Test::HasFailure()) break;
+  }
+  EXPECT_GT(rounds, 2);
+}
+
+TEST(FlushTest, DenyWriteFilesTakeTheWriterLockWhileCopyingHome) {
+  TempDir dir;
+  std::vector<std::string> calls;
+  LockingHooks hooks;
+  hooks.lockForCopy = [&](ZdbFile&) { calls.push_back("lock"); };
+  hooks.unlockAfterCopy = [&](ZdbFile&) { calls.push_back("unlock"); };
+  setLockingHooks(hooks);
+  auto file = openOrDie(dir.file("dw.zdb"), {FileAccess::readWrite, FileSharing::denyWrite, true});
+  insertRecord(*file, rec("a", "1"));
+  EXPECT_EQ(flushPhase1(*file), 0);
+  EXPECT_TRUE(calls.empty());
+  EXPECT_EQ(flushPhase2(*file), 0);
+  EXPECT_EQ(calls, (std::vector<std::string>{"lock", "unlock"}));
+  setLockingHooks({});
+}
+
 TEST(DamagedFileTest, TruncatedAndGarbledFramesFailAsInternalErrors) {
   TempDir dir;
   const std::string path = dir.file("damaged.zdb");
