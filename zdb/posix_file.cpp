@@ -52,6 +52,17 @@ OpenMode OpenMode::fromDosMode(unsigned mode) {
   return m;
 }
 
+unsigned OpenMode::toDosMode() const {
+  unsigned mode = static_cast<unsigned>(access);
+  switch (sharing) {
+    case FileSharing::denyAll: mode |= 0x10; break;
+    case FileSharing::denyWrite: mode |= 0x20; break;
+    case FileSharing::denyRead: mode |= 0x30; break;
+    case FileSharing::denyNone: mode |= 0x40; break;
+  }
+  return createIfMissing ? mode | 0x100 : mode;
+}
+
 void setSharingEnforcer(SharingEnforcer e) { enforcer() = std::move(e); }
 void setWriteObserver(std::function<void()> observer) { writeObserver() = std::move(observer); }
 

@@ -27,6 +27,8 @@ struct OpenMode {
   bool createIfMissing = false;
 
   static OpenMode fromDosMode(unsigned mode);
+  // The same mode word back (deny none as 0x40).
+  unsigned toDosMode() const;
 };
 
 // Called after the descriptor is open; returns 0 to allow the open or a DOS

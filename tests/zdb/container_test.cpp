@@ -131,6 +131,7 @@ TEST(PosixFileTest, LengthDuplicateRenameAndRemove) {
   EXPECT_EQ(OpenMode::fromDosMode(0x22).access, FileAccess::readWrite);
   EXPECT_EQ(OpenMode::fromDosMode(0x22).sharing, FileSharing::denyWrite);
   EXPECT_EQ(OpenMode::fromDosMode(0x10).sharing, FileSharing::denyAll);
+  for (unsigned mode : {0x142u, 0x22u, 0x10u, 0x31u, 0x40u}) EXPECT_EQ(OpenMode::fromDosMode(mode).toDosMode(), mode);
 }
 
 TEST(ZdbFileOpenTest, SharingEnforcerCanRefuseAndSeesTheDescriptor) {
