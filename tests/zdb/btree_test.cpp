@@ -1,0 +1,257 @@
+// The B-tree: find, next and previous across pages, cursors, splits and root
+// growth, removal with separator repair and page freeing, and long runs
+// against an in-memory model with the structure check clean.
+#include <map>
+#include <random>
+
+#include "tests/zdb/zdb_test_support.h"
+#include "zdb/internal_error.h"
+#include "zdb/page_placement.h"
+
+namespace zdb::testing {
+namespace {
+
+std::string keyText(int i) {
+  char key[16];
+  std::snprintf(key, sizeof key, "k%06d", i);
+  return key;
+}
+
+int checkOf(const std::function<void()>& f) {
+  try {
+    f();
+  } catch (const InternalError& e) {
+    return e.check();
+  }
+  return 0;
+}
+
+std::vector<std::string> walkForward(ZdbFile& file) {
+  std::vector<std::string> keys;
+  PageCursor cursor;
+  Bytes key;
+  while (auto r = nextRecord(file, key, &cursor)) {
+    key.assign(r->key().begin(), r->key().end());
+    keys.push_back(textOf(r->key()));
+  }
+  return keys;
+}
+
+void expectSound(ZdbFile& file) {
+  ASSERT_EQ(flush(file), 0);
+  const auto findings = checkFileStructure(file);
+  EXPECT_TRUE(findings.empty()) << findings.front();
+}
+
+// 200 records of 500 bytes: leaves of about 20 records under one index root.
+std::unique_ptr<ZdbFile> twoLevelTree(const TempDir& dir) {
+  auto file = openOrDie(dir.file("tree.zdb"));
+  for (int i = 0; i < 200; ++i) insertRecord(*file, rec(keyText(i), std::string(500, 'd')));
+  EXPECT_EQ(getPage(*file, file->header.rootPage)->level, 1);
+  EXPECT_EQ(flush(*file), 0);
+  return file;
+}
+
+TEST(BTreeTest, FindNeedsTheWholeKeyAndNextPreviousCrossPages) {
+  TempDir dir;
+  auto file = twoLevelTree(dir);
+  EXPECT_TRUE(findRecord(*file, keyOf(keyText(150))));
+  EXPECT_FALSE(findRecord(*file, keyOf("k00015")));   // a prefix is not the key
+  EXPECT_FALSE(findRecord(*file, keyOf("k0001500")));  // nor a longer key
+  EXPECT_EQ(textOf(nextRecord(*file, keyOf("k00015"))->key()), keyText(150));
+  EXPECT_EQ(textOf(previousRecord(*file, keyOf(keyText(150)))->key()), keyText(149));
+
+  const auto forward = walkForward(*file);
+  ASSERT_EQ(forward.size(), 200u);
+  for (int i = 0; i < 200; ++i) EXPECT_EQ(forward[i], keyText(i));
+
+  PageCursor cursor;
+  Bytes key = bytesOf("k999999");
+  int count = 0;
+  while (auto r = previousRecord(*file, key, &cursor)) {
+    if (r->totalLength() == 0) break;  // the empty record: the start of the tree
+    EXPECT_EQ(textOf(r->key()), keyText(199 - count));
+    key.assign(r->key().begin(), r->key().end());
+    ++count;
+  }
+  EXPECT_EQ(count, 200);
+  EXPECT_FALSE(previousRecord(*file, ByteView()));
+}
+
+TEST(BTreeTest, CursorsDetachWhenTheirPageSplitsLosesRecordsOrLeavesTheCache) {
+  TempDir dir;
+  auto file = twoLevelTree(dir);
+  PageCursor cursor;
+  ASSERT_TRUE(nextRecord(*file, keyOf(keyText(100)), &cursor));
+  ASSERT_NE(cursor.page(), nullptr);
+  removeRecord(*file, keyOf(keyText(101)));
+  EXPECT_EQ(cursor.page(), nullptr);
+
+  ASSERT_TRUE(nextRecord(*file, keyOf(keyText(100)), &cursor));
+  ZdbPage* leaf = cursor.page();
+  ASSERT_NE(leaf, nullptr);
+  const std::string last = textOf(leaf->records.back().key());
+  for (int i = 0; i < 30 && cursor.page(); ++i) insertRecord(*file, rec(last + "x" + std::to_string(i), std::string(500, 'n')));
+  EXPECT_EQ(cursor.page(), nullptr);  // split
+
+  ASSERT_TRUE(nextRecord(*file, keyOf(keyText(10)), &cursor));
+  ASSERT_NE(cursor.page(), nullptr);
+  discardChanges(*file);
+  EXPECT_EQ(cursor.page(), nullptr);
+  // Still answers correctly from the root.
+  EXPECT_EQ(textOf(nextRecord(*file, keyOf(keyText(10)), &cursor)->key()), keyText(11));
+}
+
+TEST(BTreeTest, RootGrowthKeepsTheRootNumber) {
+  TempDir dir;
+  auto file = openOrDie(dir.file("root.zdb"));
+  insertRecord(*file, rec(keyText(0), "x"));
+  ASSERT_EQ(flush(*file), 0);
+  const std::int32_t root = file->header.rootPage;
+  ASSERT_GE(root, 0);
+  for (int i = 1; i < 30; ++i) insertRecord(*file, rec(keyText(i), std::string(300, 'y')));
+  EXPECT_EQ(file->header.rootPage, root);
+  EXPECT_EQ(getPage(*file, root)->level, 1);
+  expectSound(*file);
+  EXPECT_EQ(walkForward(*file).size(), 30u);
+}
+
+TEST(BTreeTest, RemovingAFirstRecordRepairsTheSeparatorAndAnEmptyLeafIsFreed) {
+  TempDir dir;
+  auto file = twoLevelTree(dir);
+  ZdbPage* root = getPage(*file, file->header.rootPage);
+  const std::size_t leafCount = root->children.size();
+  ASSERT_GE(leafCount, 4u);
+  ZdbPage* second = getPage(*file, root->children[1]);
+  const std::string firstKey = textOf(second->records[0].key());
+  const std::string nextKey = textOf(second->records[1].key());
+  std::vector<std::string> keys;
+  for (const auto& r : second->records) keys.push_back(textOf(r.key()));
+
+  removeRecord(*file, keyOf(firstKey));
+  root = getPage(*file, file->header.rootPage);
+  EXPECT_EQ(textOf(root->records[1].key()), nextKey);
+
+  for (std::size_t i = 1; i < keys.size(); ++i) removeRecord(*file, keyOf(keys[i]));
+  root = getPage(*file, file->header.rootPage);
+  EXPECT_EQ(root->children.size(), leafCount - 1);
+  for (const auto& r : root->records) EXPECT_NE(textOf(r.key()), nextKey);
+  const int regionTotal = [&] {
+    int n = 0;
+    for (int k = 1; k <= kSizeClasses; ++k) n += pagesInRegion(file->header, k);
+    return n;
+  }();
+  EXPECT_EQ(regionTotal, static_cast<int>(leafCount));  // the root and leafCount - 1 leaves
+  expectSound(*file);
+  EXPECT_EQ(walkForward(*file).size(), 200u - keys.size());
+}
+
+TEST(BTreeTest, RemovingAnAbsentRecordIsInternalError765AndEqualKeysReplace) {
+  TempDir dir;
+  auto file = openOrDie(dir.file("absent.zdb"));
+  insertRecord(*file, rec("a", "1"));
+  EXPECT_EQ(checkOf([&] { removeRecord(*file, keyOf("b")); }), 765);
+  EXPECT_EQ(checkOf([&] { removeRecord(*file, keyOf("a1")); }), 765);
+  insertRecord(*file, rec("a", "22"));
+  EXPECT_EQ(textOf(findRecord(*file, keyOf("a"))->data()), "22");
+  EXPECT_EQ(walkForward(*file).size(), 1u);
+  EXPECT_EQ(checkOf([&] { insertRecord(*file, rec("big", std::string(15100, 'z'))); }), 809);
+  EXPECT_EQ(checkOf([&] { insertRecord(*file, rec("big", std::string(15080, 'z'))); }), 1349);
+  EXPECT_FALSE(findRecord(*file, keyOf("big")));
+}
+
+ZdbRecord randomRecord(std::mt19937& rng, const std::string& key) {
+  std::uniform_int_distribution<int> kind(0, 9);
+  int size;
+  switch (kind(rng)) {
+    case 0: size = std::uniform_int_distribution<int>(4000, 15000)(rng); break;
+    case 1:
+    case 2: size = std::uniform_int_distribution<int>(500, 4000)(rng); break;
+    default: size = std::uniform_int_distribution<int>(0, 300)(rng); break;
+  }
+  std::string data(static_cast<std::size_t>(size), ' ');
+  for (auto& c : data) c = static_cast<char>('A' + rng() % 4);
+  return rec(key, data);
+}
+
+TEST(BTreeTest, ThousandsOfRecordsRoundTripThroughCloseAndReopen) {
+  TempDir dir;
+  std::mt19937 rng(7);
+  std::map<std::string, Bytes> model;
+  {
+    auto file = openOrDie(dir.file("round.zdb"));
+    for (int i = 0; i < 4000; ++i) {
+      const std::string key = keyText(static_cast<int>(rng() % 100000));
+      ZdbRecord r = randomRecord(rng, key);
+      model[key] = r.bytes;
+      insertRecord(*file, std::move(r));
+      if (i % 1000 == 999) {
+        ASSERT_EQ(flush(*file), 0);
+      }
+    }
+    ASSERT_EQ(flush(*file), 0);
+    closeZdbFile(std::move(file));
+  }
+  auto file = openOrDie(dir.file("round.zdb"), readOnlyMode());
+  const auto findings = checkFileStructure(*file);
+  EXPECT_TRUE(findings.empty()) << findings.front();
+  for (int k = 1; k <= kSizeClasses; ++k) EXPECT_GT(pagesInRegion(file->header, k), 0) << "class " << k;
+
+  Bytes key;
+  auto expected = model.begin();
+  while (auto r = nextRecord(*file, key)) {
+    ASSERT_NE(expected, model.end());
+    EXPECT_EQ(textOf(r->key()), expected->first);
+    EXPECT_EQ(r->bytes, expected->second);
+    key.assign(r->key().begin(), r->key().end());
+    ++expected;
+  }
+  EXPECT_EQ(expected, model.end());
+}
+
+TEST(BTreeTest, RandomInsertsAndRemovesMatchAModel) {
+  TempDir dir;
+  std::mt19937 rng(11);
+  std::map<std::string, Bytes> model;
+  auto file = openOrDie(dir.file("model.zdb"));
+  for (int step = 0; step < 6000; ++step) {
+    const std::string key = keyText(static_cast<int>(rng() % 1500));
+    if (rng() % 3 == 0) {
+      if (model.erase(key)) removeRecord(*file, keyOf(key));
+      else EXPECT_EQ(checkOf([&] { removeRecord(*file, keyOf(key)); }), 765);
+    } else {
+      ZdbRecord r = randomRecord(rng, key);
+      model[key] = r.bytes;
+      insertRecord(*file, std::move(r));
+    }
+    if (step % 500 == 499) {
+      expectSound(*file);
+      for (int k = 2; k <= kSizeClasses; ++k) {
+        if (pagesInRegion(file->header, k) >= 2) {
+          EXPECT_LT(file->header.regionStart[k] - file->header.regionEnd[k - 1], k) << k;
+        }
+      }
+    }
+  }
+  // Empty most of it: pages are freed, never merged, and the tree stays sound.
+  for (auto it = model.begin(); it != model.end();) {
+    if (rng() % 10 != 0) {
+      removeRecord(*file, keyOf(it->first));
+      it = model.erase(it);
+    } else {
+      ++it;
+    }
+  }
+  expectSound(*file);
+  closeZdbFile(std::move(file));
+  file = openOrDie(dir.file("model.zdb"));
+  for (const auto& [key, bytes] : model) {
+    auto r = findRecord(*file, keyOf(key));
+    ASSERT_TRUE(r) << key;
+    EXPECT_EQ(r->bytes, bytes);
+  }
+  EXPECT_EQ(walkForward(*file).size(), model.size());
+}
+
+}  // namespace
+}  // namespace zdb::testing

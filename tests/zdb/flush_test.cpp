@@ -1,0 +1,368 @@
+// The two-phase flush: reading pending copies, recovery by readers and
+// writers, a flush interrupted at every write, failed writes, and damaged
+// files that must fail cleanly.
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <fstream>
+#include <map>
+#include <random>
+
+#include "tests/zdb/zdb_test_support.h"
+#include "zdb/frame_io.h"
+#include "zdb/header_access.h"
+#include "zdb/internal_error.h"
+#include "zdb/locking_hooks.h"
+
+namespace zdb::testing {
+namespace {
+
+using Model = std::map<std::string, Bytes>;
+
+std::string keyText(int i) {
+  char key[16];
+  std::snprintf(key, sizeof key, "k%05d", i);
+  return key;
+}
+
+std::string readWhole(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string((std::istreambuf_iterator<char>(in)), {});
+}
+
+void writeWhole(const std::string& path, const std::string& bytes) {
+  std::ofstream(path, std::ios::binary | std::ios::trunc) << bytes;
+}
+
+Model contents(ZdbFile& file) {
+  Model m;
+  Bytes key;
+  while (auto r = nextRecord(file, key)) {
+    key.assign(r->key().begin(), r->key().end());
+    m[textOf(r->key())] = r->bytes;
+  }
+  return m;
+}
+
+void apply(ZdbFile& file, Model& model, ZdbRecord r) {
+  model[textOf(r.key())] = r.bytes;
+  insertRecord(file, std::move(r));
+}
+
+// Records of every size from a few bytes to most of a page.
+Model buildBaseline(const std::string& path) {
+  Model model;
+  auto file = openOrDie(path);
+  std::mt19937 rng(3);
+  for (int i = 0; i < 300; ++i) {
+    const int size = i % 7 == 0 ? 2000 + static_cast<int>(rng() % 12000) : static_cast<int>(rng() % 400);
+    apply(*file, model, rec(keyText(i * 2), std::string(static_cast<std::size_t>(size), static_cast<char>('a' + i % 26))));
+  }
+  EXPECT_EQ(flush(*file), 0);
+  return model;
+}
+
+// Changes that grow, shrink, add and remove pages of several classes.
+void changeFile(ZdbFile& file, Model& model) {
+  std::mt19937 rng(5);
+  for (int i = 0; i < 300; i += 3) {
+    if (i % 2 == 0) {
+      model.erase(keyText(i * 2));
+      removeRecord(file, keyOf(keyText(i * 2)));
+    } else {
+      apply(file, model, rec(keyText(i * 2), std::string(rng() % 6000, 'G')));
+    }
+    apply(file, model, rec(keyText(i * 2 + 1), std::string(rng() % 900, 'N')));
+  }
+}
+
+TEST(FlushTest, PendingCopiesAreReadUntilAWriterCopiesThemHome) {
+  TempDir dir;
+  const std::string path = dir.file("pending.zdb");
+  {
+    auto file = openOrDie(path);
+    insertRecord(*file, rec("name", "old"));
+    ASSERT_EQ(flush(*file), 0);
+    insertRecord(*file, rec("name", "new"));
+    ASSERT_EQ(flushPhase1(*file), 0);  // stops before phase 2, as a crash would
+    closeZdbFile(std::move(file));
+  }
+  const std::string afterPhase1 = readWhole(path);
+  {
+    auto reader = openOrDie(path, readOnlyMode());
+    EXPECT_FALSE(reader->relocations.empty());
+    EXPECT_EQ(textOf(findRecord(*reader, keyOf("name"))->data()), "new");
+    // The home copy still holds the old state.
+    const Bytes home = readFrame(*reader, reader->header.rootPage);
+    reader->relocations.clear();
+    EXPECT_NE(home, readFrame(*reader, reader->header.rootPage));
+    closeZdbFile(std::move(reader));
+  }
+  EXPECT_EQ(readWhole(path), afterPhase1);  // a reader changes nothing on disk
+  {
+    auto writer = openOrDie(path);
+    EXPECT_TRUE(writer->relocations.empty());
+    EXPECT_FALSE(writer->header.hasPendingArea());
+    EXPECT_EQ(textOf(findRecord(*writer, keyOf("name"))->data()), "new");
+  }
+  auto header = openOrDie(path, readOnlyMode());
+  EXPECT_FALSE(header->header.hasPendingArea());
+  EXPECT_TRUE(checkFileStructure(*header).empty());
+}
+
+TEST(FlushTest, AnInterruptedFlushWhoseTransactionDidNotCommitIsAbandoned) {
+  TempDir dir;
+  const std::string path = dir.file("tx.zdb");
+  const std::string markKey = "\xFF";
+  auto interruptWithMark = [&] {
+    auto file = openOrDie(path);
+    insertRecord(*file, rec("kept", "1"));
+    ASSERT_EQ(flush(*file), 0);
+    insertRecord(*file, rec("maybe", "2"));
+    insertRecord(*file, rec(markKey, "tx"));
+    ASSERT_EQ(flushPhase1(*file), 0);
+  };
+
+  interruptWithMark();
+  LockingHooks hooks;
+  ZdbRecord seenMark;
+  hooks.transactionCommitted = [&](ZdbFile&, const ZdbRecord& mark) {
+    seenMark = mark;
+    return false;
+  };
+  setLockingHooks(hooks);
+  {
+    auto file = openOrDie(path);
+    EXPECT_EQ(textOf(seenMark.data()), "tx");
+    EXPECT_FALSE(findRecord(*file, keyOf("maybe")));
+    EXPECT_TRUE(findRecord(*file, keyOf("kept")));
+    EXPECT_FALSE(file->header.hasPendingArea());
+  }
+  setLockingHooks({});
+
+  std::filesystem::remove(path);
+  interruptWithMark();
+  auto file = openOrDie(path);  // no decision installed: committed
+  EXPECT_TRUE(findRecord(*file, keyOf("maybe")));
+  EXPECT_TRUE(checkFileStructure(*file).empty());
+}
+
+TEST(FlushTest, AnotherUsersFlushDropsTheCacheOnTheNextOperation) {
+  TempDir dir;
+  const std::string path = dir.file("two.zdb");
+  auto first = openOrDie(path);
+  insertRecord(*first, rec("x", "1"));
+  ASSERT_EQ(flush(*first), 0);
+  auto second = openOrDie(path);
+  ASSERT_EQ(acquireHeader(*second), 0);
+  EXPECT_TRUE(findRecord(*second, keyOf("x")));
+  EXPECT_GT(second->cache.size(), 0u);
+  ASSERT_EQ(releaseHeader(*second), 0);
+
+  insertRecord(*first, rec("y", "2"));
+  ASSERT_EQ(flush(*first), 0);
+  EXPECT_FALSE(findRecord(*second, keyOf("y")));  // its cached root is the old one
+  ASSERT_EQ(acquireHeader(*second), 0);
+  EXPECT_EQ(second->header.changeCount, first->header.changeCount);
+  EXPECT_TRUE(findRecord(*second, keyOf("y")));
+  ASSERT_EQ(releaseHeader(*second), 0);
+}
+
+TEST(FlushTest, AWriteFailureDiscardsTheChangesAndKeepsTheFile) {
+  TempDir dir;
+  const std::string path = dir.file("fail.zdb");
+  buildBaseline(path);
+  const std::string before = readWhole(path);
+  auto file = openOrDie(path, readOnlyMode());  // every write fails
+  const Model old = contents(*file);
+  insertRecord(*file, rec("zz-new", "data"));
+  EXPECT_EQ(flush(*file), 5);
+  EXPECT_FALSE(file->dirty);
+  EXPECT_EQ(file->changedPageCount(), 0u);
+  EXPECT_EQ(file->error(), 0);
+  EXPECT_FALSE(findRecord(*file, keyOf("zz-new")));
+  EXPECT_EQ(contents(*file), old);
+  EXPECT_EQ(readWhole(path), before);
+}
+
+// Runs the change and flush in a child that ends itself at write `limit`.
+// Returns true when the flush finished before the limit.
+bool flushInChildStoppingAtWrite(const std::string& path, int limit) {
+  const pid_t child = fork();
+  if (child == 0) {
+    int writes = 0;
+    setWriteObserver([&] {
+      if (++writes == limit) _exit(42);
+    });
+    int error = 0;
+    auto file = openZdbFile(path, readWrite(), error);
+    if (!file) _exit(2);
+    Model ignored;
+    changeFile(*file, ignored);
+    _exit(flush(*file) == 0 ? 0 : 3);
+  }
+  int status = 0;
+  waitpid(child, &status, 0);
+  EXPECT_TRUE(WIFEXITED(status));
+  EXPECT_TRUE(WEXITSTATUS(status) == 0 || WEXITSTATUS(status) == 42) << WEXITSTATUS(status);
+  return WEXITSTATUS(status) == 0;
+}
+
+TEST(FlushTest, ACrashAtAnyWriteLeavesTheOldOrTheNewState) {
+  TempDir dir;
+  const std::string path = dir.file("crash.zdb");
+  const std::string template_ = dir.file("template.zdb");
+  Model oldState = buildBaseline(template_);
+  Model newState = oldState;
+  {
+    writeWhole(path, readWhole(template_));
+    auto file = openOrDie(path);
+    changeFile(*file, newState);
+  }
+  ASSERT_NE(oldState, newState);
+
+  int sawOld = 0, sawNew = 0;
+  for (int limit = 1;; ++limit) {
+    writeWhole(path, readWhole(template_));
+    const bool finished = flushInChildStoppingAtWrite(path, limit);
+
+    // A reader sees a consistent state without touching the file.
+    const std::string crashed = readWhole(path);
+    {
+      auto reader = openOrDie(path, readOnlyMode());
+      const Model seen = contents(*reader);
+      EXPECT_TRUE(seen == oldState || seen == newState) << "reader, write " << limit;
+      const auto findings = checkFileStructure(*reader);
+      EXPECT_TRUE(findings.empty()) << "write " << limit << ": " << findings.front();
+    }
+    EXPECT_EQ(readWhole(path), crashed);
+
+    // A writer settles it, and the settled file is sound.
+    {
+      auto writer = openOrDie(path);
+      const Model seen = contents(*writer);
+      EXPECT_TRUE(seen == oldState || seen == newState) << "writer, write " << limit;
+      (seen == oldState ? sawOld : sawNew) += 1;
+    }
+    auto settled = openOrDie(path, readOnlyMode());
+    EXPECT_FALSE(settled->header.hasPendingArea());
+    const auto findings = checkFileStructure(*settled);
+    EXPECT_TRUE(findings.empty()) << "settled, write " << limit << ": " << findings.front();
+    if (finished || ::testing::Test::HasFailure()) break;
+  }
+  EXPECT_GT(sawOld, 0);
+  EXPECT_GT(sawNew, 1);  // recovered from a crash, not only the finished flush
+}
+
+// Opens the file for writing (which recovers it) in a child that ends itself
+// at write `limit`. Returns true when the open finished before the limit.
+bool recoverInChildStoppingAtWrite(const std::string& path, int limit) {
+  const pid_t child = fork();
+  if (child == 0) {
+    int writes = 0;
+    setWriteObserver([&] {
+      if (++writes == limit) _exit(42);
+    });
+    int error = 0;
+    auto file = openZdbFile(path, readWrite(), error);
+    _exit(file ? 0 : 3);
+  }
+  int status = 0;
+  waitpid(child, &status, 0);
+  EXPECT_TRUE(WIFEXITED(status) && (WEXITSTATUS(status) == 0 || WEXITSTATUS(status) == 42));
+  return WEXITSTATUS(status) == 0;
+}
+
+TEST(FlushTest, ACrashWhileRecoveringIsRecoveredAgain) {
+  TempDir dir;
+  const std::string path = dir.file("again.zdb");
+  const std::string template_ = dir.file("template.zdb");
+  buildBaseline(template_);
+  Model newState;
+  {
+    auto file = openOrDie(template_);
+    newState = contents(*file);
+    changeFile(*file, newState);
+    ASSERT_EQ(flushPhase1(*file), 0);
+  }
+  int rounds = 0;
+  for (int limit = 1;; ++limit, ++rounds) {
+    writeWhole(path, readWhole(template_));
+    const bool finished = recoverInChildStoppingAtWrite(path, limit);
+    auto file = openOrDie(path);
+    EXPECT_EQ(contents(*file), newState) << "write " << limit;
+    EXPECT_FALSE(file->header.hasPendingArea());
+    const auto findings = checkFileStructure(*file);
+    EXPECT_TRUE(findings.empty()) << "write " << limit << ": " << findings.front();
+    if (finished || ::testing::Test::HasFailure()) break;
+  }
+  EXPECT_GT(rounds, 2);
+}
+
+TEST(FlushTest, DenyWriteFilesTakeTheWriterLockWhileCopyingHome) {
+  TempDir dir;
+  std::vector<std::string> calls;
+  LockingHooks hooks;
+  hooks.lockForCopy = [&](ZdbFile&) { calls.push_back("lock"); };
+  hooks.unlockAfterCopy = [&](ZdbFile&) { calls.push_back("unlock"); };
+  setLockingHooks(hooks);
+  auto file = openOrDie(dir.file("dw.zdb"), {FileAccess::readWrite, FileSharing::denyWrite, true});
+  insertRecord(*file, rec("a", "1"));
+  EXPECT_EQ(flushPhase1(*file), 0);
+  EXPECT_TRUE(calls.empty());
+  EXPECT_EQ(flushPhase2(*file), 0);
+  EXPECT_EQ(calls, (std::vector<std::string>{"lock", "unlock"}));
+  setLockingHooks({});
+}
+
+TEST(DamagedFileTest, TruncatedAndGarbledFramesFailAsInternalErrors) {
+  TempDir dir;
+  const std::string path = dir.file("damaged.zdb");
+  buildBaseline(path);
+  const std::string good = readWhole(path);
+  setRuntimeErrorHandler([](const std::string&, const std::string&) {});
+
+  auto readAll = [&](const std::string& bytes) -> int {
+    writeWhole(path, bytes);
+    try {
+      int error = 0;
+      auto file = openZdbFile(path, readOnlyMode(), error);
+      if (!file) return error;
+      contents(*file);
+      checkFileStructure(*file);
+      return 0;
+    } catch (const InternalError& e) {
+      return e.check();
+    }
+  };
+
+  EXPECT_EQ(readAll(good.substr(0, good.size() / 2)), 2510);
+
+  std::string wrongLength = good;
+  const ZdbHeader h = decodeHeader(reinterpret_cast<const std::uint8_t*>(good.data()));
+  const std::size_t rootAt = homeOffsetOf(h.rootPage);
+  wrongLength[rootAt + 4] = static_cast<char>(0xFF);
+  wrongLength[rootAt + 5] = static_cast<char>(0x7F);
+  EXPECT_EQ(readAll(wrongLength), 1462);
+
+  std::string noSignature = good;
+  noSignature[15] = 'x';
+  EXPECT_EQ(readAll(noSignature), 36);
+
+  // Random damage anywhere in the pages: an error or a result, never a crash or a hang.
+  std::mt19937 rng(9);
+  int failures = 0;
+  for (int round = 0; round < 300; ++round) {
+    std::string bytes = good;
+    // Every tenth round damages the header, the rest the pages.
+    const std::size_t from = round % 10 == 0 ? 0 : 512;
+    const std::size_t span = round % 10 == 0 ? 512 : bytes.size() - 512;
+    for (int n = 0; n < 1 + round % 8; ++n) bytes[from + rng() % span] = static_cast<char>(rng());
+    if (readAll(bytes) != 0) ++failures;
+  }
+  EXPECT_GT(failures, 0);
+  setRuntimeErrorHandler(nullptr);
+}
+
+}  // namespace
+}  // namespace zdb::testing

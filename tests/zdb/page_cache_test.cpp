@@ -1,0 +1,97 @@
+// The page cache: the root of a new tree, the eviction rule, and changed
+// pages staying put.
+#include "tests/zdb/zdb_test_support.h"
+
+namespace zdb::testing {
+namespace {
+
+TEST(PageCacheTest, RootOfANewTreeHoldsOnlyTheEmptyRecord) {
+  TempDir dir;
+  auto file = openOrDie(dir.file("new.zdb"));
+  ZdbPage* root = getPage(*file, file->header.rootPage);
+  EXPECT_EQ(root->number, -1);
+  ASSERT_EQ(root->records.size(), 1u);
+  EXPECT_EQ(root->records[0].totalLength(), 0u);
+  EXPECT_EQ(root->level, 0);
+  EXPECT_EQ(newPage(*file, 0)->number, -2);  // -1 is the root's
+}
+
+// A flushed file of many one-level leaves; returns their page numbers.
+std::vector<std::int32_t> buildManyLeaves(const std::string& path, int records) {
+  auto file = openOrDie(path);
+  for (int i = 0; i < records; ++i) {
+    char key[16];
+    std::snprintf(key, sizeof key, "r%05d", i);
+    insertRecord(*file, rec(key, std::string(5000, static_cast<char>('a' + i % 26))));
+  }
+  EXPECT_EQ(flush(*file), 0);
+  closeZdbFile(std::move(file));
+  auto again = openOrDie(path);
+  ZdbPage* root = getPage(*again, again->header.rootPage);
+  EXPECT_EQ(root->level, 1);
+  return root->children;
+}
+
+TEST(PageCacheTest, UntouchedPagesAreEvictedOnceTwentyAreCached) {
+  TempDir dir;
+  const auto leaves = buildManyLeaves(dir.file("lru.zdb"), 150);
+  auto file = openOrDie(dir.file("lru.zdb"));
+  for (std::size_t i = 0; i < 40; ++i) getPage(*file, leaves[i]);
+  // Nothing was touched after loading: idle 0 >= 4 * (age 0 / n).
+  EXPECT_EQ(file->cache.cleanCount(), 20u);
+  EXPECT_EQ(file->cache.find(leaves[0]), nullptr);
+  EXPECT_NE(file->cache.find(leaves[39]), nullptr);
+}
+
+TEST(PageCacheTest, BusyPagesStayUntilAHundredAreCached) {
+  TempDir dir;
+  const auto leaves = buildManyLeaves(dir.file("busy.zdb"), 450);
+  ASSERT_GT(leaves.size(), 120u);
+  auto file = openOrDie(dir.file("busy.zdb"));
+  std::size_t most = 0;
+  for (std::size_t i = 0; i < 120; ++i) {
+    getPage(*file, leaves[i]);
+    // Touch every cached page so that none is idle for long.
+    for (std::size_t j = 0; j <= i; ++j) {
+      if (file->cache.find(leaves[j])) getPage(*file, leaves[j]);
+    }
+    most = std::max(most, file->cache.cleanCount());
+  }
+  EXPECT_EQ(most, 100u);
+  EXPECT_EQ(file->cache.cleanCount(), 100u);
+}
+
+TEST(PageCacheTest, IdleTimeIsMeasuredAgainstAgePerPage) {
+  TempDir dir;
+  const auto leaves = buildManyLeaves(dir.file("idle.zdb"), 150);
+  auto file = openOrDie(dir.file("idle.zdb"));
+  for (std::size_t i = 0; i < 20; ++i) getPage(*file, leaves[i]);
+  for (int round = 0; round < 10; ++round) {
+    for (std::size_t i = 0; i < 20; ++i) getPage(*file, leaves[i]);
+  }
+  // counter 200, oldest touched at 181: idle 19 < 4 * (200 / 20): it stays.
+  getPage(*file, leaves[20]);
+  EXPECT_EQ(file->cache.cleanCount(), 21u);
+  EXPECT_NE(file->cache.find(leaves[0]), nullptr);
+  // Touch all but the first 10 a hundred times: those grow idle and go.
+  for (int round = 0; round < 100; ++round) {
+    for (std::size_t i = 10; i <= 20; ++i) getPage(*file, leaves[i]);
+  }
+  getPage(*file, leaves[21]);
+  EXPECT_EQ(file->cache.find(leaves[0]), nullptr);
+  EXPECT_NE(file->cache.find(leaves[20]), nullptr);
+}
+
+TEST(PageCacheTest, ChangedPagesAreNeverEvicted) {
+  TempDir dir;
+  const auto leaves = buildManyLeaves(dir.file("changed.zdb"), 450);
+  auto file = openOrDie(dir.file("changed.zdb"));
+  for (std::size_t i = 0; i < 30; ++i) markChanged(*getPage(*file, leaves[i]));
+  for (std::size_t i = 30; i < leaves.size(); ++i) getPage(*file, leaves[i]);
+  EXPECT_EQ(file->changedPageCount(), 30u);
+  for (std::size_t i = 0; i < 30; ++i) EXPECT_NE(file->cache.find(leaves[i]), nullptr) << i;
+  EXPECT_LE(file->cache.cleanCount(), 100u);
+}
+
+}  // namespace
+}  // namespace zdb::testing

@@ -1,0 +1,58 @@
+// Shared fixtures of the engine tests: a temporary directory per test, files
+// opened read/write, and records built from text.
+#pragma once
+
+#include <gtest/gtest.h>
+#include <stdlib.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <memory>
+#include <string>
+
+#include "zdb/btree.h"
+#include "zdb/flush.h"
+#include "zdb/integrity_check.h"
+#include "zdb/zdb_file.h"
+
+namespace zdb::testing {
+
+class TempDir {
+ public:
+  TempDir() {
+    std::string pattern = (std::filesystem::temp_directory_path() / "zdbtest-XXXXXX").string();
+    path_ = ::mkdtemp(pattern.data());
+  }
+  ~TempDir() { std::filesystem::remove_all(path_); }
+  std::string file(const std::string& name) const { return (path_ / name).string(); }
+
+ private:
+  std::filesystem::path path_;
+};
+
+inline OpenMode readWrite() { return {FileAccess::readWrite, FileSharing::denyNone, true}; }
+inline OpenMode readOnlyMode() { return {FileAccess::read, FileSharing::denyNone, false}; }
+
+inline std::unique_ptr<ZdbFile> openOrDie(const std::string& path, OpenMode mode = readWrite()) {
+  int error = 0;
+  auto file = openZdbFile(path, mode, error);
+  EXPECT_EQ(error, 0) << path;
+  return file;
+}
+
+inline Bytes bytesOf(const std::string& text) { return Bytes(text.begin(), text.end()); }
+
+inline ZdbRecord rec(const std::string& key, const std::string& data = "") {
+  ZdbRecord r;
+  r.bytes = bytesOf(key + data);
+  r.keyLength = static_cast<std::uint16_t>(key.size());
+  return r;
+}
+
+inline ByteView keyOf(const std::string& key) {
+  return ByteView(reinterpret_cast<const std::uint8_t*>(key.data()), key.size());
+}
+
+inline std::string textOf(ByteView bytes) { return std::string(bytes.begin(), bytes.end()); }
+
+}  // namespace zdb::testing

@@ -1,0 +1,46 @@
+// The file's one B-tree over the page cache: every record of a ZDB file in
+// key order. Leaves hold the records; an index page holds, per child, a
+// separator (the key bytes of the child's first record, no data) and the
+// child's page number. The tree's first record is the empty record, so the
+// first separator of every index level is the empty key.
+//
+// Driver API. Keys compare as compareKeys() does (zdb/record.h); a record's
+// key is its first keyLength bytes. All calls may throw InternalError or
+// DiskReadFailure on a damaged or unreadable file; the entry point catches.
+//   findRecord(file, key)              the record whose key equals key
+//   nextRecord(file, key, cursor)      the first record whose key is above key
+//   previousRecord(file, key, cursor)  the last record whose key is below key
+//                                      (may be the empty record: the start)
+//   insertRecord(file, record)         adds, or replaces the record with the
+//                                      same key
+//   removeRecord(file, key)            765 when no record has that key (and
+//                                      for the empty record, which stays)
+// Bracket each operation with acquireHeader()/releaseHeader() (header_access.h).
+// A PageCursor passed to next/previous remembers the leaf of the answer, so
+// that walking a sequence rarely descends from the root.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+
+#include "zdb/page_cache.h"
+#include "zdb/record.h"
+
+namespace zdb {
+
+struct ZdbFile;
+
+std::optional<ZdbRecord> findRecord(ZdbFile& file, ByteView key);
+std::optional<ZdbRecord> nextRecord(ZdbFile& file, ByteView key, PageCursor* cursor = nullptr);
+std::optional<ZdbRecord> previousRecord(ZdbFile& file, ByteView key, PageCursor* cursor = nullptr);
+void insertRecord(ZdbFile& file, ZdbRecord record);
+void removeRecord(ZdbFile& file, ByteView key);
+
+// The index page that holds the child number `number` of `page`, found by
+// descending toward the page's first record (used when a page moves).
+ZdbPage* findParentOf(ZdbFile& file, const ZdbPage& page, std::int32_t number);
+
+// The record made of a record's key alone: a separator.
+ZdbRecord separatorOf(ByteView key);
+
+}  // namespace zdb

@@ -1,0 +1,111 @@
+#include "zdb/flush.h"
+
+#include <algorithm>
+#include <vector>
+
+#include "zdb/frame_io.h"
+#include "zdb/locking_hooks.h"
+#include "zdb/page_codec.h"
+#include "zdb/page_placement.h"
+#include "zdb/zdb_file.h"
+
+namespace zdb {
+
+namespace {
+
+bool wellPlaced(const ZdbFile& file, const ZdbPage& page) {
+  return page.frame && classOfPage(file.header, page.number) == static_cast<int>(page.frame->size() / kPageUnit);
+}
+
+// Encode and place every changed page, compact, and repeat while placing or
+// compacting moved pages that still lack a frame or a fitting slot.
+void placeChangedPages(ZdbFile& file) {
+  for (;;) {
+    const auto& changed = file.cache.changedPages();
+    for (auto it = changed.begin(); it != changed.end(); ++it) {
+      if (!wellPlaced(file, **it)) writeFrame(file, **it, WriteMode::place);
+    }
+    compactRegions(file);
+    if (std::all_of(changed.begin(), changed.end(), [&](const ZdbPage* p) { return wellPlaced(file, *p); })) return;
+  }
+}
+
+std::vector<ZdbPage*> changedSnapshot(ZdbFile& file) {
+  const auto& changed = file.cache.changedPages();
+  return {changed.begin(), changed.end()};
+}
+
+int failPhase(ZdbFile& file) {
+  const int error = file.dos.error();
+  discardChanges(file);
+  return error;
+}
+
+}  // namespace
+
+int flushPhase1(ZdbFile& file) {
+  if (!file.dirty) return 0;
+  const ZdbHeader old = file.header;
+  file.committedEnd = fileEnd(file.header);
+
+  placeChangedPages(file);
+
+  const auto pendingStart = static_cast<std::uint32_t>(std::max<std::uint64_t>(file.committedEnd, fileEnd(file.header)));
+  file.header.pendingStart = file.header.pendingEnd = pendingStart;
+  file.header.changeCount += 1;
+  file.dos.clearError();
+
+  for (ZdbPage* page : changedSnapshot(file)) writeFrame(file, *page, WriteMode::pending);
+  writeHeaderFrame(file, WriteMode::pending);
+  if (file.dos.error() != 0) return failPhase(file);
+
+  // The pending area is durable before the old header points at it.
+  file.dos.commitToDisk();
+  ZdbHeader pointer = old;
+  pointer.pendingStart = file.header.pendingStart;
+  pointer.pendingEnd = file.header.pendingEnd;
+  auto bytes = encodeHeader(pointer);
+  writeAt(file, 0, bytes.data(), bytes.size());
+  file.dos.commitToDisk();
+  if (file.dos.error() != 0) return failPhase(file);
+  return 0;
+}
+
+int flushPhase2(ZdbFile& file) {
+  const LockingHooks& hooks = lockingHooks();
+  if (file.denyWrite && hooks.lockForCopy) hooks.lockForCopy(file);
+
+  for (ZdbPage* page : changedSnapshot(file)) writeFrame(file, *page, WriteMode::home);
+  writeHeaderFrame(file, WriteMode::home);
+  // The home frames are durable before the header stops naming the pending area.
+  file.dos.commitToDisk();
+  file.header.pendingStart = file.header.pendingEnd = static_cast<std::uint32_t>(fileEnd(file.header));
+  writeHeaderFrame(file, WriteMode::home);
+  file.dos.commitToDisk();
+
+  if (file.denyWrite && hooks.unlockAfterCopy) hooks.unlockAfterCopy(file);
+  const int error = file.dos.error();
+  if (error != 0) {
+    // The disk holds the new state behind its pending bounds; read it back
+    // from there rather than trust a half-written home.
+    discardChanges(file);
+    return error;
+  }
+  file.dirty = false;
+  return 0;
+}
+
+int flush(ZdbFile& file) {
+  if (int error = flushPhase1(file); error != 0) return error;
+  return file.dirty ? flushPhase2(file) : 0;
+}
+
+void discardChanges(ZdbFile& file) {
+  file.dirty = false;
+  dropAllPages(file);
+  file.dos.clearError();
+  if (reloadHeader(file) != 0) file.headerEverRead = false;
+  file.headerCurrent = false;
+}
+
+}  // namespace zdb

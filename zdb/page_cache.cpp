@@ -1,0 +1,159 @@
+#include "zdb/page_cache.h"
+
+#include <algorithm>
+
+#include "zdb/frame_io.h"
+#include "zdb/page_codec.h"
+#include "zdb/zdb_file.h"
+
+namespace zdb {
+
+void PageCursor::attach(ZdbPage* page) {
+  if (page_ == page) return;
+  detach();
+  page_ = page;
+  if (page_) page_->cursors.push_back(this);
+}
+
+void PageCursor::detach() {
+  if (!page_) return;
+  auto& list = page_->cursors;
+  list.erase(std::remove(list.begin(), list.end(), this), list.end());
+  page_ = nullptr;
+}
+
+void detachCursors(ZdbPage& page) {
+  for (PageCursor* c : page.cursors) c->page_ = nullptr;
+  page.cursors.clear();
+}
+
+std::vector<const ZdbRecord*> ZdbPage::recordPointers() const {
+  std::vector<const ZdbRecord*> out;
+  out.reserve(records.size());
+  for (const auto& r : records) out.push_back(&r);
+  return out;
+}
+
+void ZdbPage::recomputeEstimate() {
+  std::uint32_t e = kPageHeaderLength;
+  for (const auto& r : records) e += static_cast<std::uint32_t>(r.totalLength()) + 5 + (isLeaf() ? 0 : 4);
+  sizeEstimate = e;
+}
+
+ZdbPage* PageCache::find(std::int32_t number) const {
+  for (const auto& p : chains_[chainOf(number)]) {
+    if (p->number == number) return p.get();
+  }
+  return nullptr;
+}
+
+ZdbPage* PageCache::adopt(std::unique_ptr<ZdbPage> page) {
+  ZdbPage* raw = page.get();
+  raw->loadTime = raw->touchTime = counter_;
+  raw->listPosition = clean_.insert(clean_.end(), raw);
+  chains_[chainOf(raw->number)].push_back(std::move(page));
+  return raw;
+}
+
+void PageCache::touch(ZdbPage& page) {
+  if (page.changed) return;
+  page.touchTime = ++counter_;
+  ++page.touchCount;
+  clean_.splice(clean_.end(), clean_, page.listPosition);
+}
+
+void evictIdlePages(ZdbFile& file) {
+  PageCache& cache = file.cache;
+  while (cache.clean_.size() >= 20) {
+    ZdbPage* oldest = cache.clean_.front();
+    const std::size_t cleanCount = cache.clean_.size();
+    if (cleanCount < 100) {
+      const std::uint32_t idle = cache.counter_ - oldest->touchTime;
+      const std::uint32_t age = cache.counter_ - oldest->loadTime;
+      if (idle < 4 * (age / cleanCount)) return;
+    }
+    dropPage(*oldest);
+  }
+}
+
+namespace {
+
+std::unique_ptr<ZdbPage> loadPage(ZdbFile& file, std::int32_t number) {
+  auto page = std::make_unique<ZdbPage>();
+  page->number = number;
+  page->file = &file;
+  if (number < 0) {
+    // A temporary page that was never written; the root of a new tree
+    // starts with the empty record.
+    if (number == file.header.rootPage) page->records.emplace_back();
+    page->recomputeEstimate();
+    return page;
+  }
+  const Bytes frame = readFrame(file, number);
+  DecodedPage decoded = decodePage(frame);
+  page->level = decoded.header.level;
+  page->records = std::move(decoded.records);
+  page->children = std::move(decoded.children);
+  page->sizeEstimate = decoded.header.sizeEstimate;
+  return page;
+}
+
+}  // namespace
+
+ZdbPage* getPage(ZdbFile& file, std::int32_t number) {
+  if (ZdbPage* cached = file.cache.find(number)) {
+    file.cache.touch(*cached);
+    return cached;
+  }
+  evictIdlePages(file);
+  return file.cache.adopt(loadPage(file, number));
+}
+
+ZdbPage* newPage(ZdbFile& file, std::uint8_t level) {
+  auto page = std::make_unique<ZdbPage>();
+  page->number = nextTemporaryNumber(file);
+  page->file = &file;
+  page->level = level;
+  page->recomputeEstimate();
+  ZdbPage* raw = file.cache.adopt(std::move(page));
+  markChanged(*raw);
+  return raw;
+}
+
+void markChanged(ZdbPage& page) {
+  page.file->dirty = true;
+  if (page.changed) return;
+  PageCache& cache = page.file->cache;
+  page.changed = true;
+  cache.changed_.splice(cache.changed_.end(), cache.clean_, page.listPosition);
+}
+
+void dropPage(ZdbPage& page) {
+  detachCursors(page);
+  PageCache& cache = page.file->cache;
+  (page.changed ? cache.changed_ : cache.clean_).erase(page.listPosition);
+  auto& chain = cache.chains_[PageCache::chainOf(page.number)];
+  chain.erase(std::find_if(chain.begin(), chain.end(), [&](const auto& p) { return p.get() == &page; }));
+}
+
+void dropAllPages(ZdbFile& file) {
+  PageCache& cache = file.cache;
+  for (auto& chain : cache.chains_) {
+    for (auto& p : chain) detachCursors(*p);
+    chain.clear();
+  }
+  cache.clean_.clear();
+  cache.changed_.clear();
+}
+
+void rekeyPage(ZdbPage& page, std::int32_t number) {
+  PageCache& cache = page.file->cache;
+  auto& from = cache.chains_[PageCache::chainOf(page.number)];
+  auto it = std::find_if(from.begin(), from.end(), [&](const auto& p) { return p.get() == &page; });
+  std::unique_ptr<ZdbPage> owned = std::move(*it);
+  from.erase(it);
+  page.number = number;
+  cache.chains_[PageCache::chainOf(number)].push_back(std::move(owned));
+}
+
+}  // namespace zdb

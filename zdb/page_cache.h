@@ -1,0 +1,105 @@
+// The page cache of one ZDB file: decoded pages (ZdbPage) found by number
+// through 100 hash chains, a clean list in least-recently-used order that
+// eviction takes from, and a changed list whose pages are never evicted
+// until a flush writes them.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <list>
+#include <memory>
+#include <optional>
+#include <vector>
+
+#include "zdb/record.h"
+
+namespace zdb {
+
+struct ZdbFile;
+struct ZdbPage;
+
+// A place in the tree remembered between calls: the page where the last
+// record was found. The page detaches its cursors when it is split, loses
+// records or leaves the cache; a detached cursor has no page.
+class PageCursor {
+ public:
+  PageCursor() = default;
+  PageCursor(const PageCursor&) = delete;
+  PageCursor& operator=(const PageCursor&) = delete;
+  ~PageCursor() { detach(); }
+
+  ZdbPage* page() const { return page_; }
+  void attach(ZdbPage* page);
+  void detach();
+
+ private:
+  friend void detachCursors(ZdbPage& page);
+  ZdbPage* page_ = nullptr;
+};
+
+struct ZdbPage {
+  std::int32_t number = 0;  // negative: temporary, not yet placed
+  ZdbFile* file = nullptr;
+  std::uint8_t level = 0;   // 0 leaf, > 0 index
+  std::vector<ZdbRecord> records;       // in key order
+  std::vector<std::int32_t> children;   // index pages: one per record
+  std::uint32_t sizeEstimate = 13;
+  bool changed = false;
+  std::optional<Bytes> frame;           // encoded during a flush
+  std::uint32_t touchTime = 0, loadTime = 0, touchCount = 0;
+  std::list<ZdbPage*>::iterator listPosition;  // in the clean or changed list
+  std::vector<PageCursor*> cursors;
+
+  bool isLeaf() const { return level == 0; }
+  std::vector<const ZdbRecord*> recordPointers() const;
+  void recomputeEstimate();
+};
+
+void detachCursors(ZdbPage& page);
+
+class PageCache {
+ public:
+  static constexpr int kChains = 100;
+
+  ZdbPage* find(std::int32_t number) const;
+  std::size_t cleanCount() const { return clean_.size(); }
+  std::size_t changedCount() const { return changed_.size(); }
+  std::size_t size() const { return cleanCount() + changedCount(); }
+  const std::list<ZdbPage*>& changedPages() const { return changed_; }
+  const std::list<ZdbPage*>& cleanPages() const { return clean_; }
+  std::uint32_t touchCounter() const { return counter_; }
+
+ private:
+  friend ZdbPage* getPage(ZdbFile& file, std::int32_t number);
+  friend ZdbPage* newPage(ZdbFile& file, std::uint8_t level);
+  friend void markChanged(ZdbPage& page);
+  friend void dropPage(ZdbPage& page);
+  friend void dropAllPages(ZdbFile& file);
+  friend void rekeyPage(ZdbPage& page, std::int32_t number);
+  friend void evictIdlePages(ZdbFile& file);
+
+  static int chainOf(std::int32_t number) { return static_cast<int>((static_cast<std::uint32_t>(number) & 0xFFFF) % kChains); }
+  ZdbPage* adopt(std::unique_ptr<ZdbPage> page);
+  void touch(ZdbPage& page);
+
+  std::array<std::vector<std::unique_ptr<ZdbPage>>, kChains> chains_;
+  std::list<ZdbPage*> clean_;    // head: least recently used
+  std::list<ZdbPage*> changed_;
+  std::uint32_t counter_ = 0;
+};
+
+// The cached page, loading it when needed (evicting idle clean pages first).
+// A negative number not in the cache is a new empty page; the root of a tree
+// that was never written starts with the empty record.
+ZdbPage* getPage(ZdbFile& file, std::int32_t number);
+// A new empty page with the next temporary number, already changed.
+ZdbPage* newPage(ZdbFile& file, std::uint8_t level);
+void markChanged(ZdbPage& page);
+void dropPage(ZdbPage& page);
+void dropAllPages(ZdbFile& file);
+// Files the page under a new number (relocation).
+void rekeyPage(ZdbPage& page, std::int32_t number);
+// The eviction rule, run before every load.
+void evictIdlePages(ZdbFile& file);
+
+}  // namespace zdb

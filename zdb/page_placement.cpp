@@ -1,0 +1,136 @@
+#include "zdb/page_placement.h"
+
+#include "zdb/btree.h"
+#include "zdb/internal_error.h"
+#include "zdb/page_cache.h"
+#include "zdb/zdb_file.h"
+
+namespace zdb {
+
+int classOfPage(const ZdbHeader& h, std::int32_t number) {
+  if (number < 0) return 0;
+  for (int k = 1; k <= kSizeClasses; ++k) {
+    if (h.regionStart[k] <= number && number < h.regionEnd[k]) {
+      return (number - h.regionStart[k]) % k == 0 ? k : 0;
+    }
+  }
+  return 0;
+}
+
+int pagesInRegion(const ZdbHeader& h, int k) { return (h.regionEnd[k] - h.regionStart[k]) / k; }
+
+namespace {
+
+// Room between region k-1 and region k for `need` more units.
+bool makeRoomBelow(ZdbFile& file, int k, int need) {
+  auto& S = file.header.regionStart;
+  auto& E = file.header.regionEnd;
+  const int j = k - 1;
+  if (j == 0) return false;
+  const int gap = S[k] - E[j];
+  if (gap >= 65536 || gap >= need) return true;
+  if (!makeRoomBelow(file, j, j * ((need - gap + j - 1) / j))) return false;
+  while (S[k] - E[j] < need) {
+    if (E[j] != S[j]) relocatePage(file, E[j] - j, S[j] - j);
+    S[j] -= j;
+    E[j] -= j;
+  }
+  return true;
+}
+
+// Room between region k and region k+1 for `need` more units.
+void makeRoomAbove(ZdbFile& file, int k, int need) {
+  if (need > k) failCheck(1765);
+  if (k == kSizeClasses) return;
+  auto& S = file.header.regionStart;
+  auto& E = file.header.regionEnd;
+  const int gap = S[k + 1] - E[k];
+  if (gap >= need) return;
+  const int m = k + 1;
+  if (pagesInRegion(file.header, m) <= 1) {
+    const int shift = need - gap;
+    makeRoomAbove(file, m, shift);
+    if (E[m] != S[m]) relocatePage(file, S[m], S[m] + shift);
+    S[m] += shift;
+    E[m] += shift;
+    return;
+  }
+  makeRoomAbove(file, m, m);
+  relocatePage(file, S[m], E[m]);
+  S[m] += m;
+  E[m] += m;
+}
+
+}  // namespace
+
+void freeSlot(ZdbFile& file, int k, std::int32_t number) {
+  auto& E = file.header.regionEnd;
+  const std::int32_t last = E[k] - k;
+  if (last != number) relocatePage(file, last, number);
+  E[k] -= k;
+  file.dirty = true;
+}
+
+void placePage(ZdbFile& file, ZdbPage& page, int k) {
+  auto& S = file.header.regionStart;
+  auto& E = file.header.regionEnd;
+  file.dirty = true;
+  // Step 1-2: leave the current region (if any) through a temporary number.
+  if (page.number >= 0) {
+    const int g = classOfPage(file.header, page.number);
+    if (g == k) return;
+    const std::int32_t old = page.number;
+    relocatePage(file, old, nextTemporaryNumber(file));
+    if (g != 0) freeSlot(file, g, old);
+  }
+  // Step 3: a slot at the bottom of region k, else at its top.
+  std::int32_t slot;
+  if (makeRoomBelow(file, k, k)) {
+    S[k] -= k;
+    slot = S[k];
+  } else {
+    makeRoomAbove(file, k, k);
+    slot = E[k];
+    E[k] += k;
+  }
+  relocatePage(file, page.number, slot);
+}
+
+void relocatePage(ZdbFile& file, std::int32_t from, std::int32_t to) {
+  if (from == to) return;
+  ZdbPage* page = getPage(file, from);
+  markChanged(*page);
+  rekeyPage(*page, to);
+  if (file.header.rootPage == from) {
+    file.header.rootPage = to;
+    file.dirty = true;
+    return;
+  }
+  ZdbPage* parent = findParentOf(file, *page, from);
+  for (auto& child : parent->children) {
+    if (child == from) child = to;
+  }
+  markChanged(*parent);
+}
+
+void compactRegions(ZdbFile& file) {
+  auto& S = file.header.regionStart;
+  auto& E = file.header.regionEnd;
+  for (int i = 2; i <= kSizeClasses; ++i) {
+    const int count = pagesInRegion(file.header, i);
+    if (count > 1) {
+      while (S[i] - E[i - 1] >= i) {
+        relocatePage(file, E[i] - i, S[i] - i);
+        S[i] -= i;
+        E[i] -= i;
+      }
+      continue;
+    }
+    if (count == 1) relocatePage(file, S[i], E[i - 1]);
+    S[i] = E[i - 1];
+    E[i] = S[i] + count * i;
+  }
+  file.dirty = true;
+}
+
+}  // namespace zdb

@@ -1,0 +1,201 @@
+#include "zdb/posix_file.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <utility>
+
+namespace zdb {
+
+namespace {
+
+SharingEnforcer& enforcer() {
+  static SharingEnforcer e;
+  return e;
+}
+
+std::function<void()>& writeObserver() {
+  static std::function<void()> o;
+  return o;
+}
+
+void noteWrite() {
+  if (writeObserver()) writeObserver()();
+}
+
+bool parentDirectoryExists(const std::string& path) {
+  const auto slash = path.find_last_of('/');
+  if (slash == std::string::npos) return true;
+  struct stat st {};
+  const std::string dir = slash == 0 ? "/" : path.substr(0, slash);
+  return ::stat(dir.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+}  // namespace
+
+OpenMode OpenMode::fromDosMode(unsigned mode) {
+  OpenMode m;
+  switch (mode & 3) {
+    case 0: m.access = FileAccess::read; break;
+    case 1: m.access = FileAccess::write; break;
+    default: m.access = FileAccess::readWrite; break;
+  }
+  switch (mode & 0x70) {
+    case 0x10: m.sharing = FileSharing::denyAll; break;
+    case 0x20: m.sharing = FileSharing::denyWrite; break;
+    case 0x30: m.sharing = FileSharing::denyRead; break;
+    default: m.sharing = FileSharing::denyNone; break;
+  }
+  m.createIfMissing = (mode & 0x100) != 0;
+  return m;
+}
+
+unsigned OpenMode::toDosMode() const {
+  unsigned mode = static_cast<unsigned>(access);
+  switch (sharing) {
+    case FileSharing::denyAll: mode |= 0x10; break;
+    case FileSharing::denyWrite: mode |= 0x20; break;
+    case FileSharing::denyRead: mode |= 0x30; break;
+    case FileSharing::denyNone: mode |= 0x40; break;
+  }
+  return createIfMissing ? mode | 0x100 : mode;
+}
+
+void setSharingEnforcer(SharingEnforcer e) { enforcer() = std::move(e); }
+void setWriteObserver(std::function<void()> observer) { writeObserver() = std::move(observer); }
+
+PosixFile::~PosixFile() { close(); }
+
+int PosixFile::dosErrorOf(int err, const std::string& path) {
+  switch (err) {
+    case ENOENT: return parentDirectoryExists(path) ? 2 : 3;
+    case ENOTDIR:
+    case ENAMETOOLONG: return 3;
+    case EMFILE:
+    case ENFILE: return 4;
+    case ENOMEM: return 8;
+    case EAGAIN:
+    case EBUSY: return 32;
+    default: return 5;
+  }
+}
+
+int PosixFile::open(const std::string& path, OpenMode mode) {
+  close();
+  path_ = path;
+  created_ = false;
+  int flags = O_CLOEXEC;
+  switch (mode.access) {
+    case FileAccess::read: flags |= O_RDONLY; break;
+    // Write-only still reads its own header and pages back, so it opens for both.
+    case FileAccess::write:
+    case FileAccess::readWrite: flags |= O_RDWR; break;
+  }
+  int fd = ::open(path.c_str(), flags);
+  if (fd < 0 && errno == ENOENT && mode.createIfMissing) {
+    fd = ::open(path.c_str(), flags | O_CREAT | O_EXCL, 0666);
+    if (fd >= 0) created_ = true;
+    else if (errno == EEXIST) fd = ::open(path.c_str(), flags);
+  }
+  if (fd < 0) {
+    error_ = dosErrorOf(errno, path);
+    return error_;
+  }
+  if (enforcer()) {
+    if (int refused = enforcer()(fd, path, mode); refused != 0) {
+      ::close(fd);
+      if (created_) ::unlink(path.c_str());
+      created_ = false;
+      error_ = refused;
+      return error_;
+    }
+  }
+  fd_ = fd;
+  error_ = 0;
+  return 0;
+}
+
+std::int64_t PosixFile::readAt(std::uint64_t offset, void* buffer, std::size_t count) {
+  auto* out = static_cast<char*>(buffer);
+  std::size_t done = 0;
+  while (done < count) {
+    const ssize_t n = ::pread(fd_, out + done, count - done, static_cast<off_t>(offset + done));
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      error_ = 5;
+      return -1;
+    }
+    if (n == 0) break;
+    done += static_cast<std::size_t>(n);
+  }
+  return static_cast<std::int64_t>(done);
+}
+
+bool PosixFile::writeAt(std::uint64_t offset, const void* buffer, std::size_t count) {
+  noteWrite();
+  const auto* in = static_cast<const char*>(buffer);
+  std::size_t done = 0;
+  while (done < count) {
+    const ssize_t n = ::pwrite(fd_, in + done, count - done, static_cast<off_t>(offset + done));
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      error_ = errno == ENOSPC ? 5 : dosErrorOf(errno, path_);
+      return false;
+    }
+    if (n == 0) {
+      error_ = 5;
+      return false;
+    }
+    done += static_cast<std::size_t>(n);
+  }
+  return true;
+}
+
+std::int64_t PosixFile::length() {
+  struct stat st {};
+  if (::fstat(fd_, &st) != 0) {
+    error_ = 5;
+    return -1;
+  }
+  return st.st_size;
+}
+
+bool PosixFile::setLength(std::uint64_t wanted) {
+  const std::int64_t current = length();
+  if (current < 0) return false;
+  if (static_cast<std::uint64_t>(current) == wanted) return true;
+  noteWrite();
+  if (::ftruncate(fd_, static_cast<off_t>(wanted)) != 0) {
+    error_ = dosErrorOf(errno, path_);
+    return false;
+  }
+  return true;
+}
+
+bool PosixFile::commitToDisk() {
+  if (::fdatasync(fd_) != 0) {
+    error_ = 5;
+    return false;
+  }
+  return true;
+}
+
+int PosixFile::duplicate() { return ::fcntl(fd_, F_DUPFD_CLOEXEC, 0); }
+
+bool PosixFile::close() {
+  if (fd_ < 0) return true;
+  const int fd = std::exchange(fd_, -1);
+  return ::close(fd) == 0;
+}
+
+int PosixFile::removeFile(const std::string& path) {
+  return ::unlink(path.c_str()) == 0 ? 0 : dosErrorOf(errno, path);
+}
+
+int PosixFile::renameFile(const std::string& from, const std::string& to) {
+  return ::rename(from.c_str(), to.c_str()) == 0 ? 0 : dosErrorOf(errno, from);
+}
+
+}  // namespace zdb

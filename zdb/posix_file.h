@@ -1,0 +1,87 @@
+// PosixFile: the engine's DOS-style file handle on POSIX. Opens with an access
+// and a sharing mode, transfers bytes at offsets, sets the length, commits to
+// disk, duplicates, closes, and keeps the DOS-style number of its last failure
+// in an error word (2 not found, 3 path not found, 4 too many open files,
+// 5 access denied, 32 sharing violation).
+//
+// Sharing (deny write / deny all) has no POSIX form; it is enforced across
+// processes by byte-range locks installed through setSharingEnforcer(). The
+// enforcer gets the descriptor right after open and may refuse the open.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <string>
+
+namespace zdb {
+
+enum class FileAccess { read = 0, write = 1, readWrite = 2 };
+enum class FileSharing { denyNone, denyRead, denyWrite, denyAll };
+
+// The DOS mode word: low two bits the access, 0x10 deny all, 0x20 deny write,
+// 0x30 deny read, 0x40 (or 0x00) deny none, 0x100 create if missing.
+struct OpenMode {
+  FileAccess access = FileAccess::readWrite;
+  FileSharing sharing = FileSharing::denyNone;
+  bool createIfMissing = false;
+
+  static OpenMode fromDosMode(unsigned mode);
+  // The same mode word back (deny none as 0x40).
+  unsigned toDosMode() const;
+};
+
+// Called after the descriptor is open; returns 0 to allow the open or a DOS
+// error (32) to refuse it. The default allows every open.
+using SharingEnforcer = std::function<int(int fd, const std::string& path, OpenMode mode)>;
+void setSharingEnforcer(SharingEnforcer enforcer);
+
+// Test seam: called before every write the layer issues (pwrite and
+// set-length). Crash tests install one that ends a forked child.
+void setWriteObserver(std::function<void()> observer);
+
+class PosixFile {
+ public:
+  PosixFile() = default;
+  PosixFile(const PosixFile&) = delete;
+  PosixFile& operator=(const PosixFile&) = delete;
+  ~PosixFile();
+
+  // Returns 0 or a DOS error (also stored in the error word).
+  int open(const std::string& path, OpenMode mode);
+  bool isOpen() const { return fd_ >= 0; }
+  int descriptor() const { return fd_; }
+  const std::string& path() const { return path_; }
+  // The open created the file (it did not exist before).
+  bool created() const { return created_; }
+
+  // Bytes read (fewer at end of file), or -1 on an I/O error.
+  std::int64_t readAt(std::uint64_t offset, void* buffer, std::size_t count);
+  // False on failure; a short write (disk full) stores 5.
+  bool writeAt(std::uint64_t offset, const void* buffer, std::size_t count);
+  std::int64_t length();
+  bool setLength(std::uint64_t length);
+  // Makes written data durable (fdatasync).
+  bool commitToDisk();
+  // A second descriptor of the same open file, or -1.
+  int duplicate();
+  // Returns false when close() failed.
+  bool close();
+
+  int error() const { return error_; }
+  void setError(int code) { error_ = code; }
+  void clearError() { error_ = 0; }
+
+  static int removeFile(const std::string& path);
+  static int renameFile(const std::string& from, const std::string& to);
+  // errno -> DOS error number, for the path being opened.
+  static int dosErrorOf(int err, const std::string& path);
+
+ private:
+  int fd_ = -1;
+  std::string path_;
+  bool created_ = false;
+  int error_ = 0;
+};
+
+}  // namespace zdb

@@ -1,0 +1,58 @@
+#include "zdb/zdb_file.h"
+
+#include "zdb/error_codes.h"
+#include "zdb/frame_io.h"
+#include "zdb/internal_error.h"
+#include "zdb/recovery.h"
+
+namespace zdb {
+
+ZdbFile::~ZdbFile() { dropAllPages(*this); }
+
+std::int32_t nextTemporaryNumber(ZdbFile& file) { return --file.temporaryCounter; }
+
+int reloadHeader(ZdbFile& file) {
+  dropAllPages(file);
+  file.relocations.clear();
+  std::array<std::uint8_t, kHeaderLength> bytes{};
+  const std::size_t got = readAt(file, 0, bytes.data(), bytes.size());
+  if (got < kHeaderLength) {
+    file.header = newFileHeader();
+  } else {
+    ZdbHeader disk = decodeHeader(bytes.data());
+    if (!carriesSignature(disk)) return kInvalidDataFile;
+    file.header = disk;
+  }
+  file.headerEverRead = true;
+  if (file.header.hasPendingArea()) {
+    if (int error = recoverPendingArea(file); error != 0) return error;
+  }
+  // -1 belongs to the root of a tree that was never written.
+  file.temporaryCounter = file.header.rootPage == -1 ? -1 : 0;
+  return 0;
+}
+
+std::unique_ptr<ZdbFile> openZdbFile(const std::string& path, OpenMode mode, int& error,
+                                     std::optional<std::string> ownerText) {
+  auto file = std::make_unique<ZdbFile>();
+  file->name = path;
+  file->mode = mode;
+  file->shared = mode.sharing == FileSharing::denyNone;
+  file->denyWrite = mode.sharing == FileSharing::denyWrite;
+  file->readerMode = file->readOnly();
+  if (ownerText) file->ownerKey = OwnerKey::fromText(*ownerText);
+  error = file->dos.open(path, mode);
+  if (error != 0) return nullptr;
+  file->createdByOpen = file->dos.created();
+  error = reloadHeader(*file);
+  if (error != 0) return nullptr;
+  return file;
+}
+
+void closeZdbFile(std::unique_ptr<ZdbFile> file) {
+  if (!file) return;
+  dropAllPages(*file);
+  if (!file->dos.close()) failCheck(2410);
+}
+
+}  // namespace zdb

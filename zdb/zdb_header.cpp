@@ -1,0 +1,60 @@
+#include "zdb/zdb_header.h"
+
+#include <algorithm>
+
+#include "zdb/codec_bytes.h"
+
+namespace zdb {
+
+ZdbHeader newFileHeader() {
+  ZdbHeader h;
+  h.changeCount = 1;
+  h.rootPage = -1;
+  return h;
+}
+
+std::array<std::uint8_t, kHeaderLength> encodeHeader(const ZdbHeader& h) {
+  std::array<std::uint8_t, kHeaderLength> b{};
+  codec_bytes::writeU32(h.homeOffset, b.data() + 0);
+  codec_bytes::writeU16(h.frameSize, b.data() + 4);
+  codec_bytes::writeU32(h.pendingStart, b.data() + 6);
+  codec_bytes::writeU32(h.pendingEnd, b.data() + 10);
+  std::copy(h.signature.begin(), h.signature.end(), b.begin() + 14);
+  codec_bytes::writeU16(0, b.data() + 18);
+  std::copy(h.lastId.begin(), h.lastId.end(), b.begin() + 20);
+  codec_bytes::writeU32(h.changeCount, b.data() + 24);
+  codec_bytes::writeU32(static_cast<std::uint32_t>(h.rootPage), b.data() + 28);
+  for (int i = 0; i < 60; ++i) {
+    codec_bytes::writeU32(static_cast<std::uint32_t>(h.regionStart[i]), b.data() + 32 + 4 * i);
+    codec_bytes::writeU32(static_cast<std::uint32_t>(h.regionEnd[i]), b.data() + 272 + 4 * i);
+  }
+  return b;
+}
+
+ZdbHeader decodeHeader(const std::uint8_t* b) {
+  ZdbHeader h;
+  h.homeOffset = codec_bytes::readU32(b + 0);
+  h.frameSize = codec_bytes::readU16(b + 4);
+  h.pendingStart = codec_bytes::readU32(b + 6);
+  h.pendingEnd = codec_bytes::readU32(b + 10);
+  std::copy(b + 14, b + 18, h.signature.begin());
+  std::copy(b + 20, b + 24, h.lastId.begin());
+  h.changeCount = codec_bytes::readU32(b + 24);
+  h.rootPage = static_cast<std::int32_t>(codec_bytes::readU32(b + 28));
+  for (int i = 0; i < 60; ++i) {
+    h.regionStart[i] = static_cast<std::int32_t>(codec_bytes::readU32(b + 32 + 4 * i));
+    h.regionEnd[i] = static_cast<std::int32_t>(codec_bytes::readU32(b + 272 + 4 * i));
+  }
+  return h;
+}
+
+bool carriesSignature(const ZdbHeader& header) { return header.signature == kZdbSignature; }
+
+std::uint64_t fileEnd(const ZdbHeader& h) {
+  for (int k = kSizeClasses; k >= 1; --k) {
+    if (h.regionStart[k] != h.regionEnd[k]) return kHeaderLength + 256ull * static_cast<std::uint32_t>(h.regionEnd[k]);
+  }
+  return kHeaderLength;
+}
+
+}  // namespace zdb
