@@ -1,0 +1,46 @@
+#include "zdb/memo_text.h"
+
+#include <algorithm>
+
+#include "zdb/charset.h"
+#include "zdb/declaration.h"
+#include "zdb/record_kinds.h"
+
+namespace zdb {
+
+namespace {
+
+bool storedAsOem(const TableSchema& schema, const MemoDescriptor& memo) {
+  return schema.oem && (memo.flags & kMemoBinary) == 0;
+}
+
+}  // namespace
+
+std::vector<MemoPiece> memoPieces(ByteView text) {
+  std::size_t length = text.size();
+  while (length > 0 && text[length - 1] == ' ') --length;
+  std::vector<MemoPiece> pieces;
+  for (std::size_t at = 0; at < length; at += kMemoChunkSize) {
+    pieces.push_back(MemoPiece{static_cast<std::uint16_t>(at), text.subspan(at, std::min(kMemoChunkSize, length - at))});
+  }
+  return pieces;
+}
+
+void assembleMemo(const std::vector<MemoChunk>& chunks, std::span<std::uint8_t> buffer) {
+  std::fill(buffer.begin(), buffer.end(), ' ');
+  for (const MemoChunk& chunk : chunks) {
+    if (chunk.offset >= buffer.size()) continue;
+    const std::size_t n = std::min(chunk.bytes.size(), buffer.size() - chunk.offset);
+    std::copy_n(chunk.bytes.begin(), n, buffer.begin() + chunk.offset);
+  }
+}
+
+void convertMemoToOem(const TableSchema& schema, const MemoDescriptor& memo, std::span<std::uint8_t> text) {
+  if (storedAsOem(schema, memo)) charset::ansiToOem(text);
+}
+
+void convertMemoToAnsi(const TableSchema& schema, const MemoDescriptor& memo, std::span<std::uint8_t> text) {
+  if (storedAsOem(schema, memo)) charset::oemToAnsi(text);
+}
+
+}  // namespace zdb
