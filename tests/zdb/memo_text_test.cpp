@@ -1,0 +1,55 @@
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "zdb/memo_text.h"
+
+namespace {
+
+using namespace zdb;
+
+TEST(MemoText, TrailingSpacesAreTrimmedAndTheRestCutInto256BytePieces) {
+  Bytes text(700, ' ');
+  for (std::size_t i = 0; i < 600; ++i) text[i] = static_cast<std::uint8_t>('a' + i % 26);
+  const std::vector<MemoPiece> pieces = memoPieces(text);
+  ASSERT_EQ(pieces.size(), 3u);
+  const std::pair<std::uint16_t, std::size_t> expected[] = {{0, 256}, {256, 256}, {512, 88}};
+  for (std::size_t i = 0; i < 3; ++i) {
+    EXPECT_EQ(pieces[i].offset, expected[i].first);
+    EXPECT_EQ(pieces[i].bytes.size(), expected[i].second);
+    EXPECT_EQ(pieces[i].bytes.data(), text.data() + expected[i].first);
+  }
+  text.resize(300);
+  EXPECT_EQ(memoPieces(text).size(), 2u);  // shortened to 300: no piece at 512 any more
+  EXPECT_TRUE(memoPieces(Bytes(100, ' ')).empty());
+  EXPECT_TRUE(memoPieces(Bytes{}).empty());
+  EXPECT_EQ(memoPieces(Bytes(256, 'x')).size(), 1u);
+}
+
+TEST(MemoText, AssemblingFillsTheBufferWithSpacesAndCutsOversizedChunks) {
+  const Bytes first(256, 'a'), second = {'b', 'c'}, beyond(10, 'z');
+  Bytes buffer(300, 0);
+  assembleMemo({{256, second}, {0, first}, {512, beyond}}, buffer);
+  EXPECT_EQ(std::string(buffer.begin(), buffer.begin() + 256), std::string(256, 'a'));
+  EXPECT_EQ(std::string(buffer.begin() + 256, buffer.end()), "bc" + std::string(42, ' '));
+  Bytes small(100, 0);
+  assembleMemo({{0, first}}, small);  // a chunk longer than the declared size
+  EXPECT_EQ(small, Bytes(100, 'a'));
+}
+
+TEST(MemoText, OemConversionUnlessBinary) {
+  TableSchema oem;
+  oem.oem = true;
+  const MemoDescriptor text{"T:NOTES", std::nullopt, 10, 0}, binary{"T:DATA", std::nullopt, 10, 2};
+  Bytes a = {0xE9, 0x93}, b = a, c = a;
+  convertMemoToOem(oem, text, a);
+  EXPECT_EQ(a, (Bytes{0x82, '"'}));
+  convertMemoToOem(oem, binary, b);
+  EXPECT_EQ(b, (Bytes{0xE9, 0x93}));
+  convertMemoToOem(TableSchema{}, text, c);
+  EXPECT_EQ(c, (Bytes{0xE9, 0x93}));
+  convertMemoToAnsi(oem, text, a);
+  EXPECT_EQ(a, (Bytes{0xE9, '"'}));
+}
+
+}  // namespace
