@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "zdb/internal_error.h"
+
 namespace zdb {
 
 namespace {
@@ -54,13 +56,23 @@ std::uint32_t idNumber(ByteView b) {
          static_cast<std::uint32_t>(b[2]) << 8 | static_cast<std::uint32_t>(b[3]);
 }
 
+ZdbId nextId(const ZdbId& last) {
+  ZdbId next = last;
+  for (std::size_t i = kIdLength; i-- > 0;) {
+    if (++next[i] != 0) break;
+  }
+  // Keys from 0xFE on belong to the table names and the transaction mark.
+  if (next[0] >= kTableNameMark) failCheck(1158);
+  return next;
+}
+
 RecordKind kindOf(ByteView key) {
   if (key.empty()) return RecordKind::kEmpty;
   if (key[0] == kTableNameMark) return RecordKind::kTableName;
   if (key[0] == kTransactionMark) return key.size() == 1 ? RecordKind::kTransactionMark : RecordKind::kDamaged;
   if (key.size() < kIdLength + 1) return RecordKind::kDamaged;
   const std::uint8_t kind = key[kIdLength];
-  if (kind < kDataKind) return key.size() >= kIdLength + 1 + 4 ? RecordKind::kKeyEntry : RecordKind::kDamaged;
+  if (kind < kDataKind) return RecordKind::kKeyEntry;  // a unique key's record number is in its data
   switch (kind) {
     case kDataKind: return key.size() == 9 ? RecordKind::kData : RecordKind::kDamaged;
     case kStatisticsKind: return key.size() == 6 ? RecordKind::kStatistics : RecordKind::kDamaged;

@@ -33,6 +33,9 @@ using ZdbId = std::array<std::uint8_t, kIdLength>;
 
 ZdbId idBytes(std::uint32_t number);
 std::uint32_t idNumber(ByteView fourBytes);  // the first 4 bytes, big-endian
+// The identifier after `last` (the file's lastId counter plus 1); one whose
+// first byte would reach 0xFE is internal error 1158.
+ZdbId nextId(const ZdbId& last);
 
 // The kind of a record by its key.
 enum class RecordKind { kEmpty, kTableName, kTransactionMark, kKeyEntry, kData, kStatistics, kDefinition, kMemo, kDamaged };

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "zdb/internal_error.h"
 #include "zdb/key_value.h"
 #include "zdb/record_kinds.h"
 
@@ -16,6 +17,19 @@ TEST(Identifiers, AreFourBytesMostSignificantFirst) {
   EXPECT_EQ(idBytes(0x01020304), (ZdbId{1, 2, 3, 4}));
   const ZdbId id = idBytes(0xFDFFFFFF);
   EXPECT_EQ(idNumber(id), 0xFDFFFFFFu);
+}
+
+TEST(Identifiers, NextCarriesTowardsTheFirstByteAndStopsBelow0xFE) {
+  EXPECT_EQ(nextId(ZdbId{0, 0, 0, 0}), (ZdbId{0, 0, 0, 1}));
+  EXPECT_EQ(nextId(ZdbId{0, 0, 1, 0xFF}), (ZdbId{0, 0, 2, 0}));
+  EXPECT_EQ(nextId(ZdbId{0, 0xFF, 0xFF, 0xFF}), (ZdbId{1, 0, 0, 0}));
+  EXPECT_EQ(nextId(ZdbId{0xFD, 0xFF, 0xFF, 0xFE}), (ZdbId{0xFD, 0xFF, 0xFF, 0xFF}));
+  try {
+    nextId(ZdbId{0xFD, 0xFF, 0xFF, 0xFF});
+    ADD_FAILURE() << "no internal error";
+  } catch (const InternalError& e) {
+    EXPECT_EQ(e.check(), 1158);
+  }
 }
 
 TEST(RecordKinds, KeysHaveTheirLayouts) {
@@ -64,6 +78,7 @@ TEST(RecordKinds, KindsAreRecognisedFromKeys) {
   EXPECT_EQ(kindOf(definitionBlockKey(1, 0)), RecordKind::kDefinition);
   EXPECT_EQ(kindOf(memoChunkKey({1, 2, 0, 0})), RecordKind::kMemo);
   EXPECT_EQ(kindOf(Bytes{0, 0, 0, 1, 0, 0x80, 0, 0, 0, 2}), RecordKind::kKeyEntry);
+  EXPECT_EQ(kindOf(Bytes{0, 0, 0, 1, 3, 0x80}), RecordKind::kKeyEntry);  // unique: record number in the data
   EXPECT_EQ(kindOf(Bytes{0, 0, 0, 1, 0xF3, 0, 2}), RecordKind::kDamaged);
   EXPECT_EQ(kindOf(Bytes{0, 0, 1}), RecordKind::kDamaged);
   EXPECT_EQ(kindOf(Bytes{0, 0, 0, 1, 0xF9}), RecordKind::kDamaged);
