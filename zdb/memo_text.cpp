@@ -35,6 +35,28 @@ void assembleMemo(const std::vector<MemoChunk>& chunks, std::span<std::uint8_t> 
   }
 }
 
+std::vector<ZdbRecord> memoChunkRecords(const TableSchema& schema, std::uint32_t table, std::uint32_t recordNumber,
+                                        std::uint8_t memo, ByteView text) {
+  std::vector<ZdbRecord> records;
+  for (const MemoPiece& piece : memoPieces(text)) {
+    Bytes bytes(piece.bytes.begin(), piece.bytes.end());
+    convertMemoToOem(schema, schema.memos.at(memo), bytes);
+    records.push_back(memoChunkRecord(MemoChunkKey{table, recordNumber, memo, piece.offset}, bytes));
+  }
+  return records;
+}
+
+void loadMemo(const TableSchema& schema, std::uint8_t memo, const std::vector<ZdbRecord>& chunks,
+              std::span<std::uint8_t> buffer) {
+  std::vector<MemoChunk> pieces;
+  for (const ZdbRecord& record : chunks) {
+    const std::optional<MemoChunkKey> key = readMemoChunkKey(record);
+    if (key && key->memo == memo) pieces.push_back(MemoChunk{key->offset, record.data()});
+  }
+  assembleMemo(pieces, buffer);
+  convertMemoToAnsi(schema, schema.memos.at(memo), buffer);
+}
+
 void convertMemoToOem(const TableSchema& schema, const MemoDescriptor& memo, std::span<std::uint8_t> text) {
   if (storedAsOem(schema, memo)) charset::ansiToOem(text);
 }

@@ -31,6 +31,15 @@ struct MemoChunk {
 };
 void assembleMemo(const std::vector<MemoChunk>& chunks, std::span<std::uint8_t> buffer);
 
+// The chunk records of memo number `memo` of a row (text converted to OEM
+// where the table stores it so), in offset order.
+std::vector<ZdbRecord> memoChunkRecords(const TableSchema& schema, std::uint32_t table, std::uint32_t recordNumber,
+                                        std::uint8_t memo, ByteView text);
+// Fills the memo's buffer from its chunk records (any order; records that are
+// not chunks of a memo are ignored), converting back from OEM where needed.
+void loadMemo(const TableSchema& schema, std::uint8_t memo, const std::vector<ZdbRecord>& chunks,
+              std::span<std::uint8_t> buffer);
+
 // In place, for a table with the OEM attribute and a memo that is not binary;
 // otherwise the text is left as it is.
 void convertMemoToOem(const TableSchema& schema, const MemoDescriptor& memo, std::span<std::uint8_t> text);

@@ -3,6 +3,7 @@
 #include <string>
 
 #include "zdb/memo_text.h"
+#include "zdb/record_kinds.h"
 
 namespace {
 
@@ -50,6 +51,30 @@ TEST(MemoText, OemConversionUnlessBinary) {
   EXPECT_EQ(c, (Bytes{0xE9, 0x93}));
   convertMemoToAnsi(oem, text, a);
   EXPECT_EQ(a, (Bytes{0xE9, '"'}));
+}
+
+TEST(MemoText, ChunkRecordsRoundTripThroughTheOemSet) {
+  TableSchema schema;
+  schema.oem = true;
+  schema.memos = {MemoDescriptor{"T:A", std::nullopt, 10, 0}, MemoDescriptor{"T:NOTES", std::nullopt, 700, 0}};
+  std::string text(600, 'x');
+  text[0] = '\xE9';                    // é
+  text[300] = '\x93';                  // “, which the OEM set lacks
+  text += std::string(100, ' ');
+  const Bytes bytes(text.begin(), text.end());
+  std::vector<ZdbRecord> chunks = memoChunkRecords(schema, 7, 3, 1, bytes);
+  ASSERT_EQ(chunks.size(), 3u);
+  EXPECT_EQ(Bytes(chunks[2].key().begin(), chunks[2].key().end()), (Bytes{0, 0, 0, 7, 0xFC, 0, 0, 0, 3, 1, 0, 2}));
+  EXPECT_EQ(chunks[2].data().size(), 88u);
+  EXPECT_EQ(chunks[0].data()[0], 0x82);  // stored as OEM
+  std::swap(chunks[0], chunks[2]);
+  chunks.push_back(memoChunkRecord({7, 3, 0, 0}, Bytes(5, 'm')));  // another memo's chunk
+
+  Bytes buffer(700, 0);
+  loadMemo(schema, 1, chunks, buffer);
+  std::string expected = text;
+  expected[300] = '"';
+  EXPECT_EQ(std::string(buffer.begin(), buffer.end()), expected);
 }
 
 }  // namespace
