@@ -54,7 +54,15 @@ CharClass charClass(std::uint8_t c, CharSet set);
 // a-grave) maps to the capital base letter, as the OEM set stores those capitals.
 std::uint8_t toUpper(std::uint8_t c, CharSet set);
 
-// The collation weight of one byte: a permutation of 0..255 per set.
+// The collation weight of one byte: a permutation of 0..255 per set, ranking
+// the set's characters in one order: controls by code (NUL is 0, so zero
+// padding sorts first), space and no-break space, punctuation and symbols
+// (each ASCII sign followed by its typographic variants; the OEM box-drawing
+// glyphs after them), digits with their superscripts, then the letters, each
+// capital right before its small letter and the accented forms after their
+// base letter (A a À à Á á ... B b ...), and last the Greek letters of the OEM
+// set. Some weights: space 38 (ANSI) / 33 (OEM), '0' 121 / 146, 'A' 134 / 157,
+// 'a' 135 / 158, 'z' 251 / 243.
 std::uint8_t collationWeight(std::uint8_t c, CharSet set);
 // Replaces text by its collation weights, keeping its length: a character with
 // a two-character expansion (AE ligature, OE ligature, sharp s) yields two

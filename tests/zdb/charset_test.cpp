@@ -28,6 +28,14 @@ TEST(OemConversion, TextBothSetsHaveRoundTrips) {
   EXPECT_EQ(ansiToOem(0xE9), 0x82);  // é
   EXPECT_EQ(oemToAnsi(0x82), 0xE9);
   for (int c = 0; c < 0x80; ++c) EXPECT_EQ(ansiToOem(static_cast<std::uint8_t>(c)), c);
+  // Every character the two sets share maps onto itself, both ways.
+  for (int a = 0; a < 256; ++a) {
+    for (int o = 0; o < 256; ++o) {
+      if (ansiToUnicode(static_cast<std::uint8_t>(a)) != oemToUnicode(static_cast<std::uint8_t>(o))) continue;
+      EXPECT_EQ(ansiToOem(static_cast<std::uint8_t>(a)), o) << a;
+      EXPECT_EQ(oemToAnsi(static_cast<std::uint8_t>(o)), a) << o;
+    }
+  }
 }
 
 TEST(OemConversion, CharactersTheOemSetLacksBecomeTheirNearestReplacement) {
