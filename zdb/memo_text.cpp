@@ -46,6 +46,21 @@ std::vector<ZdbRecord> memoChunkRecords(const TableSchema& schema, std::uint32_t
   return records;
 }
 
+MemoChanges memoChanges(const std::vector<ZdbRecord>& existing, const std::vector<ZdbRecord>& wanted) {
+  auto identical = [](const ZdbRecord& a, const ZdbRecord& b) { return a.keyLength == b.keyLength && a.bytes == b.bytes; };
+  auto foundIn = [&](const std::vector<ZdbRecord>& records, const ZdbRecord& r) {
+    return std::any_of(records.begin(), records.end(), [&](const ZdbRecord& x) { return identical(x, r); });
+  };
+  MemoChanges changes;
+  for (const ZdbRecord& r : existing) {
+    if (!foundIn(wanted, r)) changes.removals.push_back(r);
+  }
+  for (const ZdbRecord& r : wanted) {
+    if (!foundIn(existing, r)) changes.insertions.push_back(r);
+  }
+  return changes;
+}
+
 void loadMemo(const TableSchema& schema, std::uint8_t memo, const std::vector<ZdbRecord>& chunks,
               std::span<std::uint8_t> buffer) {
   std::vector<MemoChunk> pieces;

@@ -35,6 +35,16 @@ void assembleMemo(const std::vector<MemoChunk>& chunks, std::span<std::uint8_t> 
 // where the table stores it so), in offset order.
 std::vector<ZdbRecord> memoChunkRecords(const TableSchema& schema, std::uint32_t table, std::uint32_t recordNumber,
                                         std::uint8_t memo, ByteView text);
+// What replacing a memo's stored chunks by new ones changes: the chunks to
+// remove (existing ones without an identical new one) and those to insert (new
+// ones without an identical existing one). Removals go first, as a changed
+// chunk keeps its key. Unchanged chunks stay in place.
+struct MemoChanges {
+  std::vector<ZdbRecord> removals;
+  std::vector<ZdbRecord> insertions;
+};
+MemoChanges memoChanges(const std::vector<ZdbRecord>& existing, const std::vector<ZdbRecord>& wanted);
+
 // Fills the memo's buffer from its chunk records (any order; records that are
 // not chunks of a memo are ignored), converting back from OEM where needed.
 void loadMemo(const TableSchema& schema, std::uint8_t memo, const std::vector<ZdbRecord>& chunks,

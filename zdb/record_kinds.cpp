@@ -84,6 +84,12 @@ RecordKind kindOf(ByteView key) {
 
 ZdbRecord emptyRecord() { return ZdbRecord{}; }
 
+std::string_view tableNameOf(std::string_view declaredFileName) {
+  const std::size_t mark = declaredFileName.find("\\!");
+  if (mark == std::string_view::npos) return "UNNAMED";
+  return declaredFileName.substr(mark + 2);
+}
+
 Bytes tableNameKey(std::string_view name) {
   Bytes key(1 + name.size(), kTableNameMark);
   std::copy(name.begin(), name.end(), key.begin() + 1);
@@ -132,6 +138,10 @@ Bytes dataKey(std::uint32_t table, std::uint32_t recordNumber) {
 
 ZdbRecord dataRecord(std::uint32_t table, std::uint32_t recordNumber, ByteView row) {
   return makeRecord(dataKey(table, recordNumber), row);
+}
+
+std::uint32_t lowerRebuildMark(std::uint32_t mark, std::uint32_t recordNumber) {
+  return mark == 0 || recordNumber < mark ? recordNumber : mark;
 }
 
 Bytes statisticsKey(std::uint32_t table, std::uint8_t keyNumberOrData) {

@@ -44,7 +44,9 @@ RecordKind kindOf(ByteView key);
 // Empty record: the first record of every tree.
 ZdbRecord emptyRecord();
 
-// Table name: 0xFE + name -> table number.
+// Table name: 0xFE + name -> table number. A table's name is the part of the
+// declared file name after "\!", or "UNNAMED" when there is none.
+std::string_view tableNameOf(std::string_view declaredFileName);
 Bytes tableNameKey(std::string_view name);
 ZdbRecord tableNameRecord(std::string_view name, std::uint32_t table);
 std::optional<std::uint32_t> tableNumberOf(const ZdbRecord& tableName);
@@ -70,6 +72,9 @@ struct Statistics {
   std::uint32_t count = 0;
   std::uint32_t rebuildMark = 0;
 };
+// The rebuild mark after a row whose entries may now be missing or stale: the
+// lower record number, where a mark of 0 (nothing to rebuild) never counts.
+std::uint32_t lowerRebuildMark(std::uint32_t mark, std::uint32_t recordNumber);
 Bytes statisticsKey(std::uint32_t table, std::uint8_t keyNumberOrData);
 ZdbRecord statisticsRecord(std::uint32_t table, std::uint8_t keyNumberOrData, const Statistics& statistics);
 std::optional<Statistics> readStatistics(const ZdbRecord& record);

@@ -1,5 +1,7 @@
 #include "zdb/table_schema.h"
 
+#include <algorithm>
+
 #include "zdb/error_codes.h"
 
 namespace zdb {
@@ -46,10 +48,50 @@ int buildSchema(const FileDeclaration& declaration, TableSchema& schema) {
   return kOk;
 }
 
+bool sameNameIgnoringCase(std::string_view a, std::string_view b) {
+  return std::equal(a.begin(), a.end(), b.begin(), b.end(), [](char x, char y) {
+    return charset::toUpper(static_cast<std::uint8_t>(x), charset::CharSet::kAnsi) ==
+           charset::toUpper(static_cast<std::uint8_t>(y), charset::CharSet::kAnsi);
+  });
+}
+
+const FieldDescriptor* fieldNamed(const TableSchema& schema, std::string_view name) {
+  for (const FieldDescriptor& f : schema.fields) {
+    if (sameNameIgnoringCase(f.name, name)) return &f;
+  }
+  return nullptr;
+}
+
 }  // namespace
 
 KeyComponent componentOf(const FieldDescriptor& field, bool descending) {
   return KeyComponent{field.number, field.type, field.offset, field.size, descending};
+}
+
+int parseDynamicComponents(const TableSchema& schema, std::string_view text, std::vector<KeyComponent>& components) {
+  components.clear();
+  std::string blankless;
+  for (char c : text) {
+    if (c != ' ') blankless.push_back(c);
+  }
+  std::string_view rest = blankless;
+  for (;;) {
+    const std::size_t comma = rest.find(',');
+    std::string_view name = rest.substr(0, comma);
+    bool descending = false;
+    if (!name.empty() && (name[0] == '+' || name[0] == '-')) {
+      descending = name[0] == '-';
+      name.remove_prefix(1);
+    }
+    const FieldDescriptor* field = name.empty() ? nullptr : fieldNamed(schema, name);
+    if (field == nullptr) {
+      components.clear();
+      return kInvalidIndexString;
+    }
+    components.push_back(componentOf(*field, descending));
+    if (comma == std::string_view::npos) return kOk;
+    rest.remove_prefix(comma + 1);
+  }
 }
 
 int buildTableSchema(const FileDeclaration& declaration, TableSchema& schema) {

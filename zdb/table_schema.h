@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "zdb/charset.h"
@@ -61,5 +62,11 @@ int buildTableSchema(const FileDeclaration& declaration, TableSchema& schema);
 // A component over a field (also for dynamic keys, whose components are
 // given when they are built).
 KeyComponent componentOf(const FieldDescriptor& field, bool descending);
+
+// The components of a dynamic key from its component text: field names
+// separated by commas, each optionally led by "+" (ascending, the default) or
+// "-" (descending); blanks are ignored and names compared without regard to
+// case. Returns 0, or 76 for an empty name or one that is not a field.
+int parseDynamicComponents(const TableSchema& schema, std::string_view text, std::vector<KeyComponent>& components);
 
 }  // namespace zdb

@@ -53,6 +53,29 @@ TEST(MemoText, OemConversionUnlessBinary) {
   EXPECT_EQ(a, (Bytes{0xE9, '"'}));
 }
 
+TEST(MemoText, ReplacingChangesOnlyTheChunksThatDiffer) {
+  TableSchema schema;
+  schema.memos = {MemoDescriptor{"T:NOTES", std::nullopt, 700, 0}};
+  Bytes text(600, 'a');
+  const std::vector<ZdbRecord> stored = memoChunkRecords(schema, 1, 2, 0, text);
+  text.resize(300);
+  text[260] = 'b';
+  const MemoChanges changes = memoChanges(stored, memoChunkRecords(schema, 1, 2, 0, text));
+  // The chunk at 0 is unchanged; the one at 256 is rewritten; the one at 512 goes.
+  ASSERT_EQ(changes.removals.size(), 2u);
+  EXPECT_EQ(readMemoChunkKey(changes.removals[0])->offset, 256);
+  EXPECT_EQ(readMemoChunkKey(changes.removals[1])->offset, 512);
+  ASSERT_EQ(changes.insertions.size(), 1u);
+  EXPECT_EQ(readMemoChunkKey(changes.insertions[0])->offset, 256);
+  EXPECT_EQ(changes.insertions[0].data().size(), 44u);
+
+  const MemoChanges cleared = memoChanges(stored, memoChunkRecords(schema, 1, 2, 0, Bytes(700, ' ')));
+  EXPECT_EQ(cleared.removals.size(), 3u);
+  EXPECT_TRUE(cleared.insertions.empty());
+  const MemoChanges same = memoChanges(stored, stored);
+  EXPECT_TRUE(same.removals.empty() && same.insertions.empty());
+}
+
 TEST(MemoText, ChunkRecordsRoundTripThroughTheOemSet) {
   TableSchema schema;
   schema.oem = true;

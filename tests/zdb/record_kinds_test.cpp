@@ -43,6 +43,12 @@ TEST(RecordKinds, KeysHaveTheirLayouts) {
   EXPECT_EQ(emptyRecord().totalLength(), 0u);
 }
 
+TEST(RecordKinds, TableNamesComeFromTheDeclaredFileName) {
+  EXPECT_EQ(tableNameOf("zorb.dat"), "UNNAMED");
+  EXPECT_EQ(tableNameOf("all.zdb\\!Names"), "Names");
+  EXPECT_EQ(tableNameOf("all.zdb\\!"), "");
+}
+
 TEST(RecordKinds, ParsersReadBackWhatBuildersWrote) {
   EXPECT_EQ(tableNumberOf(tableNameRecord("Names", 0x01020304)), 0x01020304u);
   const auto stats = readStatistics(statisticsRecord(3, 0, {0x01020304, 77}));
@@ -67,6 +73,13 @@ TEST(RecordKinds, ParsersReadBackWhatBuildersWrote) {
   EXPECT_FALSE(readTransactionMark(ZdbRecord{Bytes{0xFF, 1, 2}, 1}));
   EXPECT_FALSE(definitionBlockNumber(definitionBlockRecord(1, 0, Bytes(513))));
   EXPECT_FALSE(readMemoChunkKey(memoChunkRecord({1, 1, 0, 0}, Bytes(257))));
+}
+
+TEST(RecordKinds, RebuildMarksOnlyGoDown) {
+  EXPECT_EQ(lowerRebuildMark(0, 9), 9u);  // 0 means complete, never the lower one
+  EXPECT_EQ(lowerRebuildMark(5, 9), 5u);
+  EXPECT_EQ(lowerRebuildMark(9, 5), 5u);
+  EXPECT_EQ(lowerRebuildMark(0x00000100, 0x000000FF), 0xFFu);  // plain numbers
 }
 
 TEST(RecordKinds, KindsAreRecognisedFromKeys) {

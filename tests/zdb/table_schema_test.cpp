@@ -59,4 +59,23 @@ TEST(TableSchema, DeclarationErrors) {
   }
 }
 
+TEST(TableSchema, DynamicKeyComponentsFromText) {
+  FileDeclaration d("t.dat", kMayCreate, 32, twoFields());
+  TableSchema schema;
+  ASSERT_EQ(buildTableSchema(d, schema), kOk);
+  std::vector<KeyComponent> components;
+  ASSERT_EQ(parseDynamicComponents(schema, " -t:date , T:Name", components), kOk);
+  ASSERT_EQ(components.size(), 2u);
+  EXPECT_EQ(components[0].field, 1);
+  EXPECT_TRUE(components[0].descending);
+  EXPECT_EQ(components[1].field, 0);
+  EXPECT_FALSE(components[1].descending);
+  ASSERT_EQ(parseDynamicComponents(schema, "+T:NAME", components), kOk);
+  EXPECT_FALSE(components.at(0).descending);
+  for (const char* bad : {"T:NAME,T:NOPE", "NAME", "", "T:NAME,", "+", "T:NAME;T:DATE"}) {
+    EXPECT_EQ(parseDynamicComponents(schema, bad, components), kInvalidIndexString) << bad;
+    EXPECT_TRUE(components.empty()) << bad;
+  }
+}
+
 }  // namespace
