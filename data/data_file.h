@@ -33,7 +33,7 @@ struct DataFile : zdb::FileDeclaration {
            std::uint32_t recordLength, std::span<const Field* const> fields, std::initializer_list<KeySpec> keys,
            std::initializer_list<MemoSpec> memos);
 
-  const std::string label;                    // "zorb", "ASSOC", ...
+  const std::string label;                         // "zorb", "ASSOC", ...
   const std::vector<zdb::FieldDescriptor> fields;  // the record descriptor, parsed
   std::int32_t useCount = 0;
 };

@@ -74,6 +74,19 @@ TEST(DefinitionStream, DamagedStreamsAreRejected) {
   EXPECT_FALSE(readDefinitionStream(badMarker));
 }
 
+// Whatever a damaged stream holds, reading it either fails or gives back a
+// definition that writes the very same bytes.
+TEST(DefinitionStream, EveryDamagedByteIsReadSafely) {
+  const Bytes stream = writeDefinitionStream(definitionOf(schemaOf({})));
+  for (std::size_t at = 0; at < stream.size(); ++at) {
+    for (std::uint8_t value : {0x00, 0x01, 0x12, 0x7F, 0xFF}) {
+      Bytes damaged = stream;
+      damaged[at] = value;
+      if (const auto d = readDefinitionStream(damaged)) EXPECT_EQ(writeDefinitionStream(*d), damaged) << at;
+    }
+  }
+}
+
 TEST(DefinitionStream, ComparisonAcceptsOnlyHarmlessDifferences) {
   const Bytes stored = writeDefinitionStream(definitionOf(schemaOf({})));
   struct Case {

@@ -100,6 +100,19 @@ TEST(RecordDescriptor, DeclarationErrors) {
   }
 }
 
+TEST(RecordDescriptor, DamagedDescriptorsNeverGiveFieldsOutsideTheRecord) {
+  const Bytes good = sampleDescriptor();
+  for (std::size_t at = 0; at < good.size(); ++at) {
+    for (std::uint8_t value : {0x00, 0x01, 0x06, 0x16, 0x40, 0xFF}) {
+      Bytes damaged = good;
+      damaged[at] = value;
+      std::vector<FieldDescriptor> fields;
+      if (parseRecordDescriptor(damaged, 38, fields) != kOk) continue;
+      for (const FieldDescriptor& f : fields) EXPECT_LE(f.offset + f.size, 38) << at;
+    }
+  }
+}
+
 TEST(RowFields, ClearingSetsTextToSpacesAndNumbersToZero) {
   std::vector<FieldDescriptor> fields;
   ASSERT_EQ(parseRecordDescriptor(sampleDescriptor(), 38, fields), kOk);
