@@ -82,7 +82,9 @@ TEST(DefinitionStream, EveryDamagedByteIsReadSafely) {
     for (std::uint8_t value : {0x00, 0x01, 0x12, 0x7F, 0xFF}) {
       Bytes damaged = stream;
       damaged[at] = value;
-      if (const auto d = readDefinitionStream(damaged)) EXPECT_EQ(writeDefinitionStream(*d), damaged) << at;
+      if (const auto d = readDefinitionStream(damaged)) {
+        EXPECT_EQ(writeDefinitionStream(*d), damaged) << at;
+      }
     }
   }
 }

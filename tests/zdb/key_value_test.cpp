@@ -55,8 +55,11 @@ void expectOrdered(std::uint8_t type, std::initializer_list<T> values) {
     for (T v : values) {
       const Bytes b = encode(component(type, sizeof(T), descending), stored(v));
       if (!previous.empty()) {
-        if (descending) EXPECT_GT(previous, b) << v;
-        else EXPECT_LT(previous, b) << v;
+        if (descending) {
+          EXPECT_GT(previous, b) << v;
+        } else {
+          EXPECT_LT(previous, b) << v;
+        }
       }
       previous = b;
     }
@@ -82,8 +85,11 @@ TEST(KeyValue, PackedDecimals) {
     for (std::size_t i = 1; i < ascending.size(); ++i) {
       const Bytes a = encode(component(kDecimal, 2, descending), ascending[i - 1]);
       const Bytes b = encode(component(kDecimal, 2, descending), ascending[i]);
-      if (descending) EXPECT_GT(a, b) << i;
-      else EXPECT_LT(a, b) << i;
+      if (descending) {
+        EXPECT_GT(a, b) << i;
+      } else {
+        EXPECT_LT(a, b) << i;
+      }
     }
   }
 }
