@@ -1,6 +1,9 @@
 #include "zdb/charset.h"
 
+#include <algorithm>
 #include <array>
+#include <numeric>
+#include <string_view>
 
 namespace zdb::charset {
 
@@ -14,6 +17,208 @@ constexpr std::array<char16_t, 32> kAnsi80 = {
     0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,
     0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178,
 };
+
+// Code page 437, bytes 0x80..0xFF.
+constexpr std::u16string_view kOem80 =
+    u"ÇüéâäàåçêëèïîìÄÅ"
+    u"ÉæÆôöòûùÿÖÜ¢£¥₧ƒ"
+    u"áíóúñÑªº¿⌐¬½¼¡«»"
+    u"░▒▓│┤╡╢╖╕╣║╗╝╜╛┐"
+    u"└┴┬├─┼╞╟╚╔╩╦╠═╬╧"
+    u"╨╤╥╙╘╒╓╫╪┘┌█▄▌▐▀"
+    u"αßΓπΣσµτΦΘΩδ∞φε∩"
+    u"≡±≥≤⌠⌡÷≈°∙·√ⁿ²■\u00A0";
+
+// The Latin letters of both sets: capital, small (0 where Unicode has none in
+// either set) and the base letter that stands in for it where a set lacks it.
+struct Letter {
+  char16_t upper;
+  char16_t lower;
+  char base;
+};
+constexpr Letter kAccentedLetters[] = {
+    {u'À', u'à', 'A'}, {u'Á', u'á', 'A'}, {u'Â', u'â', 'A'}, {u'Ã', u'ã', 'A'}, {u'Ä', u'ä', 'A'},
+    {u'Å', u'å', 'A'}, {u'Æ', u'æ', 'A'}, {u'Ç', u'ç', 'C'}, {u'Ð', u'ð', 'D'}, {u'È', u'è', 'E'},
+    {u'É', u'é', 'E'}, {u'Ê', u'ê', 'E'}, {u'Ë', u'ë', 'E'}, {0, u'ƒ', 'F'},     {u'Ì', u'ì', 'I'},
+    {u'Í', u'í', 'I'}, {u'Î', u'î', 'I'}, {u'Ï', u'ï', 'I'}, {u'Ñ', u'ñ', 'N'}, {u'Ò', u'ò', 'O'},
+    {u'Ó', u'ó', 'O'}, {u'Ô', u'ô', 'O'}, {u'Õ', u'õ', 'O'}, {u'Ö', u'ö', 'O'}, {u'Ø', u'ø', 'O'},
+    {u'Œ', u'œ', 'O'}, {u'Š', u'š', 'S'}, {0, u'ß', 'S'},     {u'Þ', u'þ', 'T'}, {u'Ù', u'ù', 'U'},
+    {u'Ú', u'ú', 'U'}, {u'Û', u'û', 'U'}, {u'Ü', u'ü', 'U'}, {u'Ý', u'ý', 'Y'}, {u'Ÿ', u'ÿ', 'Y'},
+    {u'Ž', u'ž', 'Z'},
+};
+
+// Nearest replacements for the non-letters one set has and the other lacks.
+struct Replacement {
+  char16_t from;
+  char16_t to;
+};
+constexpr Replacement kReplacements[] = {
+    // Windows-only punctuation and symbols, on their way to OEM.
+    {u'€', u'E'}, {u'‚', u','}, {u'„', u'"'}, {u'…', u'.'}, {u'†', u'+'}, {u'‡', u'+'},
+    {u'ˆ', u'^'}, {u'‰', u'%'}, {u'‹', u'<'}, {u'‘', u'\''}, {u'’', u'\''}, {u'“', u'"'},
+    {u'”', u'"'}, {u'•', u'∙'}, {u'–', u'-'}, {u'—', u'-'}, {u'˜', u'~'}, {u'™', u'T'},
+    {u'›', u'>'}, {u'¤', u'$'}, {u'¦', u'|'}, {u'§', u'S'}, {u'¨', u'"'}, {u'©', u'C'},
+    {u'\u00AD', u'-'}, {u'®', u'R'}, {u'¯', u'-'}, {u'³', u'3'}, {u'´', u'\''}, {u'¶', u'P'},
+    {u'¸', u','}, {u'¹', u'1'}, {u'¾', u'?'}, {u'×', u'x'},
+    // DOS-only glyphs, on their way to ANSI.
+    {u'₧', u'P'}, {u'⌐', u'¬'}, {u'░', u'#'}, {u'▒', u'#'}, {u'▓', u'#'}, {u'█', u'#'},
+    {u'▄', u'#'}, {u'▌', u'#'}, {u'▐', u'#'}, {u'▀', u'#'}, {u'■', u'#'}, {u'─', u'-'},
+    {u'═', u'='}, {u'│', u'|'}, {u'║', u'|'}, {u'α', u'a'}, {u'Γ', u'G'}, {u'π', u'p'},
+    {u'Σ', u'S'}, {u'σ', u's'}, {u'τ', u't'}, {u'Φ', u'F'}, {u'Θ', u'T'}, {u'Ω', u'O'},
+    {u'δ', u'd'}, {u'∞', u'8'}, {u'φ', u'f'}, {u'ε', u'e'}, {u'∩', u'n'}, {u'≡', u'='},
+    {u'≥', u'>'}, {u'≤', u'<'}, {u'⌠', u'('}, {u'⌡', u')'}, {u'≈', u'~'}, {u'∙', u'·'},
+    {u'√', u'v'}, {u'ⁿ', u'n'},
+};
+// Any other box-drawing glyph (corners, junctions) becomes a '+'.
+constexpr char16_t kBoxDrawingFirst = 0x2500, kBoxDrawingLast = 0x257F;
+
+// The collation order of every character of both sets; a set's weights are the
+// ranks of its 256 bytes in this order. This order is part of the file format:
+// never reorder it. Controls come first (by code), then space, punctuation and
+// symbols (each ASCII sign followed by its typographic variants), digits (with
+// their superscripts), the Latin letters (each letter capital then small, then
+// its accented forms, capital then small), and the Greek letters of the OEM set.
+constexpr std::u16string_view kCollationOrder[] = {
+    u" \u00A0",
+    u"!¡\"“”„«»#$¢£¤¥€₧%‰&'‘’‚´()*†‡+±,¸-\u00AD–—.…·∙•/:;<‹≤=≡≈>›≥?¿@[\\]^ˆ_`{|¦}~˜¨¯¬⌐×÷√∞∩⌠⌡ⁿ°§¶©®™ªºµ¼½¾",
+    u"░▒▓│┤╡╢╖╕╣║╗╝╜╛┐└┴┬├─┼╞╟╚╔╩╦╠═╬╧╨╤╥╙╘╒╓╫╪┘┌█▄▌▐▀■",
+    u"01¹2²3³456789",
+    u"AaÀàÁáÂâÃãÄäÅåÆæBbCcÇçDdÐðEeÈèÉéÊêËëFfƒGgHhIiÌìÍíÎîÏïJjKkLlMmNnÑñ",
+    u"OoÒòÓóÔôÕõÖöØøŒœPpQqRrSsŠšßTtUuÙùÚúÛûÜüVvWwXxYyÝýŸÿZzŽžÞþ",
+    u"αΓδεΘπΣστΦφΩ",
+};
+
+// Two-character expansions in collation; sharp s expands to capitals so that a
+// case-insensitive key sees "STRASSE" and "Straße" alike.
+struct Expansion {
+  char16_t from;
+  char first, second;
+};
+constexpr Expansion kExpansions[] = {
+    {u'Æ', 'A', 'E'}, {u'æ', 'a', 'e'}, {u'Œ', 'O', 'E'}, {u'œ', 'o', 'e'}, {u'ß', 'S', 'S'},
+};
+
+bool isControl(char16_t u) { return u < 0x20 || (u >= 0x7F && u < 0xA0); }
+
+char16_t toUnicode(std::uint8_t c, CharSet set) {
+  if (set == CharSet::kAnsi) return ansiToUnicode(c);
+  return oemToUnicode(c);
+}
+
+// The byte of u in a set, or -1 when the set lacks it.
+int exactByte(char16_t u, CharSet set) {
+  if (u < 0x80) return u;
+  if (set == CharSet::kAnsi) {
+    const std::uint8_t b = unicodeToAnsi(u);
+    return b == '?' ? -1 : b;
+  }
+  for (std::size_t i = 0; i < kOem80.size(); ++i) {
+    if (kOem80[i] == u) return static_cast<int>(0x80 + i);
+  }
+  return -1;
+}
+
+const Letter* findLetter(char16_t u) {
+  for (const Letter& l : kAccentedLetters) {
+    if (l.upper == u || l.lower == u) return &l;
+  }
+  return nullptr;
+}
+
+// The nearest character the set has for u.
+std::uint8_t nearestByte(char16_t u, CharSet set) {
+  if (int b = exactByte(u, set); b >= 0) return static_cast<std::uint8_t>(b);
+  if (const Letter* l = findLetter(u)) {
+    return static_cast<std::uint8_t>(u == l->upper ? l->base : l->base + ('a' - 'A'));
+  }
+  for (const Replacement& r : kReplacements) {
+    if (r.from == u) return nearestByte(r.to, set);
+  }
+  if (u >= kBoxDrawingFirst && u <= kBoxDrawingLast) return '+';
+  return '?';
+}
+
+struct SetTables {
+  std::array<CharClass, 256> classes{};
+  std::array<std::uint8_t, 256> upper{};
+  std::array<std::uint8_t, 256> weight{};
+  std::array<std::uint8_t, 256> expansionSecond{};  // 0: no expansion
+  std::array<std::uint8_t, 256> expansionFirst{};
+};
+
+CharClass classify(char16_t u) {
+  if (isControl(u)) return kControl;
+  if (u == u' ' || u == 0xA0) return kSpace;
+  if (u >= u'0' && u <= u'9') return kDigit;
+  if (u >= u'A' && u <= u'Z') return kUpper;
+  if (u >= u'a' && u <= u'z') return kLower;
+  if (const Letter* l = findLetter(u)) return u == l->upper ? kUpper : kLower;
+  return kPunctuation;
+}
+
+std::uint8_t upperOf(std::uint8_t c, CharSet set) {
+  const char16_t u = toUnicode(c, set);
+  if (u >= u'a' && u <= u'z') return static_cast<std::uint8_t>(c - ('a' - 'A'));
+  const Letter* l = findLetter(u);
+  if (l == nullptr || u != l->lower || l->upper == 0) return c;
+  return nearestByte(l->upper, set);
+}
+
+std::size_t collationRank(char16_t u) {
+  if (isControl(u)) return u;  // controls first, by code
+  std::size_t rank = 0x100;
+  for (std::u16string_view part : kCollationOrder) {
+    if (std::size_t at = part.find(u); at != std::u16string_view::npos) return rank + at;
+    rank += part.size();
+  }
+  return rank + u;  // not listed: after everything, by code
+}
+
+SetTables buildTables(CharSet set) {
+  SetTables t;
+  std::array<std::uint8_t, 256> bytes;
+  std::iota(bytes.begin(), bytes.end(), 0);
+  std::stable_sort(bytes.begin(), bytes.end(), [set](std::uint8_t a, std::uint8_t b) {
+    return collationRank(toUnicode(a, set)) < collationRank(toUnicode(b, set));
+  });
+  for (std::size_t rank = 0; rank < 256; ++rank) t.weight[bytes[rank]] = static_cast<std::uint8_t>(rank);
+  for (int c = 0; c < 256; ++c) {
+    const auto b = static_cast<std::uint8_t>(c);
+    t.classes[b] = classify(toUnicode(b, set));
+    t.upper[b] = t.classes[b] == kLower ? upperOf(b, set) : b;
+  }
+  for (const Expansion& e : kExpansions) {
+    const int b = exactByte(e.from, set);
+    if (b < 0) continue;
+    t.expansionFirst[b] = t.weight[static_cast<std::uint8_t>(e.first)];
+    t.expansionSecond[b] = t.weight[static_cast<std::uint8_t>(e.second)];
+  }
+  return t;
+}
+
+const SetTables& tablesOf(CharSet set) {
+  static const SetTables ansi = buildTables(CharSet::kAnsi);
+  static const SetTables oem = buildTables(CharSet::kOem);
+  return set == CharSet::kAnsi ? ansi : oem;
+}
+
+struct ConversionTables {
+  std::array<std::uint8_t, 256> ansiToOem{};
+  std::array<std::uint8_t, 256> oemToAnsi{};
+};
+
+const ConversionTables& conversions() {
+  static const ConversionTables tables = [] {
+    ConversionTables t;
+    for (int c = 0; c < 256; ++c) {
+      const auto b = static_cast<std::uint8_t>(c);
+      t.ansiToOem[b] = nearestByte(ansiToUnicode(b), CharSet::kOem);
+      t.oemToAnsi[b] = nearestByte(oemToUnicode(b), CharSet::kAnsi);
+    }
+    return t;
+  }();
+  return tables;
+}
 
 }  // namespace
 
@@ -41,6 +246,43 @@ std::string unicodeToAnsi(std::u16string_view text) {
   std::string out;
   out.reserve(text.size());
   for (char16_t u : text) out.push_back(static_cast<char>(unicodeToAnsi(u)));
+  return out;
+}
+
+char16_t oemToUnicode(std::uint8_t c) {
+  if (c >= 0x80) return kOem80[c - 0x80];
+  return c;
+}
+
+std::uint8_t ansiToOem(std::uint8_t c) { return conversions().ansiToOem[c]; }
+std::uint8_t oemToAnsi(std::uint8_t c) { return conversions().oemToAnsi[c]; }
+
+void ansiToOem(std::span<std::uint8_t> text) {
+  for (std::uint8_t& c : text) c = ansiToOem(c);
+}
+
+void oemToAnsi(std::span<std::uint8_t> text) {
+  for (std::uint8_t& c : text) c = oemToAnsi(c);
+}
+
+CharClass charClass(std::uint8_t c, CharSet set) { return tablesOf(set).classes[c]; }
+std::uint8_t toUpper(std::uint8_t c, CharSet set) { return tablesOf(set).upper[c]; }
+std::uint8_t collationWeight(std::uint8_t c, CharSet set) { return tablesOf(set).weight[c]; }
+
+std::vector<std::uint8_t> collate(std::span<const std::uint8_t> text, CharSet set) {
+  const SetTables& t = tablesOf(set);
+  std::vector<std::uint8_t> out;
+  out.reserve(text.size() + 1);
+  for (std::size_t i = 0; out.size() < text.size(); ++i) {
+    const std::uint8_t c = text[i];
+    if (t.expansionSecond[c] != 0) {
+      out.push_back(t.expansionFirst[c]);
+      out.push_back(t.expansionSecond[c]);
+    } else {
+      out.push_back(t.weight[c]);
+    }
+  }
+  out.resize(text.size());
   return out;
 }
 

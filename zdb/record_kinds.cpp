@@ -1,0 +1,198 @@
+#include "zdb/record_kinds.h"
+
+#include <algorithm>
+
+#include "zdb/internal_error.h"
+
+namespace zdb {
+
+namespace {
+
+void putId(Bytes& out, std::uint32_t number) {
+  const ZdbId id = idBytes(number);
+  out.insert(out.end(), id.begin(), id.end());
+}
+
+void putU16Le(Bytes& out, std::uint16_t v) {
+  out.push_back(static_cast<std::uint8_t>(v));
+  out.push_back(static_cast<std::uint8_t>(v >> 8));
+}
+
+void putU32Le(Bytes& out, std::uint32_t v) {
+  for (int i = 0; i < 4; ++i) out.push_back(static_cast<std::uint8_t>(v >> (8 * i)));
+}
+
+std::uint16_t u16Le(const std::uint8_t* p) { return static_cast<std::uint16_t>(p[0] | p[1] << 8); }
+
+std::uint32_t u32Le(const std::uint8_t* p) {
+  return static_cast<std::uint32_t>(p[0]) | static_cast<std::uint32_t>(p[1]) << 8 |
+         static_cast<std::uint32_t>(p[2]) << 16 | static_cast<std::uint32_t>(p[3]) << 24;
+}
+
+Bytes tableKey(std::uint32_t table, std::uint8_t kind) {
+  Bytes key;
+  putId(key, table);
+  key.push_back(kind);
+  return key;
+}
+
+ZdbRecord makeRecord(Bytes key, ByteView data) {
+  ZdbRecord record;
+  record.keyLength = static_cast<std::uint16_t>(key.size());
+  record.bytes = std::move(key);
+  record.bytes.insert(record.bytes.end(), data.begin(), data.end());
+  return record;
+}
+
+}  // namespace
+
+ZdbId idBytes(std::uint32_t number) {
+  return ZdbId{static_cast<std::uint8_t>(number >> 24), static_cast<std::uint8_t>(number >> 16),
+               static_cast<std::uint8_t>(number >> 8), static_cast<std::uint8_t>(number)};
+}
+
+std::uint32_t idNumber(ByteView b) {
+  return static_cast<std::uint32_t>(b[0]) << 24 | static_cast<std::uint32_t>(b[1]) << 16 |
+         static_cast<std::uint32_t>(b[2]) << 8 | static_cast<std::uint32_t>(b[3]);
+}
+
+ZdbId nextId(const ZdbId& last) {
+  ZdbId next = last;
+  for (std::size_t i = kIdLength; i-- > 0;) {
+    if (++next[i] != 0) break;
+  }
+  // Keys from 0xFE on belong to the table names and the transaction mark.
+  if (next[0] >= kTableNameMark) failCheck(1158);
+  return next;
+}
+
+RecordKind kindOf(ByteView key) {
+  if (key.empty()) return RecordKind::kEmpty;
+  if (key[0] == kTableNameMark) return RecordKind::kTableName;
+  if (key[0] == kTransactionMark) return key.size() == 1 ? RecordKind::kTransactionMark : RecordKind::kDamaged;
+  if (key.size() < kIdLength + 1) return RecordKind::kDamaged;
+  const std::uint8_t kind = key[kIdLength];
+  if (kind < kDataKind) return RecordKind::kKeyEntry;  // a unique key's record number is in its data
+  switch (kind) {
+    case kDataKind: return key.size() == 9 ? RecordKind::kData : RecordKind::kDamaged;
+    case kStatisticsKind: return key.size() == 6 ? RecordKind::kStatistics : RecordKind::kDamaged;
+    case kDefinitionKind: return key.size() == 7 ? RecordKind::kDefinition : RecordKind::kDamaged;
+    case kMemoKind: return key.size() == 12 ? RecordKind::kMemo : RecordKind::kDamaged;
+    default: return RecordKind::kDamaged;
+  }
+}
+
+ZdbRecord emptyRecord() { return ZdbRecord{}; }
+
+std::string_view tableNameOf(std::string_view declaredFileName) {
+  const std::size_t mark = declaredFileName.find("\\!");
+  if (mark == std::string_view::npos) return "UNNAMED";
+  return declaredFileName.substr(mark + 2);
+}
+
+Bytes tableNameKey(std::string_view name) {
+  Bytes key(1 + name.size(), kTableNameMark);
+  std::copy(name.begin(), name.end(), key.begin() + 1);
+  return key;
+}
+
+ZdbRecord tableNameRecord(std::string_view name, std::uint32_t table) {
+  const ZdbId id = idBytes(table);
+  return makeRecord(tableNameKey(name), id);
+}
+
+std::optional<std::uint32_t> tableNumberOf(const ZdbRecord& record) {
+  if (kindOf(record.key()) != RecordKind::kTableName || record.data().size() != kIdLength) return std::nullopt;
+  return idNumber(record.data());
+}
+
+ZdbRecord transactionMarkRecord(const TransactionMark& mark) {
+  Bytes data;
+  putU32Le(data, mark.transaction);
+  data.insert(data.end(), mark.controlFile.begin(), mark.controlFile.end());
+  data.push_back(0);
+  return makeRecord(Bytes{kTransactionMark}, data);
+}
+
+std::optional<TransactionMark> readTransactionMark(const ZdbRecord& record) {
+  const ByteView data = record.data();
+  if (kindOf(record.key()) != RecordKind::kTransactionMark || data.size() < 5 || data.back() != 0) return std::nullopt;
+  TransactionMark mark;
+  mark.transaction = u32Le(data.data());
+  const auto name = data.subspan(4, data.size() - 5);
+  if (std::find(name.begin(), name.end(), 0) != name.end()) return std::nullopt;
+  mark.controlFile.assign(name.begin(), name.end());
+  return mark;
+}
+
+std::optional<std::uint32_t> entryRecordNumber(const ZdbRecord& entry) {
+  if (entry.bytes.size() < kIdLength + 1 + kIdLength) return std::nullopt;
+  return idNumber(ByteView(entry.bytes).last(kIdLength));
+}
+
+Bytes dataKey(std::uint32_t table, std::uint32_t recordNumber) {
+  Bytes key = tableKey(table, kDataKind);
+  putId(key, recordNumber);
+  return key;
+}
+
+ZdbRecord dataRecord(std::uint32_t table, std::uint32_t recordNumber, ByteView row) {
+  return makeRecord(dataKey(table, recordNumber), row);
+}
+
+std::uint32_t lowerRebuildMark(std::uint32_t mark, std::uint32_t recordNumber) {
+  return mark == 0 || recordNumber < mark ? recordNumber : mark;
+}
+
+Bytes statisticsKey(std::uint32_t table, std::uint8_t keyNumberOrData) {
+  Bytes key = tableKey(table, kStatisticsKind);
+  key.push_back(keyNumberOrData);
+  return key;
+}
+
+ZdbRecord statisticsRecord(std::uint32_t table, std::uint8_t keyNumberOrData, const Statistics& statistics) {
+  Bytes data;
+  putU32Le(data, statistics.count);
+  putU32Le(data, statistics.rebuildMark);
+  return makeRecord(statisticsKey(table, keyNumberOrData), data);
+}
+
+std::optional<Statistics> readStatistics(const ZdbRecord& record) {
+  if (kindOf(record.key()) != RecordKind::kStatistics || record.data().size() != 8) return std::nullopt;
+  return Statistics{u32Le(record.data().data()), u32Le(record.data().data() + 4)};
+}
+
+Bytes definitionBlockKey(std::uint32_t table, std::uint16_t block) {
+  Bytes key = tableKey(table, kDefinitionKind);
+  putU16Le(key, block);
+  return key;
+}
+
+ZdbRecord definitionBlockRecord(std::uint32_t table, std::uint16_t block, ByteView piece) {
+  return makeRecord(definitionBlockKey(table, block), piece);
+}
+
+std::optional<std::uint16_t> definitionBlockNumber(const ZdbRecord& record) {
+  if (kindOf(record.key()) != RecordKind::kDefinition || record.data().size() > kDefinitionBlockSize) {
+    return std::nullopt;
+  }
+  return u16Le(record.key().data() + 5);
+}
+
+Bytes memoChunkKey(const MemoChunkKey& chunk) {
+  Bytes key = tableKey(chunk.table, kMemoKind);
+  putId(key, chunk.recordNumber);
+  key.push_back(chunk.memo);
+  putU16Le(key, chunk.offset);
+  return key;
+}
+
+ZdbRecord memoChunkRecord(const MemoChunkKey& key, ByteView piece) { return makeRecord(memoChunkKey(key), piece); }
+
+std::optional<MemoChunkKey> readMemoChunkKey(const ZdbRecord& record) {
+  const ByteView key = record.key();
+  if (kindOf(key) != RecordKind::kMemo || record.data().size() > kMemoChunkSize) return std::nullopt;
+  return MemoChunkKey{idNumber(key), idNumber(key.subspan(5)), key[9], u16Le(key.data() + 10)};
+}
+
+}  // namespace zdb

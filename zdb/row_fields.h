@@ -1,0 +1,26 @@
+// Walks over a row by its field descriptors: clearing a record, and converting
+// its text fields between the Windows (ANSI) and the OEM character set.
+//
+// Overlaid fields are skipped: their bytes belong to an earlier field, which
+// is cleared or converted already (converting them twice would corrupt them).
+#pragma once
+
+#include <cstdint>
+#include <span>
+#include <vector>
+
+#include "zdb/record_descriptor.h"
+
+namespace zdb {
+
+// Every field to its empty value: fixed text to spaces, everything else
+// (numbers, terminated and counted text) to zero bytes. Groups are cleared
+// through their members.
+void clearRecord(const std::vector<FieldDescriptor>& fields, std::span<std::uint8_t> row);
+
+// In place, every text field (fixed, terminated, counted; the length byte of
+// counted text is left alone). Other fields are left as they are.
+void convertRowToOem(const std::vector<FieldDescriptor>& fields, std::span<std::uint8_t> row);
+void convertRowToAnsi(const std::vector<FieldDescriptor>& fields, std::span<std::uint8_t> row);
+
+}  // namespace zdb
