@@ -26,9 +26,18 @@ FileLocks& locksOf(ZdbFile& file) {
   return *slot;
 }
 
+// Tables are discarded from the destructors of global declarations too: the
+// list says when it is gone itself.
+constinit bool listAlive = false;
+struct TransactionList {
+  TransactionList() { listAlive = true; }
+  ~TransactionList() { listAlive = false; }
+  std::vector<ZdbTable*> tables;
+};
+
 std::vector<ZdbTable*>& transactionList() {
-  static std::vector<ZdbTable*> list;
-  return list;
+  static TransactionList list;
+  return list.tables;
 }
 
 std::string& controlFileName() {
@@ -90,7 +99,9 @@ void rollbackTransaction() {
 
 ZdbTable* transactionTable() { return transactionList().empty() ? nullptr : transactionList().front(); }
 
-void leaveTransaction(ZdbTable& table) { std::erase(transactionList(), &table); }
+void leaveTransaction(ZdbTable& table) {
+  if (listAlive) std::erase(transactionList(), &table);
+}
 
 void setTransactionControlFile(std::string name) { controlFileName() = std::move(name); }
 const std::string& transactionControlFile() { return controlFileName(); }
