@@ -15,12 +15,14 @@ namespace zorb::images {
 namespace {
 
 // Only regular files are read: a device or a pipe could block or never end.
+// The read is sized by the file, since a read of a maximum reserves it all.
 QByteArray readWholeFile(const QString& path) {
-  const QFileInfo info(path);
-  if (!info.isFile() || info.size() > kMaxPictureFileBytes) return {};
+  if (!QFileInfo(path).isFile()) return {};
   QFile file(path);
   if (!file.open(QIODevice::ReadOnly)) return {};
-  return file.read(kMaxPictureFileBytes);
+  const qint64 size = file.size();
+  if (size <= 0 || size > kMaxPictureFileBytes) return {};
+  return file.read(size);
 }
 
 }  // namespace
