@@ -13,6 +13,7 @@ namespace zorb::images {
 namespace {
 
 constexpr qsizetype kHeaderBytes = 128;
+constexpr qsizetype kHeaderPaletteOffset = 16;
 constexpr qsizetype kPaletteBytes = 768;
 constexpr qsizetype kPaletteTrailerBytes = 1 + kPaletteBytes;  // 0x0C marker, then the palette
 constexpr std::uint8_t kManufacturer = 0x0A;
@@ -61,6 +62,12 @@ std::optional<PcxHeader> parseHeader(const QByteArray& contents) {
 
 bool isPaletteForm(const PcxHeader& header) { return header.bitsPerPixel == 8 && header.planes == 1; }
 bool isTrueColourForm(const PcxHeader& header) { return header.bitsPerPixel == 8 && header.planes == 3; }
+// Paintbrush's early forms: 1-bit planes (monochrome, 4, 8 or 16 colours) or
+// one plane of 4-bit pixels, coloured from the header's 16-colour palette.
+bool isLowDepthForm(const PcxHeader& header) {
+  return (header.bitsPerPixel == 1 && header.planes >= 1 && header.planes <= 4) ||
+         (header.bitsPerPixel == 4 && header.planes == 1);
+}
 
 // Run-length decoder over the file's pixel data; every read is checked
 // against the end of the data, and every write against the row.
@@ -121,6 +128,45 @@ QList<QRgb> trailingPalette(const QByteArray& contents) {
   return table;
 }
 
+// Monochrome files are black and white whatever their header palette says;
+// many writers leave it zeroed.
+QList<QRgb> headerPalette(const QByteArray& contents, const PcxHeader& header) {
+  if (header.bitsPerPixel == 1 && header.planes == 1) return {qRgb(0, 0, 0), qRgb(255, 255, 255)};
+  QList<QRgb> table(1 << (header.bitsPerPixel * header.planes));
+  for (int i = 0; i < table.size(); ++i)
+    table[i] = qRgb(byteAt(contents, kHeaderPaletteOffset + 3 * i), byteAt(contents, kHeaderPaletteOffset + 3 * i + 1),
+                    byteAt(contents, kHeaderPaletteOffset + 3 * i + 2));
+  return table;
+}
+
+// Plane p of a pixel gives bit p of its colour index.
+int lowDepthIndex(const std::uint8_t* row, const PcxHeader& header, int x) {
+  if (header.bitsPerPixel == 4) return row[x / 2] >> (x % 2 == 0 ? 4 : 0) & 0x0F;
+  int index = 0;
+  for (int plane = 0; plane < header.planes; ++plane) {
+    const std::uint8_t* bits = row + plane * header.bytesPerLine;
+    index |= (bits[x / 8] >> (7 - x % 8) & 1) << plane;
+  }
+  return index;
+}
+
+QImage decodeLowDepthForm(const QByteArray& contents, const PcxHeader& header) {
+  if (!dataCanHoldPicture(header, contents.size() - kHeaderBytes)) return {};
+
+  QImage image(int(header.width), int(header.height), QImage::Format_Indexed8);
+  if (image.isNull()) return {};
+  image.setColorTable(headerPalette(contents, header));
+
+  RunLengthReader reader(contents, kHeaderBytes, contents.size());
+  std::vector<std::uint8_t> row(header.bytesPerLine * header.planes);
+  for (int y = 0; y < image.height(); ++y) {
+    if (!reader.fill(row)) return {};
+    uchar* out = image.scanLine(y);
+    for (int x = 0; x < image.width(); ++x) out[x] = uchar(lowDepthIndex(row.data(), header, x));
+  }
+  return image;
+}
+
 QImage decodePaletteForm(const QByteArray& contents, const PcxHeader& header) {
   const qsizetype dataEnd = contents.size() - kPaletteTrailerBytes;
   if (dataEnd < kHeaderBytes || byteAt(contents, dataEnd) != kPaletteMarker) return {};
@@ -165,10 +211,11 @@ QImage decodePcxPicture(const QByteArray& contents) {
   const std::optional<PcxHeader> header = parseHeader(contents);
   if (!header || !isAcceptablePictureSize(header->width, header->height)) return {};
   // Scan lines shorter than the window would leave pixels undefined.
-  if (header->bytesPerLine < header->width) return {};
+  if (header->bytesPerLine * 8 < header->width * header->bitsPerPixel) return {};
 
   if (isPaletteForm(*header)) return decodePaletteForm(contents, *header);
   if (isTrueColourForm(*header)) return decodeTrueColourForm(contents, *header);
+  if (isLowDepthForm(*header)) return decodeLowDepthForm(contents, *header);
   return {};
 }
 
