@@ -5,6 +5,7 @@
 #include <cstdio>
 
 #include <jpeglib.h>
+#include <jerror.h>
 
 #include "shell/runtime/images/picture_limits.h"
 
@@ -28,9 +29,16 @@ struct DecodeErrors {
   std::longjmp(reinterpret_cast<DecodeErrors*>(cinfo->err)->abandon, 1);
 }
 
-// Level -1 is a warning about corrupt data; higher levels are trace output.
+// Oddities that leave every pixel intact, found in files from ordinary
+// writers; every other warning means missing or corrupt pixel data.
+bool isHarmlessWarning(int code) {
+  return code == JWRN_EXTRANEOUS_DATA || code == JWRN_JFIF_MAJOR || code == JWRN_ADOBE_XFORM ||
+         code == JWRN_BOGUS_ICC;
+}
+
+// Level -1 is a warning; higher levels are trace output.
 void abandonOnWarning(j_common_ptr cinfo, int level) {
-  if (level < 0) abandonDecode(cinfo);
+  if (level < 0 && !isHarmlessWarning(cinfo->err->msg_code)) abandonDecode(cinfo);
 }
 
 void stayQuiet(j_common_ptr) {}

@@ -9,7 +9,7 @@
 namespace zorb::images {
 
 // `displayDepth` is the screen's bits per pixel (QScreen::depth()). Returns
-// an empty image when the data are damaged in any way: libjpeg's warnings of
+// an empty image when the data are damaged: libjpeg's warnings of missing or
 // corrupt data count as damage, so a truncated file is not shown half grey.
 QImage decodeJpegPicture(const QByteArray& contents, int displayDepth);
 

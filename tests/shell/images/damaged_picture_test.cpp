@@ -5,7 +5,9 @@
 
 #include <QtEndian>
 
+#include <algorithm>
 #include <random>
+#include <stdexcept>
 
 #include "shell/runtime/images/picture_limits.h"
 #include "shell/runtime/images/picture_reader.h"
@@ -19,9 +21,14 @@ using testing::PictureFiles;
 constexpr int kTrueColourDepth = 24;
 constexpr int kPaletteDepth = 8;
 
+// A JPEG's fields are found by its markers, so an edit may be placed
+// relative to the first marker of a kind instead of the file's start.
+enum class Anchor { FileStart, FileEnd, FrameHeader /* SOF0 or SOF2 */, QuantTable /* DQT */ };
+
 struct Edit {
-  qsizetype offset;  // negative: from the end of the file
+  qsizetype offset;
   QByteArray bytes;
+  Anchor anchor = Anchor::FileStart;
 };
 
 struct FormatCase {
@@ -38,23 +45,26 @@ QByteArray le16(int v) { QByteArray b(2, 0); qToLittleEndian<quint16>(quint16(v)
 QByteArray le32(qint32 v) { QByteArray b(4, 0); qToLittleEndian<qint32>(v, b.data()); return b; }
 QByteArray be16(int v) { QByteArray b(2, 0); qToBigEndian<quint16>(quint16(v), b.data()); return b; }
 
-// JPEG dimensions live in the frame header (SOF0 or SOF2); the edit offsets
-// below are relative to its marker and resolved per file.
-constexpr qsizetype kSofOffset = 1'000'000;
-
-qsizetype frameHeaderOffset(const QByteArray& contents) {
+qsizetype markerOffset(const QByteArray& contents, std::initializer_list<uchar> markers) {
   for (qsizetype i = 2; i + 1 < contents.size(); ++i)
-    if (uchar(contents[i]) == 0xFF && (uchar(contents[i + 1]) == 0xC0 || uchar(contents[i + 1]) == 0xC2)) return i;
-  return -1;
+    if (uchar(contents[i]) == 0xFF && std::find(markers.begin(), markers.end(), uchar(contents[i + 1])) != markers.end())
+      return i;
+  throw std::runtime_error("marker not found");
 }
 
 QByteArray applied(QByteArray contents, const Edit& edit) {
   qsizetype at = edit.offset;
-  if (at >= kSofOffset) at = frameHeaderOffset(contents) + (at - kSofOffset);
-  if (at < 0) at += contents.size();
+  switch (edit.anchor) {
+    case Anchor::FileStart: break;
+    case Anchor::FileEnd: at += contents.size(); break;
+    case Anchor::FrameHeader: at += markerOffset(contents, {0xC0, 0xC2}); break;
+    case Anchor::QuantTable: at += markerOffset(contents, {0xDB}); break;
+  }
   contents.replace(at, edit.bytes.size(), edit.bytes);
   return contents;
 }
+
+constexpr Anchor kSof = Anchor::FrameHeader;
 
 const FormatCase kFormats[] = {
     {"Gif", "scene.gif", {},
@@ -66,16 +76,16 @@ const FormatCase kFormats[] = {
       {10, le32(0x7FFFFFF0)} /* pixel data offset */, {18, le32(0)} /* width */},
      {{18, le32(0x7FFFFFFF)}, {22, le32(-0x7FFFFFFF)}, {18, le32(40000) + le32(40000)}}},
     {"Jpeg", "scene.jpg", {"-quality", "90"},
-     {{2, "\xFF\x01"}, {kSofOffset + 5, be16(0)} /* height */, {kSofOffset + 9, "\x07"} /* components */,
-      {kSofOffset + 4, "\x0C"} /* 12-bit samples */},
-     {{kSofOffset + 5, be16(65500) + be16(65500)}, {kSofOffset + 5, be16(16000) + be16(16000)}}},
+     {{0, "\xFF\x01", Anchor::QuantTable} /* no quantisation table */, {5, be16(0), kSof} /* height */,
+      {9, "\x07", kSof} /* components */, {4, "\x0C", kSof} /* 12-bit samples */},
+     {{5, be16(65500) + be16(65500), kSof}, {5, be16(16000) + be16(16000), kSof}}},
     {"ProgressiveJpeg", "progressive.jpg", {"-quality", "90", "-interlace", "Plane"},
-     {{kSofOffset + 7, be16(0)} /* width */},
-     {{kSofOffset + 5, be16(65500) + be16(65500)}}},
+     {{7, be16(0), kSof} /* width */},
+     {{5, be16(65500) + be16(65500), kSof}}},
     {"PalettePcx", "palette.pcx", {"-type", "Palette"},
      {{0, "\x0B"}, {2, "\x02"} /* encoding */, {3, "\x07"} /* bits per pixel */,
       {4, le16(500)} /* left edge after right */, {66, le16(4)} /* bytes per line */,
-      {65, "\x02"} /* planes */, {-769, "\x0B"} /* palette marker */},
+      {65, "\x02"} /* planes */, {-769, "\x0B", Anchor::FileEnd} /* palette marker */},
      {{8, le16(65535) + le16(65535)}, {8, le16(4000) + le16(4000)} /* data far too short */}},
     {"ThreePlanePcx", "truecolour.pcx", {"-type", "TrueColor"},
      {{66, le16(0)}, {65, "\x04"}},

@@ -120,6 +120,27 @@ TEST(PictureReader, GreyJpegOnPaletteDisplayKeepsItsLevels) {
   EXPECT_EQ(meanDifference(palette, trueColour), 0.0);
 }
 
+// Writers leave harmless oddities in files that are otherwise whole; those
+// are shown, unlike damaged files.
+TEST(PictureReader, JpegWithHarmlessOdditiesIsShown) {
+  PictureFiles files;
+  const QByteArray jpeg = PictureFiles::contentsOf(
+      files.make("scene.jpg", testing::quadrantSceneArguments() << "-quality" << "95"));
+  ASSERT_TRUE(jpeg.endsWith("\xFF\xD9"));
+  ASSERT_EQ(jpeg.mid(6, 5), QByteArray("JFIF\0", 5));
+
+  QByteArray paddedBeforeEnd = jpeg;
+  paddedBeforeEnd.insert(jpeg.size() - 2, "padding");
+  QByteArray laterJfifRevision = jpeg;
+  laterJfifRevision[11] = 2;  // major version
+
+  for (const QByteArray& contents : {paddedBeforeEnd, laterJfifRevision}) {
+    const QImage image = readPictureFile(files.write("odd.jpg", contents), kTrueColourDepth);
+    ASSERT_EQ(image.size(), QSize(kSceneWidth, kSceneHeight));
+    for (const auto& q : kSceneQuadrants) EXPECT_LE(colourDistance(image.pixelColor(q.x, q.y), q.colour), 16);
+  }
+}
+
 TEST(PictureReader, ContentDecidesBeforeExtension) {
   PictureFiles files;
   const QByteArray gif = PictureFiles::contentsOf(files.make("real.gif", testing::quadrantSceneArguments()));
