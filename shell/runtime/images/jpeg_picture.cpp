@@ -1,11 +1,11 @@
 #include "shell/runtime/images/jpeg_picture.h"
 
 // jpeglib.h needs size_t and FILE declared before it.
+#include <jerror.h>
+#include <jpeglib.h>
+
 #include <csetjmp>
 #include <cstdio>
-
-#include <jpeglib.h>
-#include <jerror.h>
 
 #include "shell/runtime/images/picture_limits.h"
 
@@ -123,7 +123,7 @@ void readRows(jpeg_decompress_struct& cinfo, QImage& image) {
 // decoder) and are converted to RGB one by one.
 void readInkRows(jpeg_decompress_struct& cinfo, QImage& image) {
   JSAMPARRAY scratch = (*cinfo.mem->alloc_sarray)(reinterpret_cast<j_common_ptr>(&cinfo), JPOOL_IMAGE,
-                                                   cinfo.output_width * 4, 1);
+                                                  cinfo.output_width * 4, 1);
   while (cinfo.output_scanline < cinfo.output_height) {
     auto* out = reinterpret_cast<QRgb*>(image.scanLine(static_cast<int>(cinfo.output_scanline)));
     jpeg_read_scanlines(&cinfo, scratch, 1);
@@ -151,7 +151,8 @@ bool decodeInto(QImage& image, jpeg_decompress_struct& cinfo, DecodeErrors& erro
   jpeg_mem_src(&cinfo, reinterpret_cast<const unsigned char*>(contents.constData()),
                static_cast<unsigned long>(contents.size()));
   jpeg_read_header(&cinfo, TRUE);
-  if (!isAcceptablePictureSize(cinfo.image_width, cinfo.image_height)) abandonDecode(reinterpret_cast<j_common_ptr>(&cinfo));
+  if (!isAcceptablePictureSize(cinfo.image_width, cinfo.image_height))
+    abandonDecode(reinterpret_cast<j_common_ptr>(&cinfo));
 
   chooseOutput(cinfo, paletteDisplay);
   jpeg_start_decompress(&cinfo);

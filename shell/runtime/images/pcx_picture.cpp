@@ -134,7 +134,8 @@ QList<QRgb> headerPalette(const QByteArray& contents, const PcxHeader& header) {
   if (header.bitsPerPixel == 1 && header.planes == 1) return {qRgb(0, 0, 0), qRgb(255, 255, 255)};
   QList<QRgb> table(1 << (header.bitsPerPixel * header.planes));
   for (int i = 0; i < table.size(); ++i)
-    table[i] = qRgb(byteAt(contents, kHeaderPaletteOffset + 3 * i), byteAt(contents, kHeaderPaletteOffset + 3 * i + 1),
+    table[i] = qRgb(byteAt(contents, kHeaderPaletteOffset + 3 * i),
+                    byteAt(contents, kHeaderPaletteOffset + 3 * i + 1),
                     byteAt(contents, kHeaderPaletteOffset + 3 * i + 2));
   return table;
 }

@@ -1,7 +1,6 @@
 #include "shell/runtime/images/picture_format.h"
 
 #include <QFileInfo>
-
 #include <algorithm>
 
 namespace zorb::images {

@@ -5,9 +5,9 @@
 
 #include "shell/runtime/images/jpeg_picture.h"
 #include "shell/runtime/images/pcx_picture.h"
-#include "shell/runtime/images/picture_structure.h"
 #include "shell/runtime/images/picture_format.h"
 #include "shell/runtime/images/picture_limits.h"
+#include "shell/runtime/images/picture_structure.h"
 #include "shell/runtime/images/qt_picture.h"
 
 namespace zorb::images {
@@ -33,11 +33,16 @@ QImage readPictureFile(const QString& path, int displayDepth) {
   if (contents.isEmpty()) return {};
 
   switch (choosePictureFormat(contents, path)) {
-    case PictureFormat::Gif: return gifStructureIsSound(contents) ? decodeWithQtReader(contents, "gif") : QImage();
-    case PictureFormat::Bmp: return bmpStructureIsSound(contents) ? decodeWithQtReader(contents, "bmp") : QImage();
-    case PictureFormat::Jpeg: return decodeJpegPicture(contents, displayDepth);
-    case PictureFormat::Pcx: return decodePcxPicture(contents);
-    case PictureFormat::Unknown: return {};
+    case PictureFormat::Gif:
+      return gifStructureIsSound(contents) ? decodeWithQtReader(contents, "gif") : QImage();
+    case PictureFormat::Bmp:
+      return bmpStructureIsSound(contents) ? decodeWithQtReader(contents, "bmp") : QImage();
+    case PictureFormat::Jpeg:
+      return decodeJpegPicture(contents, displayDepth);
+    case PictureFormat::Pcx:
+      return decodePcxPicture(contents);
+    case PictureFormat::Unknown:
+      return {};
   }
   return {};
 }

@@ -81,7 +81,8 @@ bool gifStructureIsSound(const QByteArray& contents) {
   const auto* bytes = reinterpret_cast<const uchar*>(contents.constData());
   const int screenWidth = qFromLittleEndian<quint16>(bytes + 6);
   const int screenHeight = qFromLittleEndian<quint16>(bytes + 8);
-  if ((screenWidth != 0 || screenHeight != 0) && !isAcceptablePictureSize(screenWidth, screenHeight)) return false;
+  if ((screenWidth != 0 || screenHeight != 0) && !isAcceptablePictureSize(screenWidth, screenHeight))
+    return false;
   Cursor cursor(contents);
   cursor.seek(kGifHeaderBytes);
   cursor.skip(colourTableBytes(static_cast<uchar>(contents[10])));
@@ -119,7 +120,8 @@ bool bmpStructureIsSound(const QByteArray& contents) {
   if (infoBytes == kBmpCoreHeaderBytes) {
     layout = {qFromLittleEndian<quint16>(bytes + 18), qFromLittleEndian<qint16>(bytes + 20),
               qFromLittleEndian<quint16>(bytes + 24), kBmpUncompressed};
-  } else if (infoBytes >= kBmpInfoHeaderBytes && contents.size() >= kBmpFileHeaderBytes + kBmpInfoHeaderBytes) {
+  } else if (infoBytes >= kBmpInfoHeaderBytes &&
+             contents.size() >= kBmpFileHeaderBytes + kBmpInfoHeaderBytes) {
     layout = {qFromLittleEndian<qint32>(bytes + 18), qFromLittleEndian<qint32>(bytes + 22),
               qFromLittleEndian<quint16>(bytes + 28), qFromLittleEndian<quint32>(bytes + 30)};
   } else {

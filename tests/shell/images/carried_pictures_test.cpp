@@ -1,7 +1,8 @@
 // The pictures the program carries, found under their window-definition names.
+#include "shell/runtime/images/carried_pictures.h"
+
 #include <gtest/gtest.h>
 
-#include "shell/runtime/images/carried_pictures.h"
 #include "shell/runtime/images/picture_reader.h"
 
 namespace zorb::images {

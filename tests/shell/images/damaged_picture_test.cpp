@@ -4,7 +4,6 @@
 #include <gtest/gtest.h>
 
 #include <QtEndian>
-
 #include <algorithm>
 #include <random>
 #include <stdexcept>
@@ -35,19 +34,32 @@ struct FormatCase {
   const char* label;
   const char* fileName;
   QStringList extraArguments;
-  std::vector<Edit> garbledHeaders;   // each edit alone must make the file unreadable
-  std::vector<Edit> hugeDimensions;   // likewise, by claiming an enormous picture
+  std::vector<Edit> garbledHeaders;  // each edit alone must make the file unreadable
+  std::vector<Edit> hugeDimensions;  // likewise, by claiming an enormous picture
 };
 
 void PrintTo(const FormatCase& c, std::ostream* os) { *os << c.label; }
 
-QByteArray le16(int v) { QByteArray b(2, 0); qToLittleEndian<quint16>(quint16(v), b.data()); return b; }
-QByteArray le32(qint32 v) { QByteArray b(4, 0); qToLittleEndian<qint32>(v, b.data()); return b; }
-QByteArray be16(int v) { QByteArray b(2, 0); qToBigEndian<quint16>(quint16(v), b.data()); return b; }
+QByteArray le16(int v) {
+  QByteArray b(2, 0);
+  qToLittleEndian<quint16>(quint16(v), b.data());
+  return b;
+}
+QByteArray le32(qint32 v) {
+  QByteArray b(4, 0);
+  qToLittleEndian<qint32>(v, b.data());
+  return b;
+}
+QByteArray be16(int v) {
+  QByteArray b(2, 0);
+  qToBigEndian<quint16>(quint16(v), b.data());
+  return b;
+}
 
 qsizetype markerOffset(const QByteArray& contents, std::initializer_list<uchar> markers) {
   for (qsizetype i = 2; i + 1 < contents.size(); ++i)
-    if (uchar(contents[i]) == 0xFF && std::find(markers.begin(), markers.end(), uchar(contents[i + 1])) != markers.end())
+    if (uchar(contents[i]) == 0xFF &&
+        std::find(markers.begin(), markers.end(), uchar(contents[i + 1])) != markers.end())
       return i;
   throw std::runtime_error("marker not found");
 }
@@ -55,10 +67,17 @@ qsizetype markerOffset(const QByteArray& contents, std::initializer_list<uchar> 
 QByteArray applied(QByteArray contents, const Edit& edit) {
   qsizetype at = edit.offset;
   switch (edit.anchor) {
-    case Anchor::FileStart: break;
-    case Anchor::FileEnd: at += contents.size(); break;
-    case Anchor::FrameHeader: at += markerOffset(contents, {0xC0, 0xC2}); break;
-    case Anchor::QuantTable: at += markerOffset(contents, {0xDB}); break;
+    case Anchor::FileStart:
+      break;
+    case Anchor::FileEnd:
+      at += contents.size();
+      break;
+    case Anchor::FrameHeader:
+      at += markerOffset(contents, {0xC0, 0xC2});
+      break;
+    case Anchor::QuantTable:
+      at += markerOffset(contents, {0xDB});
+      break;
   }
   contents.replace(at, edit.bytes.size(), edit.bytes);
   return contents;
@@ -67,27 +86,51 @@ QByteArray applied(QByteArray contents, const Edit& edit) {
 constexpr Anchor kSof = Anchor::FrameHeader;
 
 const FormatCase kFormats[] = {
-    {"Gif", "scene.gif", {},
-     {{0, "GIF77a"}, {10, "\x80"} /* a colour table of 2, leaving 254 colours as blocks */,
-      {781, "\x99"} /* an unknown block after the 256 colours */, {794, le16(0)} /* image width */},
-     {{6, le16(65535) + le16(65535)} /* logical screen */, {794, le16(65535) + le16(65535)} /* first image */}},
-    {"Bmp", "BMP3:scene.bmp", {},
-     {{0, "BX"}, {28, le16(7)} /* bits per pixel */, {30, le32(9)} /* compression */,
-      {10, le32(0x7FFFFFF0)} /* pixel data offset */, {18, le32(0)} /* width */},
+    {"Gif",
+     "scene.gif",
+     {},
+     {{0, "GIF77a"},
+      {10, "\x80"} /* a colour table of 2, leaving 254 colours as blocks */,
+      {781, "\x99"} /* an unknown block after the 256 colours */,
+      {794, le16(0)} /* image width */},
+     {{6, le16(65535) + le16(65535)} /* logical screen */,
+      {794, le16(65535) + le16(65535)} /* first image */}},
+    {"Bmp",
+     "BMP3:scene.bmp",
+     {},
+     {{0, "BX"},
+      {28, le16(7)} /* bits per pixel */,
+      {30, le32(9)} /* compression */,
+      {10, le32(0x7FFFFFF0)} /* pixel data offset */,
+      {18, le32(0)} /* width */},
      {{18, le32(0x7FFFFFFF)}, {22, le32(-0x7FFFFFFF)}, {18, le32(40000) + le32(40000)}}},
-    {"Jpeg", "scene.jpg", {"-quality", "90"},
-     {{0, "\xFF\x01", Anchor::QuantTable} /* no quantisation table */, {5, be16(0), kSof} /* height */,
-      {9, "\x07", kSof} /* components */, {4, "\x0C", kSof} /* 12-bit samples */},
+    {"Jpeg",
+     "scene.jpg",
+     {"-quality", "90"},
+     {{0, "\xFF\x01", Anchor::QuantTable} /* no quantisation table */,
+      {5, be16(0), kSof} /* height */,
+      {9, "\x07", kSof} /* components */,
+      {4, "\x0C", kSof} /* 12-bit samples */},
      {{5, be16(65500) + be16(65500), kSof}, {5, be16(16000) + be16(16000), kSof}}},
-    {"ProgressiveJpeg", "progressive.jpg", {"-quality", "90", "-interlace", "Plane"},
+    {"ProgressiveJpeg",
+     "progressive.jpg",
+     {"-quality", "90", "-interlace", "Plane"},
      {{7, be16(0), kSof} /* width */},
      {{5, be16(65500) + be16(65500), kSof}}},
-    {"PalettePcx", "palette.pcx", {"-type", "Palette"},
-     {{0, "\x0B"}, {2, "\x02"} /* encoding */, {3, "\x07"} /* bits per pixel */,
-      {4, le16(500)} /* left edge after right */, {66, le16(4)} /* bytes per line */,
-      {65, "\x02"} /* planes */, {-769, "\x0B", Anchor::FileEnd} /* palette marker */},
+    {"PalettePcx",
+     "palette.pcx",
+     {"-type", "Palette"},
+     {{0, "\x0B"},
+      {2, "\x02"} /* encoding */,
+      {3, "\x07"} /* bits per pixel */,
+      {4, le16(500)} /* left edge after right */,
+      {66, le16(4)} /* bytes per line */,
+      {65, "\x02"} /* planes */,
+      {-769, "\x0B", Anchor::FileEnd} /* palette marker */},
      {{8, le16(65535) + le16(65535)}, {8, le16(4000) + le16(4000)} /* data far too short */}},
-    {"ThreePlanePcx", "truecolour.pcx", {"-type", "TrueColor"},
+    {"ThreePlanePcx",
+     "truecolour.pcx",
+     {"-type", "TrueColor"},
      {{66, le16(0)}, {65, "\x04"}},
      {{8, le16(65535) + le16(65535)}, {8, le16(4000) + le16(4000)}}},
 };

@@ -4,7 +4,6 @@
 #include <gtest/gtest.h>
 
 #include <QtEndian>
-
 #include <random>
 
 #include "shell/runtime/images/picture_reader.h"
@@ -107,8 +106,10 @@ TEST_P(EarlyFormTest, ColoursComeFromTheHeaderPalette) {
     }
 }
 
-const EarlyForm kColourForms[] = {{"FourColourPlanes", 1, 2}, {"EightColourPlanes", 1, 3},
-                                  {"SixteenColourPlanes", 1, 4}, {"SixteenColourNibbles", 4, 1}};
+const EarlyForm kColourForms[] = {{"FourColourPlanes", 1, 2},
+                                  {"EightColourPlanes", 1, 3},
+                                  {"SixteenColourPlanes", 1, 4},
+                                  {"SixteenColourNibbles", 4, 1}};
 const auto formName = [](const auto& info) { return std::string(info.param.label); };
 
 INSTANTIATE_TEST_SUITE_P(Forms, ColourFormTest, ::testing::ValuesIn(kColourForms), formName);
@@ -136,7 +137,8 @@ TEST(EarlyForms, RandomMutationsNeverCrash) {
       const QImage image = readPictureFile(files.write("mutated.pcx", mutated), kTrueColourDepth);
       if (image.format() != QImage::Format_Indexed8) continue;
       for (int y = 0; y < image.height(); ++y)
-        for (int x = 0; x < image.width(); ++x) ASSERT_LT(image.pixelIndex(x, y), image.colorCount()) << round;
+        for (int x = 0; x < image.width(); ++x)
+          ASSERT_LT(image.pixelIndex(x, y), image.colorCount()) << round;
     }
   }
 }

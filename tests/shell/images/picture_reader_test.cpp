@@ -1,11 +1,12 @@
 // Reading each picture format the names form shows, and the choice of reader.
-#include <gtest/gtest.h>
+#include "shell/runtime/images/picture_reader.h"
 
-#include <QSet>
+#include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <QSet>
+
 #include "shell/runtime/images/picture_format.h"
-#include "shell/runtime/images/picture_reader.h"
 #include "test_pictures.h"
 
 namespace zorb::images {
@@ -22,10 +23,10 @@ constexpr int kPaletteDepth = 8;
 
 struct FormatCase {
   const char* label;
-  const char* fileName;      // convert picks the writer from the extension or prefix
+  const char* fileName;  // convert picks the writer from the extension or prefix
   QStringList extraArguments;
-  int tolerance;             // lossy formats may shift a colour a little
-  int pcxPlanes = 0;         // for PCX: the form the file must really be in
+  int tolerance;      // lossy formats may shift a colour a little
+  int pcxPlanes = 0;  // for PCX: the form the file must really be in
 };
 
 void PrintTo(const FormatCase& c, std::ostream* os) { *os << c.label; }
@@ -52,8 +53,7 @@ TEST_P(FormatTest, ReadsSizeAndColours) {
 INSTANTIATE_TEST_SUITE_P(
     Formats, FormatTest,
     ::testing::Values(
-        FormatCase{"Gif", "scene.gif", {}, 0},
-        FormatCase{"WindowsBmp", "BMP3:scene.bmp", {}, 0},
+        FormatCase{"Gif", "scene.gif", {}, 0}, FormatCase{"WindowsBmp", "BMP3:scene.bmp", {}, 0},
         FormatCase{"CurrentBmp", "scene.bmp", {}, 0},
         FormatCase{"PaletteBmp", "BMP3:palette.bmp", {"-type", "Palette"}, 0},
         FormatCase{"Jpeg", "scene.jpg", {"-quality", "95"}, 16},
@@ -65,10 +65,13 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(PictureReader, PcxFormsComeBackAsIndexedOrTrueColour) {
   PictureFiles files;
-  const QImage palette = readPictureFile(
-      files.make("p.pcx", testing::quadrantSceneArguments() << "-type" << "Palette"), kTrueColourDepth);
-  const QImage trueColour = readPictureFile(
-      files.make("t.pcx", testing::quadrantSceneArguments() << "-type" << "TrueColor"), kTrueColourDepth);
+  const QImage palette = readPictureFile(files.make("p.pcx", testing::quadrantSceneArguments() << "-type"
+                                                                                               << "Palette"),
+                                         kTrueColourDepth);
+  const QImage trueColour =
+      readPictureFile(files.make("t.pcx", testing::quadrantSceneArguments() << "-type"
+                                                                            << "TrueColor"),
+                      kTrueColourDepth);
   EXPECT_EQ(palette.format(), QImage::Format_Indexed8);
   EXPECT_EQ(trueColour.format(), QImage::Format_RGB32);
 }
@@ -93,7 +96,8 @@ int distinctColours(const QImage& image) {
 
 TEST(PictureReader, JpegOnPaletteDisplayIsQuantisedTo256Colours) {
   PictureFiles files;
-  const QString path = files.make("photo.jpg", testing::gradientSceneArguments() << "-quality" << "90");
+  const QString path = files.make("photo.jpg", testing::gradientSceneArguments() << "-quality"
+                                                                                 << "90");
   const QImage trueColour = readPictureFile(path, kTrueColourDepth);
   ASSERT_FALSE(trueColour.isNull());
   ASSERT_GT(distinctColours(trueColour), 256) << "the scene must need quantising";
@@ -112,7 +116,8 @@ TEST(PictureReader, JpegOnPaletteDisplayIsQuantisedTo256Colours) {
 
 TEST(PictureReader, GreyJpegOnPaletteDisplayKeepsItsLevels) {
   PictureFiles files;
-  const QString path = files.make("grey.jpg", testing::gradientSceneArguments() << "-colorspace" << "Gray");
+  const QString path = files.make("grey.jpg", testing::gradientSceneArguments() << "-colorspace"
+                                                                                << "Gray");
   const QImage trueColour = readPictureFile(path, kTrueColourDepth);
   const QImage palette = readPictureFile(path, kPaletteDepth);
   ASSERT_FALSE(trueColour.isNull());
@@ -124,8 +129,9 @@ TEST(PictureReader, GreyJpegOnPaletteDisplayKeepsItsLevels) {
 // are shown, unlike damaged files.
 TEST(PictureReader, JpegWithHarmlessOdditiesIsShown) {
   PictureFiles files;
-  const QByteArray jpeg = PictureFiles::contentsOf(
-      files.make("scene.jpg", testing::quadrantSceneArguments() << "-quality" << "95"));
+  const QByteArray jpeg =
+      PictureFiles::contentsOf(files.make("scene.jpg", testing::quadrantSceneArguments() << "-quality"
+                                                                                         << "95"));
   ASSERT_TRUE(jpeg.endsWith("\xFF\xD9"));
   ASSERT_EQ(jpeg.mid(6, 5), QByteArray("JFIF\0", 5));
 
@@ -144,8 +150,9 @@ TEST(PictureReader, JpegWithHarmlessOdditiesIsShown) {
 TEST(PictureReader, ContentDecidesBeforeExtension) {
   PictureFiles files;
   const QByteArray gif = PictureFiles::contentsOf(files.make("real.gif", testing::quadrantSceneArguments()));
-  const QByteArray pcx = PictureFiles::contentsOf(
-      files.make("real.pcx", testing::quadrantSceneArguments() << "-type" << "Palette"));
+  const QByteArray pcx =
+      PictureFiles::contentsOf(files.make("real.pcx", testing::quadrantSceneArguments() << "-type"
+                                                                                        << "Palette"));
 
   EXPECT_EQ(readPictureFile(files.write("misnamed.jpg", gif), kTrueColourDepth).size(), QSize(64, 32));
   EXPECT_EQ(readPictureFile(files.write("misnamed.bmp", pcx), kTrueColourDepth).size(), QSize(64, 32));

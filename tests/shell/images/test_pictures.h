@@ -17,9 +17,10 @@ struct Quadrant {
   int x, y;
   QColor colour;
 };
-inline const Quadrant kSceneQuadrants[] = {
-    {16, 8, QColor(255, 0, 0)}, {48, 8, QColor(0, 255, 0)},
-    {16, 24, QColor(0, 0, 255)}, {48, 24, QColor(255, 255, 255)}};
+inline const Quadrant kSceneQuadrants[] = {{16, 8, QColor(255, 0, 0)},
+                                           {48, 8, QColor(0, 255, 0)},
+                                           {16, 24, QColor(0, 0, 255)},
+                                           {48, 24, QColor(255, 255, 255)}};
 inline constexpr int kSceneWidth = 64;
 inline constexpr int kSceneHeight = 32;
 QStringList quadrantSceneArguments();
