@@ -115,45 +115,62 @@ TEST(DriverErrors, DeclarationErrors) {
   EXPECT_EQ(error(), zdb::kInvalidFieldTypeDescriptor);
 }
 
-TEST(DriverErrors, HoldsAndLocksBetweenTwoDeclarations) {
+TEST(DriverErrors, RowsHeldAndTablesLockedByAnotherProgram) {
   WorkingDirectory dir;
-  People a, b;
-  createAndOpen(a);
-  Open(b, 0x42);
-  a.set(1, "a", "x", 1);
-  Add(a);
-  const std::int32_t row = Position(a);
-
-  Hold(a);
-  GetByRecord(a, row);
-  ASSERT_EQ(error(), 0);
-  HoldFor(b, 0);
-  GetByRecord(b, row);
+  {
+    People p;
+    createAndOpen(p);
+    p.set(1, "a", "x", 1);
+    Add(p);
+    Close(p);
+  }
+  OtherProgram other([](OtherProgram& self) {
+    People q;
+    Open(q, 0x42);
+    Hold(q);
+    GetByRecord(q, 2);
+    if (error() != 0) return 1;
+    Lock(q);
+    if (error() != 0) return 2;
+    self.send('h');
+    if (self.receive() != 'r') return 3;
+    Release(q);
+    Unlock(q);
+    self.send('f');
+    self.receive();
+    Close(q);
+    return 0;
+  });
+  ASSERT_EQ(other.receive(), 'h');
+  People p;
+  Open(p, 0x42);
+  HoldFor(p, 0);
+  GetByRecord(p, 2);
   EXPECT_EQ(error(), zdb::kRecordIsAlreadyHeld);
-  Release(a);
-  GetByRecord(b, row);  // the hold asked for stays until a read loads a row
-  ASSERT_EQ(error(), 0);
-  GetByRecord(a, row);
-  ASSERT_EQ(error(), 0);
-  Put(a);
-  EXPECT_EQ(error(), zdb::kAccessDenied);
-  Delete(a);
-  EXPECT_EQ(error(), zdb::kRecordNotAvailable);
-  Put(b);  // ends b's hold
+  Records(p);  // reads go on while the other program holds the row and the table
   EXPECT_EQ(error(), 0);
-  Put(a);
-  EXPECT_EQ(error(), 0);
-
-  Lock(a);
-  ASSERT_EQ(error(), 0);
-  LockFor(b, 0);
+  LockFor(p, 0);
   EXPECT_EQ(error(), zdb::kFileIsAlreadyLocked);
-  Unlock(a);
-  LockFor(b, 0);
+  Close(p);
+
+  People q;
+  Open(q, 0x42);
+  GetByRecord(q, 2);
+  ASSERT_EQ(error(), 0);
+  Put(q);
+  EXPECT_EQ(error(), zdb::kAccessDenied);
+  Delete(q);
+  EXPECT_EQ(error(), zdb::kRecordNotAvailable);
+  other.send('r');
+  ASSERT_EQ(other.receive(), 'f');
+  Put(q);
   EXPECT_EQ(error(), 0);
-  Unlock(b);
-  Close(a);
-  Close(b);
+  LockFor(q, 0);
+  EXPECT_EQ(error(), 0);
+  Unlock(q);
+  other.send('e');
+  EXPECT_EQ(other.exitCode(), 0);
+  Close(q);
 }
 
 TEST(DriverErrors, WatchedRowChangedByAnotherProgram) {
