@@ -165,8 +165,7 @@ int operationEmpty(ZdbTable& table, const DriverArgs&, DriverResult&) {
 
 int operationPack(ZdbTable& table, const DriverArgs&, DriverResult&) {
   if (const int error = switchToWriting(*table.file); error != kOk) return error;
-  if (const int error = flush(*table.file); error != kOk) return error;
-  if (!setFileLength(*table.file, fileEnd(table.file->header))) return table.file->error();
+  if (const int error = cutToCommittedEnd(*table.file); error != kOk) return error;
   table.current = 0;
   return kOk;
 }

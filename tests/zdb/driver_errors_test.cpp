@@ -310,5 +310,30 @@ TEST(DriverTransactions, CommitWritesAndRollbackForgets) {
   Close(p);
 }
 
+TEST(DriverLifetime, ProgramEndsWithTablesStillOpen) {
+  WorkingDirectory dir;
+  const pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    // Declarations are globals: their table objects go during static
+    // destruction, after the engine's own state.
+    static People open("open.dat"), joined("joined.dat");
+    Create(open);
+    Open(open, 0x42);
+    open.set(1, "a", "x", 1);
+    Add(open);
+    Hold(open);
+    GetByRecord(open, 2);
+    Create(joined);
+    Open(joined, 0x42);
+    Logout(1, joined);
+    std::exit(error() == 0 ? 0 : 1);
+  }
+  int status = 0;
+  waitpid(child, &status, 0);
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 0);
+}
+
 }  // namespace
 }  // namespace zdbtest
