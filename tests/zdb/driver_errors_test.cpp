@@ -279,9 +279,17 @@ TEST(DriverErrors, ErrorStateFollowsEveryCall) {
   GetByRecord(p, 1);
   EXPECT_EQ(error(), zdb::kFileNotOpen);
   EXPECT_EQ(zdb::lastErrorText(), "File Not Open");
+  EXPECT_EQ(zdb::lastErrorFileLabel(), "people.dat");
+  zdb::setFileLabelResolver([](const zdb::FileDeclaration&) { return std::string("PEOPLE"); });
+  EXPECT_EQ(zdb::lastErrorFileLabel(), "PEOPLE");
   createAndOpen(p);
   EXPECT_EQ(error(), 0);
   EXPECT_EQ(zdb::lastErrorText(), "");
+  EXPECT_EQ(zdb::lastErrorFileLabel(), "PEOPLE");  // a success keeps the file of the last error
+  zdb::postError(zdb::kAccessDenied, "elsewhere");
+  EXPECT_EQ(zdb::lastErrorFile(), nullptr);
+  EXPECT_EQ(zdb::lastErrorFileLabel(), "elsewhere");
+  zdb::setFileLabelResolver(nullptr);
   Close(p);
 }
 
