@@ -11,6 +11,7 @@
 #include "zdb/flush.h"
 #include "zdb/internal_error.h"
 #include "zdb/record_kinds.h"
+#include "zdb/transaction_control.h"
 #include "zdb/zdb_file.h"
 
 namespace zdbtest {
@@ -246,6 +247,8 @@ TEST(DriverErrors, DamagedFilesGiveErrorsNotCrashes) {
   }
   Close(big);
   const auto size = std::filesystem::file_size(dir.file("big.dat"));
+  std::filesystem::copy_file(dir.file("big.dat"), dir.file("cut.dat"));
+  std::filesystem::resize_file(dir.file("cut.dat"), size / 2);
   {
     std::fstream f(dir.file("big.dat"), std::ios::in | std::ios::out | std::ios::binary);
     for (std::uint64_t at = 1024; at + 64 < size; at += 3000) {
@@ -253,6 +256,15 @@ TEST(DriverErrors, DamagedFilesGiveErrorsNotCrashes) {
       f << std::string(64, '\xA5');
     }
   }
+  People cut("cut.dat");
+  Open(cut, 0x42);
+  if (error() == 0) {
+    SetKey(cut, cut.byNumber());
+    for (int i = 0; i < 700 && error() == 0; ++i) Next(cut);
+    EXPECT_NE(error(), 0);
+    Close(cut);
+  }
+
   Open(big, 0x42);
   int failures = 0;
   if (error() == 0) {
@@ -316,6 +328,38 @@ TEST(DriverTransactions, CommitWritesAndRollbackForgets) {
   Commit();  // no transaction
   EXPECT_EQ(error(), zdb::kFileNotOpen);
   Close(p);
+}
+
+TEST(DriverTransactions, TwoFilesCommitTogetherAndRollBackTogether) {
+  WorkingDirectory dir;
+  People a("a.dat"), b("b.dat");
+  Send(a, "TCF=" + dir.file("test.tcf"));
+  createAndOpen(a);
+  createAndOpen(b);
+  Logout(1, a);
+  Logout(1, b);
+  ASSERT_EQ(error(), 0);
+  a.set(1, "a", "x", 1);
+  Add(a);
+  b.set(1, "b", "x", 1);
+  Add(b);
+  Commit();
+  ASSERT_EQ(error(), 0);
+  Logout(1, a);
+  Logout(1, b);
+  a.set(2, "a2", "x", 1);
+  Add(a);
+  b.set(2, "b2", "x", 1);
+  Add(b);
+  Rollback();
+  Close(a);
+  Close(b);
+  for (People* p : {&a, &b}) {
+    Open(*p, 0x40);
+    EXPECT_EQ(Records(*p), 1);
+    Close(*p);
+  }
+  Send(a, std::string("TCF=") + zdb::kDefaultTransactionControlFile);
 }
 
 TEST(DriverLifetime, ProgramEndsWithTablesStillOpen) {
