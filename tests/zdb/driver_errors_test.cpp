@@ -285,6 +285,29 @@ TEST(DriverErrors, DamagedFilesGiveErrorsNotCrashes) {
   zdb::setRuntimeErrorHandler(nullptr);
 }
 
+TEST(DriverErrors, AddWithoutRowStatisticsTakesItsRowOutAgain) {
+  WorkingDirectory dir;
+  People p;
+  Create(p);
+  {
+    int openError = 0;
+    auto file = zdb::openZdbFile(dir.file("people.dat"), zdb::OpenMode::fromDosMode(0x42), openError);
+    ASSERT_NE(file, nullptr);
+    zdb::removeRecord(*file, zdb::statisticsKey(1, zdb::kDataKind));
+    ASSERT_EQ(zdb::flush(*file), 0);
+    zdb::closeZdbFile(std::move(file));
+  }
+  Open(p, 0x42);
+  ASSERT_EQ(error(), 0);
+  p.set(1, "a", "x", 1, "notes");
+  Add(p);
+  EXPECT_EQ(error(), zdb::kAccessDenied);
+  EXPECT_EQ(KeyRecords(p, p.byNumber()), 0);
+  SetFile(p);
+  EXPECT_TRUE(AtEnd(p));
+  Close(p);
+}
+
 TEST(DriverErrors, ErrorStateFollowsEveryCall) {
   WorkingDirectory dir;
   People p;
