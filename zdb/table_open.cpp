@@ -1,6 +1,4 @@
 // Open, Share, Create, Close and Name.
-#include <limits.h>
-#include <unistd.h>
 
 #include "zdb/btree.h"
 #include "zdb/driver_concurrency.h"
