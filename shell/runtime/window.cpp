@@ -15,8 +15,6 @@
 #include <QTimer>
 #include <algorithm>
 
-#include <qcoro/qcorosignal.h>
-
 #include "shell/runtime/standard_actions.h"
 #include "shell/runtime/window_widgets.h"
 
@@ -274,7 +272,7 @@ void Window::close() {
     top_->hide();
     top_->deleteLater();
   }
-  emit posted();  // wakes a loop waiting in accept()
+  wakeLater();  // the loop waiting in accept() ends
   for (Window* window : windows)
     if (window->closeDownPending_) window->childClosed();
 }
@@ -289,8 +287,16 @@ void Window::setInputEnabled(bool enabled) {
 void Window::post(int code, int field) {
   if (!open_) return;
   queue_.push_back({code, field});
-  // The waiting thread resumes from the event loop, never inside the poster.
-  QMetaObject::invokeMethod(this, &Window::posted, Qt::QueuedConnection);
+  wakeLater();
+}
+
+void Window::wakeLater() {
+  QMetaObject::invokeMethod(
+      this,
+      [this] {
+        if (auto waiting = std::exchange(waiting_, {})) waiting.resume();
+      },
+      Qt::QueuedConnection);
 }
 
 QCoro::Task<bool> Window::accept() {
@@ -302,7 +308,7 @@ QCoro::Task<bool> Window::accept() {
       resumeThread(thread_);
       co_return true;
     }
-    co_await qCoro(this, &Window::posted);
+    co_await NextEventAwaiter{this};
   }
   resumeThread(thread_);
   co_return false;

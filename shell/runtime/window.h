@@ -11,6 +11,7 @@
 
 #include <QObject>
 #include <QPointer>
+#include <coroutine>
 #include <deque>
 #include <map>
 #include <memory>
@@ -35,8 +36,6 @@ namespace runtime {
 class FrameWidget;
 
 class Window : public QObject {
-  Q_OBJECT
-
  public:
   explicit Window(WindowDefinition definition);
   ~Window() override;
@@ -91,9 +90,6 @@ class Window : public QObject {
   // Windows open now, oldest first.
   static const std::vector<Window*>& openWindows();
 
- signals:
-  void posted();
-
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override;
 
@@ -115,6 +111,15 @@ class Window : public QObject {
   void updateVisibility(Control& control);
   void frameCloseRequested();
   void childClosed();
+  // Resumes the loop waiting in accept(), from the event loop: never inside
+  // the code that posted.
+  void wakeLater();
+  struct NextEventAwaiter {
+    Window* window;
+    bool await_ready() const noexcept { return false; }
+    void await_suspend(std::coroutine_handle<> waiting) noexcept { window->waiting_ = waiting; }
+    void await_resume() const noexcept {}
+  };
 
   WindowDefinition definition_;
   std::shared_ptr<Thread> thread_;
@@ -137,6 +142,7 @@ class Window : public QObject {
   std::size_t passIndex_ = 0;
   bool closeDownPending_ = false;
   int nextField_ = 1;
+  std::coroutine_handle<> waiting_;
 };
 
 // The window font when a definition names none.
