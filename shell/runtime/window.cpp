@@ -8,6 +8,8 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenuBar>
+#include <QStatusTipEvent>
+#include <QVBoxLayout>
 #include <QSpinBox>
 #include <QComboBox>
 #include <QStatusBar>
@@ -39,10 +41,6 @@ bool takesFocus(ControlKind kind) {
     default:
       return false;
   }
-}
-
-void showStatus(const QString& text) {
-  if (auto* frame = appFrame()) frame->statusBar()->showMessage(text);
 }
 
 }  // namespace
@@ -87,6 +85,8 @@ void Window::buildTop() {
       frame_ = frame;
       top_ = frame;
       surface_ = frame->mdiArea();
+      menuBar_ = frame->menuBar();
+      statusBar_ = frame->statusBar();
       setAppFrame(frame);
       buildMenu(nullptr, definition_.menu);
       break;
@@ -94,11 +94,10 @@ void Window::buildTop() {
     case WindowKind::kMdiChild: {
       auto* sub = new MdiChildWidget;
       sub->onCloseRequest = [this] { post(event::kCloseWindow); };
-      surface_ = new QWidget;
-      surface_->setFont(font_);
-      surface_->setMinimumSize(size);
-      surface_->resize(size);
-      sub->setWidget(surface_);
+      auto* content = new QWidget;
+      content->setFont(font_);
+      surface_ = buildSurface(content, size);
+      sub->setWidget(content);
       appFrame()->mdiArea()->addSubWindow(sub);
       sub->adjustSize();
       sub->move(position);
@@ -112,14 +111,14 @@ void Window::buildTop() {
       auto* dialog = new DialogWidget(dialogParent());
       dialog->onCloseRequest = [this] { post(event::kCloseWindow); };
       dialog->setFont(font_);
-      dialog->setFixedSize(size);
+      surface_ = buildSurface(dialog, size);
+      dialog->adjustSize();
       QWidget* parent = dialogParent();
       if (definition_.centered && parent) {
-        dialog->move(parent->geometry().center() - QPoint(size.width() / 2, size.height() / 2));
+        dialog->move(parent->geometry().center() - QPoint(dialog->width() / 2, dialog->height() / 2));
       } else {
         dialog->move((parent ? parent->geometry().topLeft() : QPoint()) + position);
       }
-      surface_ = dialog;
       top_ = dialog;
       break;
     }
@@ -129,8 +128,39 @@ void Window::buildTop() {
   top_->installEventFilter(this);
 }
 
+// The control surface, with a menu bar above it and a status bar below when
+// the definition asks for them, inside `container`.
+QWidget* Window::buildSurface(QWidget* container, QSize size) {
+  auto* surface = new QWidget(container);
+  surface->setFixedSize(size);
+  auto* layout = new QVBoxLayout(container);
+  layout->setContentsMargins(0, 0, 0, 0);
+  layout->setSpacing(0);
+  layout->setSizeConstraint(QLayout::SetFixedSize);
+  if (!definition_.menu.empty()) {
+    menuBar_ = new QMenuBar(container);
+    layout->setMenuBar(menuBar_);
+    buildMenu(nullptr, definition_.menu);
+  }
+  layout->addWidget(surface);
+  if (definition_.statusBar) {
+    statusBar_ = new QStatusBar(container);
+    statusBar_->setSizeGripEnabled(false);
+    layout->addWidget(statusBar_);
+  }
+  container_ = container;
+  container->installEventFilter(this);
+  return surface;
+}
+
+// Messages go to the window's own status bar, else to the frame's.
+void Window::showStatus(const QString& text) {
+  if (statusBar_) statusBar_->showMessage(text);
+  else if (auto* frame = appFrame()) frame->statusBar()->showMessage(text);
+}
+
 void Window::buildMenu(QMenu* menu, const std::vector<MenuItemDefinition>& items) {
-  if (!frame_) return;
+  if (!menuBar_) return;
   for (const auto& item : items) buildMenuItem(menu, item);
 }
 
@@ -138,11 +168,11 @@ QAction* Window::buildMenuItem(QMenu* menu, const MenuItemDefinition& item) {
   if (item.separator) return menu ? menu->addSeparator() : nullptr;
   QAction* action = nullptr;
   if (!item.items.empty()) {
-    QMenu* submenu = menu ? menu->addMenu(item.text) : frame_->menuBar()->addMenu(item.text);
+    QMenu* submenu = menu ? menu->addMenu(item.text) : menuBar_->addMenu(item.text);
     action = submenu->menuAction();
     buildMenu(submenu, item.items);
   } else {
-    action = menu ? menu->addAction(item.text) : frame_->menuBar()->addAction(item.text);
+    action = menu ? menu->addAction(item.text) : menuBar_->addAction(item.text);
     const int field = item.field;
     const StandardAction standard = item.action;
     connect(action, &QAction::triggered, this, [this, field, standard] {
@@ -267,6 +297,9 @@ void Window::close() {
   menuItems_.clear();
   sheets_.clear();
   refused_ = nullptr;
+  container_ = nullptr;
+  menuBar_ = nullptr;
+  statusBar_ = nullptr;
   if (top_) {
     top_->removeEventFilter(this);
     top_->hide();
@@ -278,8 +311,8 @@ void Window::close() {
 }
 
 void Window::setInputEnabled(bool enabled) {
-  if (frame_) frame_->menuBar()->setEnabled(enabled);
-  else if (surface_) surface_->setEnabled(enabled);
+  if (frame_) frame_->menuBar()->setEnabled(enabled);  // its child windows are other threads'
+  else if (container_) container_->setEnabled(enabled);
 }
 
 // --- the event loop -------------------------------------------------------
@@ -428,6 +461,10 @@ QString Window::message() const {
 }
 
 bool Window::eventFilter(QObject* watched, QEvent* event) {
+  if (watched == container_ && event->type() == QEvent::StatusTip && statusBar_) {
+    statusBar_->showMessage(static_cast<QStatusTipEvent*>(event)->tip());
+    return true;
+  }
   if (watched == top_ && event->type() == QEvent::WindowActivate && open_ && !qobject_cast<QMdiSubWindow*>(top_.data())) {
     post(event::kGainFocus);
     return false;

@@ -29,6 +29,8 @@
 class QAction;
 class QLabel;
 class QMenu;
+class QMenuBar;
+class QStatusBar;
 class QTabWidget;
 
 namespace runtime {
@@ -84,6 +86,7 @@ class Window : public QObject {
   std::shared_ptr<Thread> thread() const { return thread_; }
   QWidget* topWidget() const { return top_; }
   QWidget* surface() const { return surface_; }
+  QStatusBar* statusBar() const { return statusBar_; }
   Control* control(int field) const;
   QAction* menuItem(int field) const;
 
@@ -95,6 +98,8 @@ class Window : public QObject {
 
  private:
   void buildTop();
+  QWidget* buildSurface(QWidget* container, QSize size);
+  void showStatus(const QString& text);
   void buildMenu(QMenu* menu, const std::vector<MenuItemDefinition>& items);
   QAction* buildMenuItem(QMenu* menu, const MenuItemDefinition& item);
   void buildControls();
@@ -128,6 +133,9 @@ class Window : public QObject {
   QPointer<QWidget> top_;
   QWidget* surface_ = nullptr;
   FrameWidget* frame_ = nullptr;
+  QWidget* container_ = nullptr;  // holds the bars around the surface
+  QMenuBar* menuBar_ = nullptr;
+  QStatusBar* statusBar_ = nullptr;
   std::vector<std::unique_ptr<Control>> controls_;
   std::map<int, QAction*> menuItems_;
   std::map<int, QTabWidget*> sheets_;

@@ -100,6 +100,7 @@ struct WindowDefinition {
   FontSpec font;          // empty: the runtime's window font
   QString icon;           // a resource path
   bool centered = false;
+  bool statusBar = false;  // the frame always has one
   std::vector<MenuItemDefinition> menu;
   std::vector<ControlDefinition> controls;
 };

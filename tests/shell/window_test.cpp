@@ -3,7 +3,10 @@
 // cycling, tabs, controls made at run time and dialog units.
 #include "shell/runtime/window.h"
 
+#include <QAction>
 #include <QLineEdit>
+#include <QMenuBar>
+#include <QStatusBar>
 #include <QTabWidget>
 #include <QTest>
 #include <cstring>
@@ -251,6 +254,62 @@ TEST_F(WindowTest, PlacesControlsInDialogUnitsOfTheWindowFont) {
   QFontMetricsF metrics(seen.window->surface()->font());
   EXPECT_EQ(units.toPixelsX(400), qRound(metrics.averageCharWidth() * 100));
   EXPECT_EQ(units.toPixelsY(800), qRound(metrics.height() * 100));
+}
+
+}  // namespace
+
+namespace {
+
+using namespace runtime;
+using testing_gui::pump;
+using testing_gui::pumpUntil;
+
+// A window with a menu bar of its own shows its items' messages in its own
+// status bar and reports the items by their fields.
+QCoro::Task<void> previewLike(Window** shown, std::vector<int>* fields) {
+  WindowDefinition definition;
+  definition.label = "TEST$PREVIEWWINDOW";
+  definition.title = QStringLiteral("Preview");
+  definition.width = 150;
+  definition.height = 90;
+  definition.statusBar = true;
+  MenuItemDefinition next;
+  next.text = QStringLiteral("&Next Page!");
+  next.field = 5;
+  next.message = QStringLiteral("View the next page(s) of this report");
+  MenuItemDefinition cancel;
+  cancel.text = QStringLiteral("&Cancel!");
+  cancel.field = 1;
+  cancel.message = QStringLiteral("Cancel the printing of this report");
+  definition.menu = {cancel, next};
+  Window window(definition);
+  *shown = &window;
+  window.open();
+  while (co_await window.accept())
+    if (window.eventCode() == event::kAccepted) fields->push_back(window.field());
+  *shown = nullptr;
+}
+
+TEST(WindowMenu, OwnMenuBarReportsItsItemsAndShowsTheirMessages) {
+  Window* window = nullptr;
+  std::vector<int> fields;
+  start([&] { return previewLike(&window, &fields); });
+  ASSERT_NE(window, nullptr);
+  ASSERT_NE(window->statusBar(), nullptr);
+  QAction* next = window->menuItem(5);
+  ASSERT_NE(next, nullptr);
+  auto* bar = window->topWidget()->findChild<QMenuBar*>();
+  ASSERT_NE(bar, nullptr);
+  bar->setActiveAction(next);  // highlighted, as the mouse or the keyboard does it
+  pump();
+  EXPECT_EQ(window->statusBar()->currentMessage(), QStringLiteral("View the next page(s) of this report"));
+  next->trigger();
+  ASSERT_TRUE(pumpUntil([&] { return !fields.empty(); }));
+  EXPECT_EQ(fields, std::vector<int>{5});
+  window->disable(1);
+  EXPECT_FALSE(window->menuItem(1)->isEnabled());
+  window->post(event::kCloseWindow);
+  ASSERT_TRUE(pumpUntil([&] { return window == nullptr; }));
 }
 
 }  // namespace
