@@ -4,6 +4,11 @@
 #include "shell/main_frame.h"
 
 #include <QAction>
+#include <QClipboard>
+#include <QDir>
+#include <QLineEdit>
+#include <QPrintDialog>
+#include <QTemporaryDir>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenu>
@@ -25,6 +30,7 @@ using testing_gui::pump;
 using testing_gui::pumpUntil;
 
 int childrenStarted = 0;
+std::string browseText;
 std::vector<std::shared_ptr<Thread>> childThreads;
 
 // A small browse: a child window of the frame with its own loop.
@@ -38,6 +44,13 @@ QCoro::Task<void> testBrowse() {
   definition.kind = WindowKind::kMdiChild;
   definition.width = 100;
   definition.height = 60;
+  ControlDefinition entry;
+  entry.kind = ControlKind::kEntry;
+  entry.field = 1;
+  entry.x = 4;
+  entry.y = 4;
+  entry.use = Binding::string(&browseText);
+  definition.controls = {entry};
   Window window(definition);
   window.open();
   while (co_await window.accept()) {
@@ -49,6 +62,8 @@ class MainFrame : public ::testing::Test {
  protected:
   void SetUp() override {
     childrenStarted = 0;
+    browseText = "hello";
+    QDir::setCurrent(workDir.path());
     childThreads.clear();
     registerProcedure("BROWSE_NAMES", testBrowse);
     registerProcedure("NAMES", testBrowse);
@@ -81,6 +96,7 @@ class MainFrame : public ::testing::Test {
     ASSERT_TRUE(pumpUntil([&] { return frame->mdiArea()->subWindowList().size() == before + 1; }));
   }
 
+  QTemporaryDir workDir;
   bool mainReturned = false;
   FrameWidget* frame = nullptr;
   Window* frameWindow = nullptr;
@@ -224,6 +240,43 @@ TEST_F(MainFrame, ExitClosesTheChildWindowsThenTheFrameAndMainReturns) {
   EXPECT_EQ(appFrame(), nullptr);
   EXPECT_TRUE(Window::openWindows().empty());
   EXPECT_EQ(CallResponse, call::kCancelled);
+}
+
+TEST_F(MainFrame, OpensWithoutTouchingAnyFileOfTheWorkingDirectory) {
+  EXPECT_TRUE(QDir(workDir.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden).isEmpty());
+}
+
+TEST_F(MainFrame, EditItemsCutCopyAndPasteOnTheFocusedControl) {
+  startChild();
+  auto* entry = frame->mdiArea()->subWindowList().front()->findChild<QLineEdit*>();
+  ASSERT_NE(entry, nullptr);
+  entry->setFocus();
+  pump();
+  ASSERT_EQ(QApplication::focusWidget(), entry);
+  QApplication::clipboard()->clear();
+  entry->selectAll();
+  item(-6)->trigger();  // copy
+  EXPECT_EQ(QApplication::clipboard()->text(), QStringLiteral("hello"));
+  item(-5)->trigger();  // cut
+  EXPECT_EQ(entry->text(), QString());
+  item(-7)->trigger();  // paste
+  item(-7)->trigger();
+  EXPECT_EQ(entry->text(), QStringLiteral("hellohello"));
+}
+
+TEST_F(MainFrame, PrinterSetupHoldsTheFrameMenuOnlyUntilItIsAnswered) {
+  startChild();
+  item(-2)->trigger();
+  QPrintDialog* dialog = nullptr;
+  ASSERT_TRUE(pumpUntil([&] {
+    for (QWidget* w : QApplication::topLevelWidgets())
+      if (auto* d = qobject_cast<QPrintDialog*>(w); d && d->isVisible()) dialog = d;
+    return dialog != nullptr;
+  }));
+  EXPECT_FALSE(frame->menuBar()->isEnabled());
+  EXPECT_TRUE(frame->mdiArea()->subWindowList().front()->widget()->isEnabled());  // another thread's window
+  dialog->reject();
+  ASSERT_TRUE(pumpUntil([&] { return frame->menuBar()->isEnabled(); }));
 }
 
 }  // namespace

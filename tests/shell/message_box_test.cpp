@@ -7,7 +7,11 @@
 
 #include <gtest/gtest.h>
 
+#include "shell/runtime/file_error.h"
 #include "shell/runtime/halt.h"
+#include "shell/runtime/runtime.h"
+#include "zdb/error_codes.h"
+#include "zdb/internal_error.h"
 #include "shell/runtime/thread.h"
 #include "shell/runtime/window.h"
 #include "tests/support/gui_helpers.h"
@@ -114,6 +118,32 @@ TEST(Halt, ShowsTheHaltBoxThenEndsTheProcess) {
   ASSERT_TRUE(pumpUntil([&] { return returned; }));
   EXPECT_EQ(exitStatus, 1);
   setHaltExit(nullptr);
+}
+
+TEST(RuntimeError, InternalErrorsEscapingAThreadAreShownInARuntimeErrorBox) {
+  initialiseRuntime();
+  start([]() -> QCoro::Task<void> {
+    zdb::failCheck(7);
+    co_return;
+  });
+  const QString text = QStringLiteral("Internal error : zdbbt line 7");
+  ASSERT_TRUE(pumpUntil([&] { return findMessageBox(text); }));
+  QMessageBox* box = findMessageBox(text);
+  EXPECT_EQ(box->windowTitle(), QStringLiteral("Runtime error"));
+  box->button(QMessageBox::Ok)->click();
+  ASSERT_TRUE(pumpUntil([&] { return !findMessageBox(text); }));
+  zdb::setRuntimeErrorHandler(nullptr);
+}
+
+TEST(FileError, KeepsTheLastCodeItsTextAndTheFileOfTheLastFailure) {
+  postFileError(zdb::kFileNotFound, "zorb");
+  EXPECT_EQ(errorCode(), 2);
+  EXPECT_EQ(errorText(), std::string(zdb::errorText(2)));
+  EXPECT_EQ(errorFile(), "zorb");
+  postFileError(0, "ASSOC");
+  EXPECT_EQ(errorCode(), 0);
+  EXPECT_EQ(errorText(), "");
+  EXPECT_EQ(errorFile(), "zorb");  // success does not hide where the last failure was
 }
 
 }  // namespace
