@@ -6,6 +6,7 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QRegularExpression>
+#include <QShortcut>
 #include <QSplitter>
 #include <QTabWidget>
 #include <QTextBrowser>
@@ -72,6 +73,7 @@ HelpViewer::HelpViewer(QWidget* parent) : QWidget(parent, Qt::Window) {
   connect(results_, &QListWidget::itemActivated, this, [this](QListWidgetItem* item) { openSection(item->text()); });
   connect(results_, &QListWidget::itemClicked, this, [this](QListWidgetItem* item) { openSection(item->text()); });
   connect(searchEntry_, &QLineEdit::returnPressed, this, [this] { runSearch(); });
+  connect(new QShortcut(QKeySequence(Qt::Key_Escape), this), &QShortcut::activated, this, &QWidget::close);
 }
 
 void HelpViewer::load(const QString& path) {

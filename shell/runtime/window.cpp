@@ -43,6 +43,22 @@ bool takesFocus(ControlKind kind) {
   }
 }
 
+// A second copy of a child window opens a title bar lower, not hidden exactly
+// under the first.
+QPoint freePlace(QMdiArea* area, QMdiSubWindow* placed, QPoint wanted) {
+  const int step = placed->height() - placed->widget()->height();
+  for (bool taken = true; taken;) {
+    taken = false;
+    for (QMdiSubWindow* other : area->subWindowList()) {
+      if (other != placed && other->pos() == wanted) {
+        wanted += QPoint(step, step);
+        taken = true;
+      }
+    }
+  }
+  return wanted;
+}
+
 }  // namespace
 
 QFont defaultWindowFont() {
@@ -100,7 +116,7 @@ void Window::buildTop() {
       sub->setWidget(content);
       appFrame()->mdiArea()->addSubWindow(sub);
       sub->adjustSize();
-      sub->move(position);
+      sub->move(freePlace(appFrame()->mdiArea(), sub, position));
       top_ = sub;
       connect(appFrame()->mdiArea(), &QMdiArea::subWindowActivated, this, [this, sub](QMdiSubWindow* active) {
         if (active == sub && open_) post(event::kGainFocus);
@@ -442,10 +458,14 @@ void Window::refuse(Control& control, const std::string& message) {
   messageLabel_->raise();
   showStatus(messageLabel_->text());
   QApplication::beep();
-  // The focus may be on its way elsewhere; bring it back once it has moved.
+  // The focus may be on its way to another control; bring it back once it has
+  // moved. Moving to another window (another thread's) is left alone.
   QPointer<QWidget> guarded(widget);
-  QTimer::singleShot(0, widget, [guarded] {
-    if (guarded) guarded->setFocus(Qt::OtherFocusReason);
+  QPointer<QWidget> window(top_);
+  QTimer::singleShot(0, widget, [guarded, window] {
+    if (!guarded || !window) return;
+    QWidget* focus = QApplication::focusWidget();
+    if (!focus || window->isAncestorOf(focus)) guarded->setFocus(Qt::OtherFocusReason);
   });
 }
 

@@ -1,6 +1,7 @@
 #include "shell/runtime/window_widgets.h"
 
 #include <QCloseEvent>
+#include <QLinearGradient>
 #include <QStatusBar>
 
 namespace runtime {
@@ -17,7 +18,11 @@ void askToClose(QCloseEvent* event, const CloseRequest& request) {
 FrameWidget::FrameWidget() : mdiArea_(new QMdiArea(this)) {
   mdiArea_->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
   mdiArea_->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
-  mdiArea_->setBackground(palette().brush(QPalette::Dark));
+  QLinearGradient backdrop(0, 0, 0, 1);
+  backdrop.setCoordinateMode(QGradient::ObjectMode);
+  backdrop.setColorAt(0, QColor(0x6d, 0x80, 0x96));
+  backdrop.setColorAt(1, QColor(0x4a, 0x5a, 0x6e));
+  mdiArea_->setBackground(backdrop);
   setCentralWidget(mdiArea_);
   statusBar()->setSizeGripEnabled(true);
 }

@@ -47,4 +47,14 @@ TEST(Help, MissingFileIsFoundNowhere) {
   setHelpFile("ZORB.HLP");
 }
 
+TEST(Help, ShippedHelpFileDescribesEveryWindow) {
+  HelpViewer viewer;
+  viewer.load(QStringLiteral(ZORB_HELP_SOURCE));
+  EXPECT_GE(viewer.contentsList()->count(), 10);
+  const char* const windows[] = {"Find & Add New Records", "Add or Change Record", "Set Appointment",
+                                 "Print Preview", "Bug reports", "Print Setup"};
+  for (const char* window : windows) EXPECT_FALSE(viewer.search(window).isEmpty()) << window;
+  EXPECT_TRUE(viewer.search("calendar").contains("Set Appointment and the calendar"));
+}
+
 }  // namespace
