@@ -109,7 +109,6 @@ QWidget* Control::build(QWidget* surface) {
       auto* button = new QPushButton(text, surface);
       button->setDefault(definition_.flags & kDefaultButton);
       button->setAutoDefault(false);
-      if (!definition_.key.isEmpty()) button->setShortcut(definition_.key);
       return button;
     }
     case ControlKind::kBox: {

@@ -10,6 +10,7 @@
 #include <QMenuBar>
 #include <QStatusTipEvent>
 #include <QVBoxLayout>
+#include <QShortcut>
 #include <QSpinBox>
 #include <QComboBox>
 #include <QStatusBar>
@@ -265,6 +266,15 @@ void Window::connectControl(Control& control) {
       if (refused_) return;  // the refused field keeps the focus
       post(event::kAccepted, field);
     });
+    // A button's key works inside its own window only: two copies of a
+    // browse in one frame must not make it ambiguous.
+    if (!control.definition().key.isEmpty()) {
+      auto* shortcut = new QShortcut(control.definition().key, surface_);
+      shortcut->setContext(Qt::WidgetWithChildrenShortcut);
+      connect(shortcut, &QShortcut::activated, button, [button] {
+        if (button->isEnabled() && button->isVisible()) button->click();
+      });
+    }
     return;
   }
   if (auto* sheet = qobject_cast<QTabWidget*>(widget)) {

@@ -9,6 +9,7 @@
 #include <QLineEdit>
 #include <QPrintDialog>
 #include <QTemporaryDir>
+#include <QTest>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenu>
@@ -31,6 +32,7 @@ using testing_gui::pumpUntil;
 
 int childrenStarted = 0;
 std::string browseText;
+std::vector<int> insertsPressed;  // which copy of the browse saw its Add key
 std::vector<std::shared_ptr<Thread>> childThreads;
 
 // A small browse: a child window of the frame with its own loop.
@@ -50,10 +52,19 @@ QCoro::Task<void> testBrowse() {
   entry.x = 4;
   entry.y = 4;
   entry.use = Binding::string(&browseText);
-  definition.controls = {entry};
+  ControlDefinition insert;
+  insert.kind = ControlKind::kButton;
+  insert.field = 2;
+  insert.text = QStringLiteral("&Add");
+  insert.key = QKeySequence(Qt::Key_Insert);
+  insert.x = 4;
+  insert.y = 30;
+  definition.controls = {entry, insert};
+  const int copy = childrenStarted;
   Window window(definition);
   window.open();
   while (co_await window.accept()) {
+    if (window.eventCode() == event::kAccepted && window.field() == 2) insertsPressed.push_back(copy);
   }
   call::storeResponse(call);
 }
@@ -63,6 +74,7 @@ class MainFrame : public ::testing::Test {
   void SetUp() override {
     childrenStarted = 0;
     browseText = "hello";
+    insertsPressed.clear();
     QDir::setCurrent(workDir.path());
     childThreads.clear();
     registerProcedure("BROWSE_NAMES", testBrowse);
@@ -197,6 +209,19 @@ TEST_F(MainFrame, StartingTheSameItemTwiceGivesTwoIndependentChildWindows) {
   children[0]->close();
   ASSERT_TRUE(pumpUntil([&] { return frame->mdiArea()->subWindowList().size() == 1; }));
   EXPECT_EQ(frame->mdiArea()->subWindowList().front(), children[1]);
+}
+
+TEST_F(MainFrame, AButtonsKeyActsInItsOwnChildWindowOnly) {
+  startChild();
+  startChild();
+  auto* second = frame->mdiArea()->subWindowList()[1];
+  frame->mdiArea()->setActiveSubWindow(second);
+  auto* entry = second->findChild<QLineEdit*>();
+  entry->setFocus();
+  pump();
+  QTest::keyClick(entry, Qt::Key_Insert);
+  ASSERT_TRUE(pumpUntil([] { return !insertsPressed.empty(); }));
+  EXPECT_EQ(insertsPressed, std::vector<int>{2});
 }
 
 TEST_F(MainFrame, WindowItemsArrangeTheChildWindowsOnly) {
