@@ -2,6 +2,7 @@
 // stack of input surfaces.
 #include "shell/runtime/thread.h"
 
+#include <QCoreApplication>
 #include <algorithm>
 #include <string>
 
@@ -18,7 +19,6 @@ std::size_t running = 0;
 // The body of every thread: runs the procedure and reports an internal error
 // that escapes it instead of losing it in a detached task.
 QCoro::Task<void> runThread(Procedure procedure, std::shared_ptr<Thread> self) {
-  ++running;
   try {
     co_await procedure();
   } catch (const zdb::InternalError& error) {
@@ -47,11 +47,19 @@ void Thread::removeSurface(const void* surface) {
 }
 
 std::shared_ptr<Thread> start(Procedure procedure, std::size_t stackSize) {
-  auto starter = current;
   auto thread = std::make_shared<Thread>(nextThreadId++, stackSize);
-  current = thread;
-  runThread(std::move(procedure), thread);  // detached: the task frees itself when done
-  current = starter;
+  ++running;
+  // The new thread first runs from the event loop, once the starter awaits:
+  // the starter is never interrupted between two of its awaits.
+  QMetaObject::invokeMethod(
+      QCoreApplication::instance(),
+      [procedure = std::move(procedure), thread] {
+        auto resumed = current;
+        current = thread;
+        runThread(procedure, thread);  // detached: the task frees itself when done
+        current = resumed;
+      },
+      Qt::QueuedConnection);
   return thread;
 }
 

@@ -42,8 +42,8 @@ class Thread {
   std::vector<Surface> surfaces_;
 };
 
-// Runs `procedure` as a new thread and returns at once (the procedure runs up
-// to its first await before start returns).
+// Runs `procedure` as a new thread and returns at once; the thread begins
+// when the starting thread next awaits.
 std::shared_ptr<Thread> start(Procedure procedure, std::size_t stackSize = 0);
 
 // The thread whose code is running now (the one that last resumed).

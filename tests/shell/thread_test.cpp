@@ -60,8 +60,12 @@ QCoro::Task<void> nestedWindows(Observed* seen) {
 
 TEST(Threads, StartReturnsAtOnceAndKeepsEachThreadsIdentity) {
   Observed first, second;
+  const std::size_t before = runningThreadCount();
   auto a = start([&] { return nestedWindows(&first); }, 25000);
   auto b = start([&] { return nestedWindows(&second); }, 25000);
+  EXPECT_EQ(first.outer, nullptr);  // nothing runs until the starter waits
+  ASSERT_TRUE(pumpUntil([&] { return first.outer && second.outer; }));
+  EXPECT_EQ(runningThreadCount(), before + 2);
   EXPECT_EQ(a->stackSize(), 25000u);
   EXPECT_NE(a->id(), b->id());
   EXPECT_EQ(first.threadAtStart, a);
@@ -80,13 +84,14 @@ TEST(Threads, StartReturnsAtOnceAndKeepsEachThreadsIdentity) {
   first.outer->post(event::kCloseWindow);
   second.outer->post(event::kCloseWindow);
   ASSERT_TRUE(pumpUntil([&] { return first.done && second.done; }));
+  EXPECT_TRUE(pumpUntil([&] { return runningThreadCount() == before; }));
 }
 
 TEST(Threads, NewerWindowOfAThreadMakesItsOlderOnesRefuseInput) {
   Observed mine, other;
   start([&] { return nestedWindows(&mine); });
   start([&] { return nestedWindows(&other); });
-  ASSERT_TRUE(mine.outer && other.outer);
+  ASSERT_TRUE(pumpUntil([&] { return mine.outer && other.outer; }));
 
   mine.outer->post(event::kAccepted, 1);
   ASSERT_TRUE(pumpUntil([&] { return mine.innerOpen; }));

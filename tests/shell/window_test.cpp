@@ -114,7 +114,7 @@ class WindowTest : public ::testing::Test {
     record.date = makeDate(25, 12, 2020);
     std::memcpy(record.zip, "123456789 ", 10);
     start([this] { return form(&record, &seen); });
-    ASSERT_NE(seen.window, nullptr);
+    ASSERT_TRUE(pumpUntil([this] { return seen.window != nullptr; }));
     seen.window->topWidget()->activateWindow();
     pump();
   }
@@ -294,7 +294,7 @@ TEST(WindowMenu, OwnMenuBarReportsItsItemsAndShowsTheirMessages) {
   Window* window = nullptr;
   std::vector<int> fields;
   start([&] { return previewLike(&window, &fields); });
-  ASSERT_NE(window, nullptr);
+  ASSERT_TRUE(pumpUntil([&] { return window != nullptr; }));
   ASSERT_NE(window->statusBar(), nullptr);
   QAction* next = window->menuItem(5);
   ASSERT_NE(next, nullptr);
