@@ -40,7 +40,7 @@ int daysInMonth(int month, int year) {
 std::int32_t makeDate(int day, int month, int year) {
   // The two-digit rule comes before the carry, so that month 13 of year 99 is
   // January 2000 and not January of the year 100.
-  std::int64_t fullYear = year < 100 ? year + 1900 : year;
+  std::int64_t fullYear = year >= 0 && year < 100 ? year + 1900 : year;
   std::int64_t monthIndex = static_cast<std::int64_t>(month) - 1;
   std::int64_t yearCarry = monthIndex >= 0 ? monthIndex / 12 : -((11 - monthIndex) / 12);
   fullYear += yearCarry;

@@ -20,7 +20,7 @@ inline constexpr std::int32_t kLastExactDate = 109211;  // 31 December 2099
 inline constexpr std::int32_t kNoTime = 0;
 inline constexpr std::int32_t kLastTime = 8640000;      // 23:59:59.99
 
-// Builds a standard date. A year below 100 means 19yy; a month above 12 (or
+// Builds a standard date. A year of 0..99 means 19yy; a month above 12 (or
 // below 1) carries into the years, a day beyond its month into the following
 // months (day 0 is the last day of the month before).
 std::int32_t makeDate(int day, int month, int year);

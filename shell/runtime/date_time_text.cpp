@@ -114,6 +114,12 @@ std::optional<std::int32_t> parseDate(std::string_view text) {
   const Token& third = (*tokens)[2];
   if (!third.isNumber) return std::nullopt;
 
+  if (first.isNumber && second.isNumber && first.text.size() == 4) {  // year-month-day
+    std::optional<int> month = smallNumber(second, 2);
+    std::optional<int> day = smallNumber(third, 2);
+    if (!month || !day) return std::nullopt;
+    return dateFromParts(*day, *month, first);
+  }
   if (first.isNumber && second.isNumber) {  // month/day/year
     std::optional<int> month = smallNumber(first, 2);
     std::optional<int> day = smallNumber(second, 2);
@@ -179,14 +185,15 @@ std::optional<std::int32_t> parseTime(std::string_view text) {
     if (!number) return std::nullopt;
     parts[i] = *number;
   }
+  // An entry of all zeros means that no time is set, not midnight; midnight
+  // is typed as 12:00am.
+  if (parts[0] == 0 && parts[1] == 0 && parts[2] == 0) return half == Half::None ? std::optional(kNoTime) : std::nullopt;
   int hours = parts[0];
   if (half != Half::None) {
     if (hours < 1 || hours > 12) return std::nullopt;
     hours = hours % 12 + (half == Half::Pm ? 12 : 0);
   }
   if (hours > 23 || parts[1] > 59 || parts[2] > 59) return std::nullopt;
-  // An entry of all zeros means that no time is set, not midnight.
-  if (hours == 0 && parts[1] == 0 && parts[2] == 0) return kNoTime;
   return makeTime(hours, parts[1], parts[2], 0);
 }
 

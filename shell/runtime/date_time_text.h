@@ -16,14 +16,16 @@
 // no calendar date or time of day can give (a damaged field) shows "?".
 //
 // Input accepted for every date picture: month/day/year with "/", "-" or "."
-// ("1/2/05", "01-02-2005"), and the month by name or by its first three or
-// more letters, before or after the day ("January 2, 2005", "2 Jan 2005").
+// ("1/2/05", "01-02-2005"), year-month-day with a four-digit year
+// ("2005-01-02"), and the month by name or by its first three or more
+// letters, before or after the day ("January 2, 2005", "2 Jan 2005").
 // A year of one or two digits is 19yy; the date must lie between
 // 29 December 1800 and 31 December 2099. A blank entry is no date (0).
 // Input accepted for every time picture: 24-hour "21:30", "21:30:15", or
 // 12-hour with am/pm, a/p (either case, with or without a blank or points):
 // "9:30am", "9:30 PM", "9 pm". Hours above 23 (12 with am/pm), minutes or
-// seconds above 59 are refused; all zeros, like a blank entry, is no time (0).
+// seconds above 59 are refused; all zeros ("0:00", "00:00:00"), like a blank
+// entry, is no time (0), so midnight (1) is typed as it is shown, "12:00AM".
 #pragma once
 
 #include <cstdint>

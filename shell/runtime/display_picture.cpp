@@ -9,8 +9,9 @@ namespace runtime {
 namespace {
 
 constexpr int kMaxTextLength = 65535;
-constexpr int kMaxNumberWidth = 15;  // keeps every scaled number inside 64 bits
+constexpr int kMaxNumberWidth = 15;
 constexpr int kMaxDecimals = 9;
+constexpr std::size_t kMaxScaledDigits = 18;  // keeps every scaled number inside 64 bits
 
 bool isDigit(char c) { return c >= '0' && c <= '9'; }
 char lower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
@@ -57,7 +58,8 @@ std::optional<std::int64_t> readDecimal(std::string_view text, int decimals) {
   std::string_view whole = text.substr(0, point);
   std::string_view fraction = point == std::string_view::npos ? std::string_view{} : text.substr(point + 1);
   if (whole.empty() && fraction.empty()) return std::nullopt;
-  if (whole.size() > kMaxNumberWidth || fraction.size() > kMaxNumberWidth) return std::nullopt;
+  while (whole.size() > 1 && whole.front() == '0') whole.remove_prefix(1);
+  if (whole.size() + decimals > kMaxScaledDigits) return std::nullopt;
   std::int64_t scaled = 0;
   for (char c : whole) {
     if (!isDigit(c)) return std::nullopt;
@@ -187,7 +189,7 @@ DisplayPicture::Input DisplayPicture::parse(std::string_view text) const {
   switch (kind_) {
     case Kind::Text:
       if (text.size() > static_cast<std::size_t>(size_)) {
-        return Input{false, std::string(text), "Entry too long: at most " + std::to_string(size_) + " characters"};
+        return Input{false, std::string{}, "Entry too long: at most " + std::to_string(size_) + " characters"};
       }
       return Input{true, std::string(text), {}};
     case Kind::Number:
@@ -226,14 +228,16 @@ std::string DisplayPicture::formatNumber(const PictureValue& value) const {
 
 DisplayPicture::Input DisplayPicture::parseNumber(std::string_view text) const {
   std::string_view entry = trimmed(text);
+  std::string tooLarge = "Number too large: at most " + std::to_string(size_) + " characters";
   std::optional<std::int64_t> scaled = entry.empty() ? 0 : readDecimal(entry, decimals_);
-  if (!scaled) return Input{false, std::int32_t{0}, "Invalid number"};
-  std::string shown = decimalText(*scaled, decimals_);
-  if (static_cast<int>(shown.size()) > size_) {
-    return Input{false, std::int32_t{0}, "Number too large: at most " + std::to_string(size_) + " characters"};
+  if (!scaled) {
+    bool digitsOnly = entry.find_first_not_of("+-.0123456789") == std::string_view::npos;
+    return Input{false, std::int32_t{0}, digitsOnly && entry.size() > kMaxScaledDigits ? tooLarge : "Invalid number"};
   }
+  std::string shown = decimalText(*scaled, decimals_);
+  if (static_cast<int>(shown.size()) > size_) return Input{false, std::int32_t{0}, tooLarge};
   if (decimals_ > 0) return Input{true, shown, {}};
-  if (*scaled < INT32_MIN || *scaled > INT32_MAX) return Input{false, std::int32_t{0}, "Number too large"};
+  if (*scaled < INT32_MIN || *scaled > INT32_MAX) return Input{false, std::int32_t{0}, tooLarge};
   return Input{true, static_cast<std::int32_t>(*scaled), {}};
 }
 

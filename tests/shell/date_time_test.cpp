@@ -57,7 +57,7 @@ TEST(StandardDate, EveryDayOfTheExactRangeRoundTrips) {
 }
 
 TEST(StandardDate, InverseStaysConsistentOutsideTheExactRange) {
-  for (std::int32_t value : {-800, -1, 109212, 200000, 2000000}) {
+  for (std::int32_t value : {INT32_MIN, -800, -1, 109212, 200000, 2000000, INT32_MAX}) {
     DateParts parts = dateParts(value);
     EXPECT_EQ(makeDate(parts.day, parts.month, parts.year), value) << value;
     EXPECT_GE(parts.day, 1);

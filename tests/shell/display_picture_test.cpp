@@ -146,6 +146,8 @@ TEST(DisplayPicture, ReadsWhatAUserTypes) {
       {"t3", "9 pm", makeTime(21, 0, 0, 0)},
       {"t3", "9:30 p.m.", makeTime(21, 30, 0, 0)},
       {"t3", "12:15am", makeTime(0, 15, 0, 0)},
+      {"t3", "12:00AM", std::int32_t{1}},  // midnight, as it is shown
+      {"d2", "2005-01-02", makeDate(2, 1, 2005)},
       {"t3", "12:15pm", makeTime(12, 15, 0, 0)},
       {"T3", "23:59", makeTime(23, 59, 0, 0)},
       {"t6", "00:00:01", std::int32_t{101}},
@@ -177,6 +179,10 @@ TEST(DisplayPicture, RefusesWhatItCannotRead) {
       {"n4", "12345", "Number too large: at most 4 characters"},
       {"N5.1", "1000", "Number too large: at most 5 characters"},
       {"n4", "-", "Invalid number"},
+      {"n4", "1.2.3", "Invalid number"},
+      {"N5.1", "123456789012345678901234", "Number too large: at most 5 characters"},
+      {"t3", "0:00am", "Invalid time"},
+      {"d2", "2005-13-02", "Invalid date"},
       {"d2", "2/30/2005", "Invalid date"},
       {"d2", "2/29/1900", "Invalid date"},  // 1900 is not a leap year
       {"d2", "2/29/2005", "Invalid date"},
@@ -226,7 +232,7 @@ TEST(DisplayPicture, WhatIsShownReadsBackTheSame) {
       EXPECT_EQ(input.value, PictureValue{date}) << spec << " " << p.format(date);
     }
   }
-  for (std::int32_t time : {makeTime(0, 1, 0, 0), makeTime(9, 30, 0, 0), makeTime(12, 0, 0, 0),
+  for (std::int32_t time : {makeTime(0, 0, 0, 0), makeTime(0, 1, 0, 0), makeTime(9, 30, 0, 0), makeTime(12, 0, 0, 0),
                             makeTime(23, 59, 0, 0)}) {
     DisplayPicture p = picture("t3");
     EXPECT_EQ(p.parse(p.format(time)).value, PictureValue{time}) << p.format(time);
