@@ -94,15 +94,15 @@ QWidget* Control::build(QWidget* surface) {
       auto* edit = new QLineEdit(surface);
       if (picture_) edit->setMaxLength(picture_->width());
       edit->setReadOnly(definition_.flags & kReadOnly);
-      QObject::connect(edit, &QLineEdit::textEdited, [this] { modified_ = true; });
+      connections_.push_back(QObject::connect(edit, &QLineEdit::textEdited, [this] { modified_ = true; }));
       return edit;
     }
     case ControlKind::kMultiLineText: {
       auto* edit = new QPlainTextEdit(surface);
       edit->setReadOnly(definition_.flags & kReadOnly);
-      QObject::connect(edit, &QPlainTextEdit::textChanged, [this, edit] {
+      connections_.push_back(QObject::connect(edit, &QPlainTextEdit::textChanged, [this, edit] {
         if (edit->document()->isModified()) modified_ = true;
-      });
+      }));
       return edit;
     }
     case ControlKind::kButton: {
@@ -134,13 +134,13 @@ QWidget* Control::build(QWidget* surface) {
     case ControlKind::kDropList: {
       auto* list = new QComboBox(surface);
       list->addItems(text.split('|', Qt::SkipEmptyParts));
-      QObject::connect(list, &QComboBox::activated, [this] { modified_ = true; });
+      connections_.push_back(QObject::connect(list, &QComboBox::activated, [this] { modified_ = true; }));
       return list;
     }
     case ControlKind::kSpin: {
       auto* spin = new QSpinBox(surface);
       spin->setRange(definition_.low, definition_.high);
-      QObject::connect(spin, &QSpinBox::valueChanged, [this] { modified_ = true; });
+      connections_.push_back(QObject::connect(spin, &QSpinBox::valueChanged, [this] { modified_ = true; }));
       return spin;
     }
     case ControlKind::kRegion: {
@@ -171,6 +171,11 @@ QSize Control::naturalSize(const DialogUnits& units) const {
     default:
       return units.toPixels(QSize(20, 20));
   }
+}
+
+// The widget is deleted later than its control; its signals must not reach it.
+Control::~Control() {
+  for (const auto& connection : connections_) QObject::disconnect(connection);
 }
 
 bool Control::takesInput() const {

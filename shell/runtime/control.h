@@ -9,6 +9,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "shell/runtime/dialog_units.h"
 #include "shell/runtime/display_picture.h"
@@ -20,6 +21,9 @@ class Control {
  public:
   Control(const ControlDefinition& definition, int field, QWidget* surface,
           const DialogUnits& units, const QFont& windowFont);
+  ~Control();
+  Control(const Control&) = delete;
+  Control& operator=(const Control&) = delete;
 
   int field() const { return field_; }
   ControlKind kind() const { return definition_.kind; }
@@ -61,6 +65,7 @@ class Control {
   std::optional<DisplayPicture> picture_;
   QWidget* widget_ = nullptr;
   bool modified_ = false;
+  std::vector<QMetaObject::Connection> connections_;
 };
 
 // Ansi bytes of a record buffer <-> the text a widget shows.
