@@ -165,7 +165,13 @@ QSize Control::naturalSize(const DialogUnits& units) const {
     case ControlKind::kSpin:
     case ControlKind::kDropList:
       return {std::max(units.toPixelsX(40), widget_->sizeHint().width()), units.toPixelsY(12)};
-    case ControlKind::kPrompt:
+    case ControlKind::kPrompt: {
+      // As tall as an entry and centred, so a prompt lines up with the entry
+      // it is placed beside.
+      static_cast<QLabel*>(widget_)->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+      const QSize hint = widget_->sizeHint();
+      return {hint.width(), std::max(hint.height(), units.toPixelsY(12))};
+    }
     case ControlKind::kText:
       return widget_->sizeHint();
     default:

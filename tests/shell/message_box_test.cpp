@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include "shell/runtime/desktop.h"
 #include "shell/runtime/file_error.h"
 #include "shell/runtime/halt.h"
 #include "shell/runtime/runtime.h"
@@ -144,6 +145,19 @@ TEST(FileError, KeepsTheLastCodeItsTextAndTheFileOfTheLastFailure) {
   EXPECT_EQ(errorCode(), 0);
   EXPECT_EQ(errorText(), "");
   EXPECT_EQ(errorFile(), "zorb");  // success does not hide where the last failure was
+}
+
+TEST(WaitCursor, ShowsUntilRestoredAndNests) {
+  showWaitCursor();
+  showWaitCursor();
+  ASSERT_NE(QApplication::overrideCursor(), nullptr);
+  EXPECT_EQ(QApplication::overrideCursor()->shape(), Qt::WaitCursor);
+  restoreCursor();
+  EXPECT_NE(QApplication::overrideCursor(), nullptr);
+  restoreCursor();
+  EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+  restoreCursor();  // one restore too many does no harm
+  EXPECT_EQ(QApplication::overrideCursor(), nullptr);
 }
 
 }  // namespace
