@@ -257,7 +257,10 @@ Control::Outcome Control::store() {
   if (picture_) {
     DisplayPicture::Input input = picture_->parse(typed);
     if (!input.ok) return {false, input.message};
-    definition_.use.write(input.value);
+    // A text field edited through a date or time picture keeps the value as
+    // the picture shows it, so that it reads the same everywhere.
+    if (definition_.use.isText() && !picture_->isText()) definition_.use.write(picture_->format(input.value));
+    else definition_.use.write(input.value);
   } else if (definition_.use.isText()) {
     definition_.use.write(typed);
   } else {

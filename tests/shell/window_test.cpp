@@ -313,3 +313,68 @@ TEST(WindowMenu, OwnMenuBarReportsItsItemsAndShowsTheirMessages) {
 }
 
 }  // namespace
+
+namespace {
+
+using namespace runtime;
+using testing_gui::pumpUntil;
+
+struct StoreCase {
+  const char* picture;
+  bool textField;  // a STRING(10) field, else a LONG
+  const char* typed;
+  std::string expectedText;
+  std::int32_t expectedLong;
+};
+
+// Opens a one-entry window, types into it and runs the accept-all pass.
+QCoro::Task<void> typeAndAccept(Binding use, std::string picture, QString typed, bool* completed) {
+  WindowDefinition definition;
+  definition.label = "TEST$ENTRYWINDOW";
+  definition.width = 120;
+  definition.height = 30;
+  ControlDefinition entry;
+  entry.kind = ControlKind::kEntry;
+  entry.field = 1;
+  entry.picture = picture;
+  entry.use = use;
+  definition.controls = {entry};
+  Window window(definition);
+  window.open();
+  window.control(1)->setText(typed);
+  window.acceptAll();
+  while (co_await window.accept()) {
+    if (window.eventCode() == event::kCompleted) {
+      *completed = true;
+      break;
+    }
+  }
+}
+
+class StoreThroughPicture : public ::testing::TestWithParam<StoreCase> {};
+
+TEST_P(StoreThroughPicture, TypedTextIsStoredAsThePictureReadsIt) {
+  const StoreCase c = GetParam();
+  char text[10];
+  std::memset(text, '*', sizeof text);
+  std::int32_t number = -1;
+  Binding use = c.textField ? Binding::text(text, sizeof text) : Binding::number(&number);
+  bool completed = false;
+  start([&] { return typeAndAccept(use, c.picture, QString::fromLatin1(c.typed), &completed); });
+  ASSERT_TRUE(pumpUntil([&] { return completed; }));
+  if (c.textField) EXPECT_EQ(std::string(text, sizeof text), c.expectedText);
+  else EXPECT_EQ(number, c.expectedLong);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Pictures, StoreThroughPicture,
+    ::testing::Values(StoreCase{"@s10@", true, "Jones", "Jones     ", 0},
+                      StoreCase{"@d2@", false, "7/4/1999", "", makeDate(4, 7, 1999)},
+                      StoreCase{"@d2@", true, "7/4/1999",
+                                DisplayPicture::fromSpec("d2")->format(makeDate(4, 7, 1999)).append(1, ' '), 0},
+                      StoreCase{"@n4@", false, "123", "", 123},
+                      StoreCase{"@t3@", false, "2:30PM", "", makeTime(14, 30, 0, 0)},
+                      StoreCase{"P#####-####P", true, "12345-6789", "12345-6789", 0},
+                      StoreCase{"", false, "-42", "", -42}));
+
+}  // namespace
