@@ -263,10 +263,9 @@ void Window::connectControl(Control& control) {
   QWidget* widget = control.widget();
   const int field = control.field();
   if (auto* button = qobject_cast<QAbstractButton*>(widget)) {
-    connect(button, &QAbstractButton::clicked, this, [this, field] {
-      if (refused_) return;  // the refused field keeps the focus
-      post(event::kAccepted, field);
-    });
+    // Buttons stay usable beside a refused field (Cancel must work); OK runs
+    // the accept-all pass, which stops at that field again.
+    connect(button, &QAbstractButton::clicked, this, [this, field] { post(event::kAccepted, field); });
     // A button's key works inside its own window only: two copies of a
     // browse in one frame must not make it ambiguous. A dialog presses its
     // default button on Enter by itself; a child window is told to.

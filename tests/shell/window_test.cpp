@@ -167,6 +167,15 @@ TEST_F(WindowTest, TypedValueThatDoesNotParseIsRefusedAndKeepsTheFocus) {
   EXPECT_EQ(seen.window->focusedField(), kDate);
   EXPECT_FALSE(sawEvent(event::kAccepted, kDate));
 
+  // Buttons still work beside the refused field (a Cancel must); OK's pass
+  // stops at the field again.
+  QTest::mouseClick(seen.window->control(kOk)->widget(), Qt::LeftButton);
+  ASSERT_TRUE(pumpUntil([&] { return sawEvent(event::kAccepted, kOk); }));
+  pump();
+  EXPECT_FALSE(sawEvent(event::kCompleted, 0));
+  EXPECT_EQ(seen.window->message(), QStringLiteral("Invalid date"));
+  EXPECT_EQ(seen.window->focusedField(), kDate);
+
   entry(kDate)->selectAll();
   QTest::keyClicks(entry(kDate), "1/2/2021");
   QTest::keyClick(entry(kDate), Qt::Key_Tab);
