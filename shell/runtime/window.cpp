@@ -19,6 +19,7 @@
 #include <QTimer>
 #include <algorithm>
 
+#include "shell/runtime/access_keys.h"
 #include "shell/runtime/standard_actions.h"
 #include "shell/runtime/window_widgets.h"
 
@@ -186,11 +187,13 @@ QAction* Window::buildMenuItem(QMenu* menu, const MenuItemDefinition& item) {
   if (item.separator) return menu ? menu->addSeparator() : nullptr;
   QAction* action = nullptr;
   if (!item.items.empty()) {
-    QMenu* submenu = menu ? menu->addMenu(item.text) : menuBar_->addMenu(item.text);
+    const QString shown = accessKeyText(item.text);
+    QMenu* submenu = menu ? menu->addMenu(shown) : menuBar_->addMenu(shown);
     action = submenu->menuAction();
     buildMenu(submenu, item.items);
   } else {
-    action = menu ? menu->addAction(item.text) : menuBar_->addAction(item.text);
+    const QString shown = accessKeyText(item.text);
+    action = menu ? menu->addAction(shown) : menuBar_->addAction(shown);
     const int field = item.field;
     const StandardAction standard = item.action;
     connect(action, &QAction::triggered, this, [this, field, standard] {
@@ -198,6 +201,7 @@ QAction* Window::buildMenuItem(QMenu* menu, const MenuItemDefinition& item) {
       else if (field != 0) post(event::kAccepted, field);
     });
   }
+  action->setData(item.text);  // the text as defined
   // An empty tip clears the status bar, so items without a message show none.
   action->setStatusTip(item.message);
   if (item.field != 0) menuItems_[item.field] = action;
@@ -214,8 +218,7 @@ void Window::buildControls() {
   for (const auto& definition : definition_.controls) {
     if (definition.kind == ControlKind::kTab) {
       if (sheetField == 0) continue;
-      tabIndex = sheets_[sheetField]->addTab(new QWidget, definition.text);
-      if (definition.field == 0) ++nextField_;
+      tabIndex = sheets_[sheetField]->addTab(new QWidget, accessKeyText(definition.text));
       continue;
     }
     if (definition.kind == ControlKind::kEndSheet) {
@@ -590,7 +593,7 @@ void Window::updateVisibility(Control& control) {
 
 QString Window::text(int field) const {
   if (field == 0) return top_ ? top_->windowTitle() : definition_.title;
-  if (QAction* item = menuItem(field)) return item->text();
+  if (QAction* item = menuItem(field)) return item->data().toString();
   Control* c = control(field);
   return c ? c->text() : QString();
 }
@@ -600,7 +603,8 @@ void Window::setText(int field, const QString& text) {
     definition_.title = text;
     if (top_) top_->setWindowTitle(text);
   } else if (QAction* item = menuItem(field)) {
-    item->setText(text);
+    item->setData(text);
+    item->setText(accessKeyText(text));
   } else if (Control* c = control(field)) {
     c->setText(text);
   }

@@ -180,9 +180,11 @@ TEST_F(MainFrame, MenuBarHasEveryItemWithItsFieldAndMessage) {
   for (const MenuRow& row : rows) {
     QAction* action = item(row.field);
     ASSERT_NE(action, nullptr) << row.field;
-    EXPECT_EQ(action->text(), QString::fromUtf8(row.text)) << row.field;
+    EXPECT_EQ(frameWindow->text(row.field), QString::fromUtf8(row.text)) << row.field;
     EXPECT_EQ(action->statusTip(), QString::fromUtf8(row.message)) << row.field;
   }
+  // Shown with S as the access letter and the second ampersand as it stands.
+  EXPECT_EQ(item(-12)->text(), QStringLiteral("&Search && Add Records"));
   EXPECT_EQ(frame->menuBar()->actions()[2]->statusTip(), QStringLiteral("Create and Arrange windows"));
   EXPECT_EQ(frame->menuBar()->actions()[5]->statusTip(), QStringLiteral("Windows Help"));
   // File: Print Setup, a separator, Exit.
