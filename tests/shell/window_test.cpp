@@ -344,19 +344,23 @@ struct StoreCase {
 };
 
 // Opens a one-entry window, types into it and runs the accept-all pass.
-QCoro::Task<void> typeAndAccept(Binding use, std::string picture, QString typed, bool* completed) {
+QCoro::Task<void> typeAndAccept(Binding use, std::string picture, QString typed, bool* completed,
+                                ControlKind kind = ControlKind::kEntry, QString* shownFirst = nullptr) {
   WindowDefinition definition;
   definition.label = "TEST$ENTRYWINDOW";
   definition.width = 120;
   definition.height = 30;
   ControlDefinition entry;
-  entry.kind = ControlKind::kEntry;
+  entry.kind = kind;
   entry.field = 1;
   entry.picture = picture;
+  entry.width = 100;
+  entry.height = 24;
   entry.use = use;
   definition.controls = {entry};
   Window window(definition);
   window.open();
+  if (shownFirst) *shownFirst = window.control(1)->text();
   window.control(1)->setText(typed);
   window.acceptAll();
   while (co_await window.accept()) {
@@ -392,5 +396,21 @@ INSTANTIATE_TEST_SUITE_P(
                       StoreCase{"@t3@", false, "2:30PM", "", makeTime(14, 30, 0, 0)},
                       StoreCase{"P#####-####P", true, "12345-6789", "12345-6789", 0},
                       StoreCase{"", false, "-42", "", -42}));
+
+TEST(MultiLineText, MemoKeepsCrLfLinesAndIsPaddedWithBlanks) {
+  char memo[20];
+  std::memcpy(memo, "one\r\ntwo           ", sizeof memo);
+  QString shown;
+  bool completed = false;
+  start([&] {
+    return typeAndAccept(Binding::text(memo, sizeof memo), "", QStringLiteral("three\nfour"), &completed,
+                         ControlKind::kMultiLineText, &shown);
+  });
+  ASSERT_TRUE(pumpUntil([&] { return completed; }));
+  EXPECT_EQ(shown, QStringLiteral("one\ntwo"));
+  std::string expected = "three\r\nfour";
+  expected.resize(sizeof memo, ' ');
+  EXPECT_EQ(std::string(memo, sizeof memo), expected);
+}
 
 }  // namespace
