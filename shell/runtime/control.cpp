@@ -94,6 +94,7 @@ QWidget* Control::build(QWidget* surface) {
     case ControlKind::kEntry: {
       auto* edit = new QLineEdit(surface);
       if (picture_) edit->setMaxLength(picture_->width());
+      else if (definition_.use.capacity() > 0) edit->setMaxLength(static_cast<int>(definition_.use.capacity()));
       edit->setReadOnly(definition_.flags & kReadOnly);
       connections_.push_back(QObject::connect(edit, &QLineEdit::textEdited, [this] { modified_ = true; }));
       return edit;
@@ -243,7 +244,11 @@ void Control::display() {
 Control::Outcome Control::store() {
   if (!takesInput()) return {true, {}};
   if (definition_.kind == ControlKind::kMultiLineText) {
-    definition_.use.write(toMemo(static_cast<QPlainTextEdit*>(widget_)->toPlainText()));
+    const std::string memo = toMemo(static_cast<QPlainTextEdit*>(widget_)->toPlainText());
+    const std::size_t capacity = definition_.use.capacity();
+    if (capacity > 0 && memo.size() > capacity)  // refused rather than cut short
+      return {false, "The text is too long: at most " + std::to_string(capacity) + " characters fit"};
+    definition_.use.write(memo);
     modified_ = false;
     return {true, {}};
   }

@@ -413,4 +413,27 @@ TEST(MultiLineText, MemoKeepsCrLfLinesAndIsPaddedWithBlanks) {
   EXPECT_EQ(std::string(memo, sizeof memo), expected);
 }
 
+TEST(MultiLineText, TextLongerThanTheMemoIsRefusedAndLosesNothing) {
+  char memo[10];
+  std::memcpy(memo, "short     ", sizeof memo);
+  bool completed = false;
+  start([&] {
+    return typeAndAccept(Binding::text(memo, sizeof memo), "", QStringLiteral("far too long for it"), &completed,
+                         ControlKind::kMultiLineText);
+  });
+  auto entryWindow = [] {
+    for (Window* window : Window::openWindows())
+      if (window->definition().label == "TEST$ENTRYWINDOW") return window;
+    return static_cast<Window*>(nullptr);
+  };
+  ASSERT_TRUE(pumpUntil([&] { return entryWindow() && !entryWindow()->message().isEmpty(); }));
+  Window* window = entryWindow();
+  EXPECT_EQ(window->message(), QStringLiteral("The text is too long: at most 10 characters fit"));
+  EXPECT_FALSE(completed);
+  EXPECT_EQ(std::string(memo, sizeof memo), "short     ");
+  EXPECT_EQ(window->control(1)->text(), QStringLiteral("far too long for it"));  // still there to correct
+  window->post(event::kCloseWindow);
+  ASSERT_TRUE(pumpUntil([&] { return entryWindow() == nullptr; }));
+}
+
 }  // namespace
