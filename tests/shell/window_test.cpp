@@ -5,6 +5,7 @@
 
 #include <QAction>
 #include <QCursor>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMenuBar>
 #include <QStatusBar>
@@ -253,6 +254,33 @@ TEST_F(WindowTest, RegionMadeAtRunTimeReportsItsClicks) {
   EXPECT_GT(field, kOnTab2);
   QTest::mouseClick(seen.window->control(field)->widget(), Qt::LeftButton);
   ASSERT_TRUE(pumpUntil([&] { return sawEvent(event::kAccepted, field); }));
+}
+
+TEST_F(WindowTest, PropertiesChangeTheirControl) {
+  Window& w = *seen.window;
+  w.setText(1, QStringLiteral("&Surname:"));
+  EXPECT_EQ(w.text(1), QStringLiteral("&Surname:"));
+  EXPECT_EQ(static_cast<QLabel*>(w.control(1)->widget())->text(), QStringLiteral("&Surname:"));
+
+  w.setFont(kName, FontSpec{QStringLiteral("Arial"), 14, true});
+  EXPECT_EQ(entry(kName)->font().pointSize(), 14);
+  EXPECT_TRUE(entry(kName)->font().bold());
+
+  w.setColors(kName, QColor(Qt::red), QColor(Qt::yellow));
+  EXPECT_EQ(entry(kName)->palette().color(QPalette::Text), QColor(Qt::red));
+  EXPECT_EQ(entry(kName)->palette().color(QPalette::Base), QColor(Qt::yellow));
+
+  DialogUnits units(w.surface()->font());
+  w.setSize(kName, 60, 14);
+  EXPECT_EQ(entry(kName)->size(), units.toPixels(QSize(60, 14)));
+
+  w.disable(kOk);
+  EXPECT_FALSE(w.control(kOk)->widget()->isEnabled());
+  w.enable(kOk);
+  EXPECT_TRUE(w.control(kOk)->widget()->isEnabled());
+
+  w.setText(0, QStringLiteral("Renamed"));
+  EXPECT_EQ(w.topWidget()->windowTitle(), QStringLiteral("Renamed"));
 }
 
 TEST_F(WindowTest, MousePositionIsInDialogUnitsOfTheWindow) {
