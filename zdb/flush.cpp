@@ -47,6 +47,12 @@ int flushPhase1(ZdbFile& file) {
   const ZdbHeader old = file.header;
   file.committedEnd = fileEnd(file.header);
 
+  // A file that never got its header would read back as no ZDB file at all
+  // if the flush stopped before the last step: give it the old one first.
+  if (file.dos.length() < static_cast<std::int64_t>(kHeaderLength)) {
+    auto bytes = encodeHeader(old);
+    writeAt(file, 0, bytes.data(), bytes.size());
+  }
   placeChangedPages(file);
 
   const auto pendingStart = static_cast<std::uint32_t>(std::max<std::uint64_t>(file.committedEnd, fileEnd(file.header)));
