@@ -79,11 +79,11 @@ class TransactionTest : public ::testing::Test {
 };
 
 TEST_F(TransactionTest, CommitOverTwoFilesWritesBothThroughTheControlFile) {
-  const Model oldA = rowsOf(a);
+  const std::string bytesBefore = readWhole(a);
   {
     auto fa = openOrDie(a), fb = openOrDie(b);
     changeBothInTransaction(*fa, *fb);
-    EXPECT_EQ(rowsOf(a), oldA);  // nothing written before the commit
+    EXPECT_EQ(readWhole(a), bytesBefore);  // nothing written before the commit
     ASSERT_EQ(commit(), 0);
     EXPECT_FALSE(fa->inTransaction);
     EXPECT_TRUE(automaticReleaseDue(*fa, false));
