@@ -98,9 +98,13 @@ Model settledState(const std::string& path, const std::string& context) {
 TEST(CrashTest, AWriterStoppedAtEachWriteOfAFlushLeavesTheOldOrTheNewState) {
   TempDir dir;
   const std::string path = dir.file("crash.zdb"), template_ = dir.file("template.zdb");
-  const Model oldState = baseline(template_);
+  // Earlier flushes of the same program free and move pages before the one
+  // that is interrupted: its old state must survive those moves.
+  constexpr int kEarlierFlushes = 10;
+  Model oldState = baseline(template_);
+  for (int r = 1; r <= kEarlierFlushes; ++r) applyToModel(oldState, roundChanges(r));
   Model newState = oldState;
-  applyToModel(newState, roundChanges(1));
+  applyToModel(newState, roundChanges(kEarlierFlushes + 1));
   ASSERT_NE(oldState, newState);
 
   int sawOld = 0, sawNew = 0;
@@ -108,15 +112,21 @@ TEST(CrashTest, AWriterStoppedAtEachWriteOfAFlushLeavesTheOldOrTheNewState) {
     writeWhole(path, readWhole(template_));
     const pid_t child = fork();
     if (child == 0) {
-      int writes = 0;
-      setWriteObserver([&] {
-        if (++writes == limit) _exit(42);
-      });
       int error = 0;
       auto file = openZdbFile(path, readWrite(), error);
-      if (!file || becomeWriter(*file) != 0 || acquireHeader(*file) != 0) _exit(2);
-      applyToFile(*file, roundChanges(1));
-      _exit(releaseHeader(*file) == 0 ? 0 : 3);
+      if (!file) _exit(2);
+      for (int r = 1; r <= kEarlierFlushes + 1; ++r) {
+        int writes = 0;
+        if (r == kEarlierFlushes + 1) {
+          setWriteObserver([&] {
+            if (++writes == limit) _exit(42);
+          });
+        }
+        if (becomeWriter(*file) != 0 || acquireHeader(*file) != 0) _exit(3);
+        applyToFile(*file, roundChanges(r));
+        if (releaseHeader(*file) != 0) _exit(4);
+      }
+      _exit(0);
     }
     int status = 0;
     waitpid(child, &status, 0);
