@@ -34,6 +34,16 @@ std::vector<ZdbPage*> changedSnapshot(ZdbFile& file) {
   return {changed.begin(), changed.end()};
 }
 
+// The header of the state on disk. The one in memory already carries the
+// operations' changes: a page freed since the last flush lowered its region
+// there, while the old state still keeps a page in that slot.
+ZdbHeader committedHeader(ZdbFile& file) {
+  std::array<std::uint8_t, kHeaderLength> bytes{};
+  if (readAt(file, 0, bytes.data(), bytes.size()) < kHeaderLength) return file.header;
+  const ZdbHeader disk = decodeHeader(bytes.data());
+  return carriesSignature(disk) ? disk : file.header;
+}
+
 int failPhase(ZdbFile& file) {
   const int error = file.dos.error();
   discardChanges(file);
@@ -44,9 +54,15 @@ int failPhase(ZdbFile& file) {
 
 int flushPhase1(ZdbFile& file) {
   if (!file.dirty) return 0;
-  const ZdbHeader old = file.header;
-  file.committedEnd = fileEnd(file.header);
+  const ZdbHeader old = committedHeader(file);
+  file.committedEnd = fileEnd(old);
 
+  // A file that never got its header would read back as no ZDB file at all
+  // if the flush stopped before the last step: give it the old one first.
+  if (file.dos.length() < static_cast<std::int64_t>(kHeaderLength)) {
+    auto bytes = encodeHeader(old);
+    writeAt(file, 0, bytes.data(), bytes.size());
+  }
   placeChangedPages(file);
 
   const auto pendingStart = static_cast<std::uint32_t>(std::max<std::uint64_t>(file.committedEnd, fileEnd(file.header)));

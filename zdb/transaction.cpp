@@ -16,9 +16,10 @@ namespace zdb {
 
 namespace {
 
+// Never destroyed: files of global declarations may leave it during exit.
 std::vector<ZdbFile*>& transactionList() {
-  static std::vector<ZdbFile*> list;
-  return list;
+  static auto* list = new std::vector<ZdbFile*>;
+  return *list;
 }
 
 bool hasChanges(const ZdbFile& file) { return file.dirty || file.changedPageCount() != 0; }

@@ -26,6 +26,9 @@ namespace zdb {
 
 struct ZdbFile;
 
+// The lock wait of the application's one-file transactions.
+inline constexpr std::int32_t kTransactionLockWaitSeconds = 2;
+
 int logout(ZdbFile& file, std::optional<std::int32_t> lockWaitSeconds = std::nullopt);
 int commit();
 void rollback();

@@ -1,0 +1,237 @@
+// The program's transaction: Logout, Commit over one and over several files
+// through the transaction control file, Rollback, the lock wait of a
+// transaction that begins, a two-file commit interrupted at every write, and
+// stream mode's threshold for the automatic release.
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <fstream>
+
+#include "tests/zdb/engine_operations.h"
+#include "zdb/automatic_release.h"
+#include "zdb/error_codes.h"
+#include "zdb/lock_region.h"
+#include "zdb/record_kinds.h"
+#include "zdb/transaction.h"
+#include "zdb/transaction_control.h"
+
+namespace zdb::testing {
+namespace {
+
+std::string readWhole(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string((std::istreambuf_iterator<char>(in)), {});
+}
+
+void writeWhole(const std::string& path, const std::string& bytes) {
+  std::ofstream(path, std::ios::binary | std::ios::trunc) << bytes;
+}
+
+// Rows of the two files without the empty record and the transaction mark.
+Model rowsOf(const std::string& path) {
+  auto file = openOrDie(path, readOnlyMode());
+  Model rows = readContents(*file);
+  rows.erase("");
+  rows.erase("\xFF");
+  return rows;
+}
+
+std::size_t numbersIn(const std::string& tcfPath) {
+  if (!std::filesystem::exists(tcfPath)) return 0;
+  auto tcf = openOrDie(tcfPath, readOnlyMode());
+  std::size_t numbers = 0;
+  for (const auto& entry : readContents(*tcf)) {
+    const std::string& key = entry.first;
+    if (key.size() == 4) ++numbers;
+  }
+  return numbers;
+}
+
+bool writerLockFree(const std::string& path) {
+  auto other = openOrDie(path, readOnlyMode());
+  return !lockedByOthers(other->dos.descriptor(), kLockRegionStart, kWriterLockLength);
+}
+
+class TransactionTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    setTransactionControlFileName(dir.file("zdb.tcf"));
+    for (const std::string& path : {a, b}) {
+      auto file = openOrDie(path);
+      ASSERT_EQ(asWriter(*file, [&] { insertRecord(*file, rec("old", path)); }), 0);
+    }
+  }
+  void TearDown() override { setTransactionControlFileName(kDefaultTransactionControlFile); }
+
+  // Joins both files and changes them; the changes stay in memory.
+  void changeBothInTransaction(ZdbFile& fa, ZdbFile& fb) {
+    ASSERT_EQ(logout(fa), 0);
+    ASSERT_EQ(logout(fb), 0);
+    ASSERT_EQ(logout(fa), 0);  // joins once
+    insertRecord(fa, rec("new", "in a"));
+    insertRecord(fb, rec("new", "in b"));
+    removeRecord(fb, keyOf("old"));
+    EXPECT_FALSE(automaticReleaseDue(fa, false));
+  }
+
+  TempDir dir;
+  std::string a = dir.file("a.zdb"), b = dir.file("b.zdb"), tcf = dir.file("zdb.tcf");
+};
+
+TEST_F(TransactionTest, CommitOverTwoFilesWritesBothThroughTheControlFile) {
+  const std::string bytesBefore = readWhole(a);
+  {
+    auto fa = openOrDie(a), fb = openOrDie(b);
+    changeBothInTransaction(*fa, *fb);
+    EXPECT_EQ(readWhole(a), bytesBefore);  // nothing written before the commit
+    ASSERT_EQ(commit(), 0);
+    EXPECT_FALSE(fa->inTransaction);
+    EXPECT_TRUE(automaticReleaseDue(*fa, false));
+    EXPECT_TRUE(writerLockFree(a));
+    EXPECT_TRUE(writerLockFree(b));
+  }
+  EXPECT_EQ(rowsOf(a).size(), 2u);
+  EXPECT_EQ(rowsOf(b).size(), 1u);
+  EXPECT_EQ(numbersIn(tcf), 0u);
+  EXPECT_EQ(std::filesystem::status(tcf).permissions() & std::filesystem::perms::others_write,
+            std::filesystem::perms::others_write);
+  auto fa = openOrDie(a, readOnlyMode());
+  std::optional<TransactionMark> mark;
+  ASSERT_EQ(asReader(*fa, [&] { mark = readTransactionMark(*findRecord(*fa, keyOf("\xFF"))); }), 0);
+  ASSERT_TRUE(mark);
+  EXPECT_EQ(mark->controlFile, tcf);
+  EXPECT_TRUE(checkFileStructure(a).empty());
+}
+
+TEST_F(TransactionTest, RollbackDiscardsTheChangesOfEveryListedFile) {
+  const Model oldA = rowsOf(a), oldB = rowsOf(b);
+  auto fa = openOrDie(a), fb = openOrDie(b);
+  changeBothInTransaction(*fa, *fb);
+  rollback();
+  EXPECT_FALSE(fa->dirty || fb->dirty);
+  EXPECT_TRUE(writerLockFree(a));
+  EXPECT_TRUE(writerLockFree(b));
+  EXPECT_EQ(readContents(*fb).count("old"), 1u);
+  EXPECT_EQ(rowsOf(a), oldA);
+  EXPECT_EQ(rowsOf(b), oldB);
+  EXPECT_EQ(commit(), 0);  // the list is empty
+  EXPECT_FALSE(std::filesystem::exists(tcf));
+}
+
+TEST_F(TransactionTest, OneChangedFileIsFlushedWithoutTheControlFile) {
+  auto fa = openOrDie(a), fb = openOrDie(b);
+  ASSERT_EQ(logout(*fa), 0);
+  ASSERT_EQ(logout(*fb), 0);
+  insertRecord(*fa, rec("new", "only a"));
+  ASSERT_EQ(commit(), 0);
+  EXPECT_EQ(rowsOf(a).size(), 2u);
+  EXPECT_FALSE(std::filesystem::exists(tcf));
+}
+
+TEST_F(TransactionTest, LogoutGivesUpAfterItsWaitWhileAnotherUserHoldsTheFile) {
+  auto fa = openOrDie(a);
+  auto reader = openOrDie(a, readOnlyMode());
+  ASSERT_EQ(acquireHeader(*reader), 0);
+  EXPECT_EQ(logout(*fa, 1), kFileIsAlreadyLocked);
+  EXPECT_FALSE(fa->inTransaction);
+  EXPECT_EQ(commit(), 0);
+  ASSERT_EQ(releaseHeader(*reader), 0);
+  EXPECT_EQ(logout(*fa, 1), 0);
+  EXPECT_TRUE(fa->inTransaction);
+  rollback();
+}
+
+// Commits the two-file change in a child that ends itself at write `limit`.
+bool commitInChildStoppingAtWrite(const std::string& a, const std::string& b, int limit) {
+  const pid_t child = fork();
+  if (child == 0) {
+    int writes = 0;
+    setWriteObserver([&] {
+      if (++writes == limit) _exit(42);
+    });
+    int error = 0;
+    auto fa = openZdbFile(a, readWrite(), error), fb = openZdbFile(b, readWrite(), error);
+    if (!fa || !fb || logout(*fa) != 0 || logout(*fb) != 0) _exit(2);
+    for (int i = 0; i < 40; ++i) {
+      insertRecord(*fa, rec("new" + std::to_string(i), std::string(50 + i * 90, 'a')));
+      insertRecord(*fb, rec("new" + std::to_string(i), std::string(4000 - i * 60, 'b')));
+    }
+    removeRecord(*fb, keyOf("old"));
+    _exit(commit() == 0 ? 0 : 3);
+  }
+  int status = 0;
+  waitpid(child, &status, 0);
+  EXPECT_TRUE(WIFEXITED(status) && (WEXITSTATUS(status) == 0 || WEXITSTATUS(status) == 42)) << status;
+  return WEXITSTATUS(status) == 0;
+}
+
+bool hasPendingArea(const std::string& path) {
+  const std::string bytes = readWhole(path);
+  return bytes.size() >= kHeaderLength &&
+         decodeHeader(reinterpret_cast<const std::uint8_t*>(bytes.data())).hasPendingArea();
+}
+
+TEST_F(TransactionTest, ACommitInterruptedAtAnyWriteRollsBothFilesBackOrBothForward) {
+  const std::string templateA = readWhole(a), templateB = readWhole(b);
+  const Model oldA = rowsOf(a), oldB = rowsOf(b);
+  int rolledBack = 0, rolledForward = 0;
+  for (int limit = 1;; ++limit) {
+    writeWhole(a, templateA);
+    writeWhole(b, templateB);
+    std::filesystem::remove(tcf);
+    const bool finished = commitInChildStoppingAtWrite(a, b, limit);
+
+    const bool numberPending = numbersIn(tcf) != 0;
+    const bool interrupted = hasPendingArea(a) || hasPendingArea(b);
+    auto fa = openOrDie(a), fb = openOrDie(b);  // writers: recovery settles both
+    Model rowsA = readContents(*fa), rowsB = readContents(*fb);
+    rowsA.erase(""), rowsA.erase("\xFF"), rowsB.erase(""), rowsB.erase("\xFF");
+    const bool oldState = rowsA == oldA && rowsB == oldB;
+    const bool newState = rowsA.size() == 41 && rowsB.size() == 40;
+    EXPECT_TRUE(oldState || newState) << "write " << limit;
+    if (numberPending) EXPECT_TRUE(oldState) << "write " << limit;
+    if (interrupted) (oldState ? rolledBack : rolledForward) += 1;
+    EXPECT_FALSE(fa->header.hasPendingArea() || fb->header.hasPendingArea()) << "write " << limit;
+    for (const std::string& path : {a, b}) {
+      const auto findings = checkFileStructure(path);
+      EXPECT_TRUE(findings.empty()) << path << ", write " << limit << ": " << findings.front();
+    }
+    if (finished || ::testing::Test::HasFailure()) break;
+  }
+  EXPECT_GT(rolledBack, 0);
+  EXPECT_GT(rolledForward, 0);
+}
+
+TEST(StreamModeTest, ChangedPagesStayInMemoryUntilThereAreForty) {
+  TempDir dir;
+  const std::string path = dir.file("stream.zdb");
+  auto file = openOrDie(path);
+  // Many one-page leaves first, so that each later change dirties one more page.
+  ASSERT_EQ(asWriter(*file, [&] {
+    for (int i = 0; i < 400; ++i) insertRecord(*file, rec("k" + std::to_string(1000 + i), std::string(900, 'x')));
+  }), 0);
+  const auto flushedCount = file->header.changeCount;
+  ASSERT_EQ(becomeWriter(*file), 0);
+  ASSERT_EQ(acquireHeader(*file), 0);
+  int key = 1000;
+  while (file->changedPageCount() < kStreamFlushPages - 1) {
+    insertRecord(*file, rec("k" + std::to_string(key), "changed"));
+    key += 7;
+    EXPECT_FALSE(automaticReleaseDue(*file, true));
+  }
+  EXPECT_EQ(file->changedPageCount(), kStreamFlushPages - 1);
+  EXPECT_TRUE(automaticReleaseDue(*file, false));  // without stream mode every operation releases
+  while (file->changedPageCount() < kStreamFlushPages) {
+    insertRecord(*file, rec("k" + std::to_string(key), "changed"));
+    key += 7;
+  }
+  EXPECT_EQ(file->changedPageCount(), kStreamFlushPages);
+  ASSERT_TRUE(automaticReleaseDue(*file, true));
+  ASSERT_EQ(releaseHeader(*file), 0);
+  EXPECT_EQ(file->changedPageCount(), 0u);
+  auto other = openOrDie(path, readOnlyMode());
+  EXPECT_EQ(other->header.changeCount, flushedCount + 1);
+}
+
+}  // namespace
+}  // namespace zdb::testing
