@@ -8,7 +8,7 @@
 
 #include "data/warnings.h"
 #include "tests/data/data_gui_support.h"
-#include "shell/runtime/file_error.h"
+#include "zdb/engine_error.h"
 
 namespace {
 
@@ -37,7 +37,7 @@ class Warnings : public ::testing::TestWithParam<WarningCase> {};
 TEST_P(Warnings, ShowTheirBoxAndEndTheProgramWhereTheyMust) {
   const WarningCase& c = GetParam();
   HaltWatch halts;
-  runtime::postFileError(c.errorCode);
+  zdb::postError(c.errorCode, nullptr);
   int result = -1;
   ProgramThread run;
   run.start([&]() -> QCoro::Task<void> { result = co_await data::ShowWarning(c.number, c.text1, "unused text 2"); });
@@ -59,7 +59,7 @@ TEST_P(Warnings, ShowTheirBoxAndEndTheProgramWhereTheyMust) {
   if (!halts.halted()) {
     EXPECT_EQ(result, c.result);
   }
-  runtime::postFileError(0);
+  zdb::clearErrorState();
 }
 
 constexpr auto kInfo = Box::Information;

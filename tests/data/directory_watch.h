@@ -1,0 +1,56 @@
+// Watches a directory through inotify and lists, in order, the files created
+// in it and the files opened in it, so tests can see what the program did to
+// its data files.
+#pragma once
+
+#include <sys/inotify.h>
+#include <unistd.h>
+
+#include <string>
+#include <vector>
+
+namespace data_test {
+
+class DirectoryWatch {
+ public:
+  explicit DirectoryWatch(const std::string& directory) {
+    fd_ = inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+    if (fd_ >= 0) inotify_add_watch(fd_, directory.c_str(), IN_CREATE | IN_OPEN);
+  }
+  ~DirectoryWatch() {
+    if (fd_ >= 0) close(fd_);
+  }
+  DirectoryWatch(const DirectoryWatch&) = delete;
+  DirectoryWatch& operator=(const DirectoryWatch&) = delete;
+
+  bool ok() const { return fd_ >= 0; }
+
+  // Files created since the last call, in order.
+  std::vector<std::string> created() { return take().created; }
+  // Files opened since the last call, in order.
+  std::vector<std::string> opened() { return take().opened; }
+
+ private:
+  struct Events {
+    std::vector<std::string> created, opened;
+  };
+  Events take() {
+    Events events;
+    alignas(inotify_event) char buffer[8192];
+    for (;;) {
+      const ssize_t n = read(fd_, buffer, sizeof buffer);
+      if (n <= 0) break;
+      for (char* p = buffer; p < buffer + n;) {
+        const auto* event = reinterpret_cast<const inotify_event*>(p);
+        const std::string name = event->len > 0 ? std::string(event->name) : std::string();
+        if ((event->mask & IN_CREATE) != 0) events.created.push_back(name);
+        if ((event->mask & IN_OPEN) != 0) events.opened.push_back(name);
+        p += sizeof(inotify_event) + event->len;
+      }
+    }
+    return events;
+  }
+  int fd_ = -1;
+};
+
+}  // namespace data_test
