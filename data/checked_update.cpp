@@ -45,6 +45,15 @@ bool storedEqualsEntry(const CheckedFile& settings, const EntryImage& entry) {
   return true;
 }
 
+// Ends the transaction with a commit. A commit that fails (the disk refused
+// the flush) has not stored the change, so it counts as a failed write. Without
+// a transaction the write was flushed on its own and stands.
+bool committed(bool inTransaction) {
+  if (!inTransaction) return true;
+  statements::Commit();
+  return zdb::lastErrorCode() == 0;
+}
+
 }  // namespace
 
 QCoro::Task<int> UpdateChecked(DataFile& file, EntryImage entry) {
@@ -53,6 +62,7 @@ QCoro::Task<int> UpdateChecked(DataFile& file, EntryImage entry) {
   const LocalCopies userVersion = copyBuffers(settings);
 
   statements::Logout(kLockSeconds, file);  // a failure shows in the steps that follow
+  const bool inTransaction = zdb::lastErrorCode() == 0;
 
   statements::RegetByKey(file, settings.key, position);
   if (zdb::lastErrorCode() != 0) {
@@ -75,7 +85,10 @@ QCoro::Task<int> UpdateChecked(DataFile& file, EntryImage entry) {
     statements::Rollback();
     co_return 1;
   }
-  statements::Commit();
+  if (!committed(inTransaction)) {
+    co_await ShowWarning(15, std::string(settings.label));
+    co_return 1;
+  }
   co_return 0;
 }
 
@@ -84,6 +97,7 @@ QCoro::Task<int> DeleteChecked(DataFile& file) {
   const std::string position = statements::KeyPositionString(file, settings.key);
 
   statements::Logout(kLockSeconds, file);  // a failure shows in the delete
+  const bool inTransaction = zdb::lastErrorCode() == 0;
   // Only the delete's result counts: after a failed re-read there is no
   // current record and the delete itself fails.
   statements::RegetByKey(file, settings.key, position);
@@ -94,7 +108,10 @@ QCoro::Task<int> DeleteChecked(DataFile& file) {
     statements::Rollback();
     co_return 1;
   }
-  statements::Commit();
+  if (!committed(inTransaction)) {
+    co_await ShowWarning(17, std::string(settings.label));
+    co_return 1;
+  }
   co_return 0;
 }
 

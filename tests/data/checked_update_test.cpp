@@ -3,7 +3,13 @@
 // engine, so the save of this one must notice what it did.
 #include "data/checked_update.h"
 
+#include <sys/resource.h>
+
+#include <csignal>
+
 #include <gtest/gtest.h>
+
+#include <QFileInfo>
 
 #include "data/file_use.h"
 #include "data/files.h"
@@ -184,6 +190,44 @@ TEST_F(TwoPrograms, ADeleteWithoutAChangeElsewhereRemovesTheRecordRead) {
   EXPECT_EQ(outcome.result, 0);
   EXPECT_FALSE(readContact("Smith"));
   EXPECT_TRUE(readContact("Jones"));
+}
+
+// While it lives, the files of this process cannot grow: the disk is full.
+class FullDisk {
+ public:
+  explicit FullDisk(rlim_t size) {
+    getrlimit(RLIMIT_FSIZE, &saved_);
+    previousHandler_ = std::signal(SIGXFSZ, SIG_IGN);
+    rlimit limit = saved_;
+    limit.rlim_cur = size;
+    setrlimit(RLIMIT_FSIZE, &limit);
+  }
+  ~FullDisk() {
+    setrlimit(RLIMIT_FSIZE, &saved_);
+    std::signal(SIGXFSZ, previousHandler_);
+  }
+
+ private:
+  rlimit saved_{};
+  void (*previousHandler_)(int) = SIG_DFL;
+};
+
+TEST_F(TwoPrograms, AChangeTheDiskRefusesIsReportedAsFailedNotAsWritten) {
+  readAndEdit();
+  ZOR_COMMENTS.set(std::string(200, 'c'));
+  Outcome outcome;
+  {
+    FullDisk full(QFileInfo(directory.path("zorb.dat")).size());
+    outcome = runChecked([&] { return UpdateChecked(zorb, entry); }, 1);
+  }
+  EXPECT_EQ(outcome.result, 1);
+  ASSERT_EQ(outcome.boxes.size(), 1u);
+  EXPECT_TRUE(outcome.boxes[0].text.startsWith("An error ("));
+  EXPECT_TRUE(outcome.boxes[0].text.endsWith("Probable Cause: zorb.")) << outcome.boxes[0].text.toStdString();
+  EXPECT_EQ(ZOR_TELEPHONE.get(), "555-2222       ");  // the user's version is kept for another try
+
+  ASSERT_TRUE(readContact("Smith"));
+  EXPECT_EQ(ZOR_TELEPHONE.get(), "555-0000       ");
 }
 
 TEST(CheckedUpdate, AnAuthorizationNumberAnotherReportHasFailsWithDuplicateKeyAndWritesNothing) {
