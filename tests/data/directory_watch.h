@@ -1,6 +1,5 @@
 // Watches a directory through inotify and lists, in order, the files created
-// in it and the files opened in it, so tests can see what the program did to
-// its data files.
+// in it, so tests can see in which order the program made its data files.
 #pragma once
 
 #include <sys/inotify.h>
@@ -15,7 +14,7 @@ class DirectoryWatch {
  public:
   explicit DirectoryWatch(const std::string& directory) {
     fd_ = inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
-    if (fd_ >= 0) inotify_add_watch(fd_, directory.c_str(), IN_CREATE | IN_OPEN);
+    if (fd_ >= 0) inotify_add_watch(fd_, directory.c_str(), IN_CREATE);
   }
   ~DirectoryWatch() {
     if (fd_ >= 0) close(fd_);
@@ -26,30 +25,22 @@ class DirectoryWatch {
   bool ok() const { return fd_ >= 0; }
 
   // Files created since the last call, in order.
-  std::vector<std::string> created() { return take().created; }
-  // Files opened since the last call, in order.
-  std::vector<std::string> opened() { return take().opened; }
-
- private:
-  struct Events {
-    std::vector<std::string> created, opened;
-  };
-  Events take() {
-    Events events;
+  std::vector<std::string> created() {
+    std::vector<std::string> names;
     alignas(inotify_event) char buffer[8192];
     for (;;) {
       const ssize_t n = read(fd_, buffer, sizeof buffer);
       if (n <= 0) break;
       for (char* p = buffer; p < buffer + n;) {
         const auto* event = reinterpret_cast<const inotify_event*>(p);
-        const std::string name = event->len > 0 ? std::string(event->name) : std::string();
-        if ((event->mask & IN_CREATE) != 0) events.created.push_back(name);
-        if ((event->mask & IN_OPEN) != 0) events.opened.push_back(name);
+        if ((event->mask & IN_CREATE) != 0 && event->len > 0) names.push_back(event->name);
         p += sizeof(inotify_event) + event->len;
       }
     }
-    return events;
+    return names;
   }
+
+ private:
   int fd_ = -1;
 };
 

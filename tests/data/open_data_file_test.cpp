@@ -69,15 +69,15 @@ TEST_F(OpeningFiles, AFirstRunCreatesTheFilesInTheOrderTheyAreListedWithoutAMess
 }
 
 TEST_F(OpeningFiles, ASecondUserDoesNotOpenAgainAndTheLastOneOutCloses) {
-  DirectoryWatch watch(directory.path(".").toStdString());
   auto first = std::make_unique<FileUse>();
   ASSERT_TRUE(enterFiles(*first, {&bug_report}));
-  watch.opened();
 
+  // Opening it again would leave "File Already Open" behind.
+  zdb::clearErrorState();
   auto second = std::make_unique<FileUse>();
   ASSERT_TRUE(enterFiles(*second, {&bug_report}));
   EXPECT_EQ(bug_report.useCount, 2);
-  EXPECT_TRUE(watch.opened().empty());
+  EXPECT_EQ(zdb::lastErrorCode(), 0);
 
   first.reset();
   EXPECT_EQ(bug_report.useCount, 1);
