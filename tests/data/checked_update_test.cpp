@@ -267,4 +267,60 @@ TEST(CheckedUpdate, AnAuthorizationNumberAnotherReportHasFailsWithDuplicateKeyAn
   EXPECT_EQ(BUG_DESC.get(), std::string(100, ' '));
 }
 
+// Each file's settings find its record again and write and delete it whole.
+struct FileCase {
+  data::DataFile* file;
+  const data::StringField* keyField;  // the first key's field
+  const data::StringField* otherField;
+};
+
+void PrintTo(const FileCase& c, std::ostream* os) { *os << c.file->label; }
+
+class EveryFile : public ::testing::TestWithParam<FileCase> {};
+
+TEST_P(EveryFile, ChangesAndDeletesTheRecordRead) {
+  const FileCase& c = GetParam();
+  data::DataFile& file = *c.file;
+  const zdb::KeyDeclaration& firstKey = file.keys[0];
+  ScratchDirectory directory;
+  data::FileUse use;
+  ASSERT_TRUE(enterFiles(use, {&file}));
+  data::clearRecord(file);
+  data::clearMemos(file);
+  c.keyField->set("Alpha");
+  c.otherField->set("before");
+  statements::Add(file);
+  ASSERT_EQ(zdb::lastErrorCode(), 0);
+
+  data::clearRecord(file);
+  c.keyField->set("Alpha");
+  statements::GetByKey(file, firstKey);
+  ASSERT_EQ(zdb::lastErrorCode(), 0);
+  const data::EntryImage entry = data::takeEntryImage(file);
+  c.otherField->set("after");
+  for (zdb::MemoDeclaration& memo : file.memos) std::fill(memo.buffer.begin(), memo.buffer.end(), 'm');
+  const Outcome updated = runChecked([&] { return data::UpdateChecked(file, entry); }, 0);
+  EXPECT_EQ(updated.result, 0);
+
+  data::clearRecord(file);
+  data::clearMemos(file);
+  c.keyField->set("Alpha");
+  statements::GetByKey(file, firstKey);
+  ASSERT_EQ(zdb::lastErrorCode(), 0);
+  EXPECT_EQ(c.otherField->get().substr(0, 5), "after");
+  for (const zdb::MemoDeclaration& memo : file.memos) EXPECT_EQ(memo.buffer, zdb::Bytes(memo.size, 'm'));
+
+  const Outcome deleted = runChecked([&] { return data::DeleteChecked(file); }, 0);
+  EXPECT_EQ(deleted.result, 0);
+  EXPECT_EQ(statements::Records(file), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(FiveFiles, EveryFile,
+                         ::testing::Values(FileCase{&data::zorb, &data::ZOR_LAST_NAME, &data::ZOR_COUNTRY},
+                                           FileCase{&data::ASSOC, &data::ASS_LAST_NAME, &data::ASS_FIRST_NAME},
+                                           FileCase{&data::RELATIONS, &data::REL_RELATION, &data::REL_FIRST_NAME},
+                                           FileCase{&data::Specials_Days, &data::SPE_S_DAY, &data::SPE_LAST_NAME},
+                                           FileCase{&data::bug_report, &data::BUG_LAST_NAME, &data::BUG_DATE}),
+                         [](const auto& info) { return std::string(info.param.file->label); });
+
 }  // namespace
