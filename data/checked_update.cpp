@@ -1,5 +1,8 @@
 #include "data/checked_update.h"
 
+#include <algorithm>
+#include <cstdint>
+
 #include "data/checked_file.h"
 #include "data/show_warning.h"
 #include "zdb/engine_error.h"
@@ -10,7 +13,7 @@ namespace data {
 namespace {
 
 // How long the transaction waits for the file's lock.
-constexpr double kLockSeconds = 2;
+constexpr std::int32_t kLockSeconds = 2;
 
 // The user's version: the record and the memos this file compares.
 struct LocalCopies {
