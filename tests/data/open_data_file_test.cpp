@@ -141,12 +141,8 @@ TEST_F(OpeningFiles, AFileAnotherProgramHoldsExclusivelyEndsTheProgramWithItsErr
   EXPECT_EQ(holder.exitCode(), 0);
   EXPECT_FALSE(opened);
   ASSERT_EQ(seen.size(), 2u);
-  const int error = zdb::lastErrorCode();
-  EXPECT_NE(error, 0);
   EXPECT_EQ(seen[0].caption, "File Access Error");
-  EXPECT_EQ(seen[0].text, QString::fromStdString("File (sdays.dat) could not be opened.  Error: " +
-                                                 std::string(zdb::lastErrorText()) + " (" +
-                                                 std::to_string(error) + ")."));
+  EXPECT_EQ(seen[0].text, "File (sdays.dat) could not be opened.  Error: File Is Already Locked (32).");
   EXPECT_EQ(seen[1].text, "Disk Error");
   EXPECT_TRUE(halts.halted());
 }
