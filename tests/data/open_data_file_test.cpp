@@ -147,6 +147,21 @@ TEST_F(OpeningFiles, AFileAnotherProgramHoldsExclusivelyEndsTheProgramWithItsErr
   EXPECT_TRUE(halts.halted());
 }
 
+TEST_F(OpeningFiles, AWorkingDirectoryThatIsGoneEndsTheProgramWithPathNotFound) {
+  const QString gone = directory.path("gone");
+  ASSERT_TRUE(QDir().mkdir(gone));
+  ASSERT_TRUE(QDir::setCurrent(gone));
+  ASSERT_TRUE(QDir().rmdir(gone));
+
+  bool opened = true;
+  const auto seen = openAnswering(ASSOC, {Box::Ok, Box::Ok}, opened);
+  EXPECT_FALSE(opened);
+  ASSERT_EQ(seen.size(), 2u);
+  EXPECT_EQ(seen[0].text, "File (assoc.dat) could not be opened.  Error: Path Not Found (3).");
+  EXPECT_EQ(seen[1].text, "Disk Error");
+  EXPECT_FALSE(QFile::exists("/assoc.dat"));
+}
+
 TEST_F(OpeningFiles, AStoredDefinitionThatDoesNotMatchEndsTheProgramWithInvalidFile) {
   // A zorb.dat that holds the appointments' table.
   zdb::FileDeclaration other("zorb.dat", ASSOC.attributes, ASSOC.recordLength, ASSOC.recordDescriptor);
