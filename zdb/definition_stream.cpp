@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "zdb/byte_reader.h"
 #include "zdb/error_codes.h"
 #include "zdb/record_kinds.h"
 
@@ -28,42 +29,28 @@ class StreamWriter {
   Bytes bytes;
 };
 
-class StreamReader {
+class StreamReader : public ByteReader {
  public:
-  explicit StreamReader(ByteView bytes) : bytes_(bytes) {}
+  using ByteReader::ByteReader;
 
-  bool u8(std::uint8_t& v) {
-    if (pos_ >= bytes_.size()) return false;
-    v = bytes_[pos_++];
-    return true;
-  }
-  bool u16(std::uint16_t& v) {
-    if (bytes_.size() - pos_ < 2) return false;
-    v = static_cast<std::uint16_t>(bytes_[pos_] | bytes_[pos_ + 1] << 8);
-    pos_ += 2;
-    return true;
-  }
+  // Empty (00 00) and missing (00 01) texts read back as different values.
   bool text(StoredText& t) {
-    if (pos_ >= bytes_.size()) return false;
-    if (bytes_[pos_] == 0) {
+    const ByteView rest = this->rest();
+    if (rest.empty()) return false;
+    if (rest[0] == 0) {
       std::uint8_t nul = 0, marker = 0;
       if (!u8(nul) || !u8(marker) || marker > 1) return false;
       t = marker == 1 ? StoredText{} : StoredText{std::string{}};
       return true;
     }
-    const auto start = bytes_.begin() + static_cast<std::ptrdiff_t>(pos_);
-    const auto nul = std::find(start, bytes_.end(), 0);
-    if (nul == bytes_.end()) return false;
-    t = std::string(start, nul);
-    pos_ = static_cast<std::size_t>(nul - bytes_.begin()) + 1;
-    return true;
+    const auto nul = std::find(rest.begin(), rest.end(), 0);
+    if (nul == rest.end()) return false;
+    ByteView chars;
+    take(static_cast<std::size_t>(nul - rest.begin()), chars);
+    t = std::string(chars.begin(), chars.end());
+    std::uint8_t terminator = 0;
+    return u8(terminator);
   }
-  bool atEnd() const { return pos_ == bytes_.size(); }
-  std::size_t remaining() const { return bytes_.size() - pos_; }
-
- private:
-  ByteView bytes_;
-  std::size_t pos_ = 0;
 };
 
 bool readField(StreamReader& in, DefinitionField& f) {

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "zdb/byte_reader.h"
 #include "zdb/error_codes.h"
 
 namespace zdb {
@@ -36,7 +37,7 @@ constexpr std::uint8_t kFirstNonFieldCode = 0x40;
 class DescriptorParser {
  public:
   DescriptorParser(ByteView bytes, std::uint32_t recordLength, std::vector<FieldDescriptor>& fields)
-      : bytes_(bytes), recordLength_(recordLength), fields_(fields) {}
+      : in_(bytes), recordLength_(recordLength), fields_(fields) {}
 
   int parseRecord() {
     std::uint8_t code = 0;
@@ -48,7 +49,7 @@ class DescriptorParser {
     if (offset != 0 || !dims.empty()) return kInvalidRecordDeclaration;
     std::uint32_t end = 0;
     if (int error = members(end); error != kOk) return error;
-    if (pos_ != bytes_.size()) return kInvalidFieldTypeDescriptor;
+    if (!in_.atEnd()) return kInvalidFieldTypeDescriptor;
     return kOk;
   }
 
@@ -116,22 +117,13 @@ class DescriptorParser {
     return kOk;
   }
 
-  bool u8(std::uint8_t& v) {
-    if (pos_ >= bytes_.size()) return false;
-    v = bytes_[pos_++];
-    return true;
-  }
-  bool u16(std::uint16_t& v) {
-    if (bytes_.size() - pos_ < 2) return false;
-    v = static_cast<std::uint16_t>(bytes_[pos_] | bytes_[pos_ + 1] << 8);
-    pos_ += 2;
-    return true;
-  }
+  bool u8(std::uint8_t& v) { return in_.u8(v); }
+  bool u16(std::uint16_t& v) { return in_.u16(v); }
   bool shortText(std::string& s) {
     std::uint8_t n = 0;
-    if (!u8(n) || bytes_.size() - pos_ < n) return false;
-    s.assign(reinterpret_cast<const char*>(bytes_.data() + pos_), n);
-    pos_ += n;
+    ByteView chars;
+    if (!u8(n) || !in_.take(n, chars)) return false;
+    s.assign(chars.begin(), chars.end());
     return true;
   }
   bool dimensions(std::vector<std::uint16_t>& dims) {
@@ -144,8 +136,7 @@ class DescriptorParser {
     return true;
   }
 
-  ByteView bytes_;
-  std::size_t pos_ = 0;
+  ByteReader in_;
   std::uint32_t recordLength_;
   std::uint32_t coveredEnd_ = 0;
   std::vector<FieldDescriptor>& fields_;
