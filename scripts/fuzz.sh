@@ -39,20 +39,27 @@ mkdir -p "$corpus"/{damaged_file,definition_stream,page_frame} "$build/findings"
 ASAN_OPTIONS=detect_leaks=0 "$build/make_seeds" "$seeds/damaged_file" "$seeds/definition_stream" "$seeds/page_frame"
 cp -n tests/zdb/fuzz_inputs/* "$seeds/damaged_file/" 2>/dev/null || true
 
+# The harness works in private folders under TMPDIR; a run that stops on a
+# finding leaves its folder behind, so they live here and go after each run.
+export TMPDIR="$PWD/$build/tmp"
+findings="$PWD/$build/findings"
+
 run() {  # target corpus seeds seconds
   local target="$1" dir="$2" seed="$3" time="$4"
   echo "== $target for ${time}s with $workers workers"
-  (cd "$build/findings" &&
-    "../$target" "../../$dir" "../../$seed" \
-      -max_total_time="$time" -timeout=10 -rss_limit_mb=2048 -max_len=262144 \
-      -jobs="$workers" -workers="$workers" -print_final_stats=1) || true
-  tail -n 20 "$build/findings"/fuzz-*.log 2>/dev/null | grep -E "stat::|cov:|Done|ERROR|fault:" | tail -n 12 || true
-  rm -f "$build/findings"/fuzz-*.log
+  mkdir -p "$TMPDIR"
+  # Fork mode keeps fuzzing past a finding; each one is saved under findings/.
+  "$build/$target" "$dir" "$seed" -fork="$workers" -ignore_crashes=1 -ignore_timeouts=1 -ignore_ooms=1 \
+    -max_total_time="$time" -timeout=10 -rss_limit_mb=2048 -max_len=262144 \
+    -artifact_prefix="$findings/$target-" >"$build/$target.log" 2>&1 || true
+  grep -E "SUMMARY|fault:" "$build/$target.log" | sort | uniq -c || true
+  grep -E "^#[0-9]+" "$build/$target.log" | tail -n 1
+  rm -rf "$TMPDIR"
 }
 
 run fuzz_damaged_file "$corpus/damaged_file" "$seeds/damaged_file" "$seconds"
 run fuzz_definition_stream "$corpus/definition_stream" "$seeds/definition_stream" $((seconds / 5))
 run fuzz_page_frame "$corpus/page_frame" "$seeds/page_frame" $((seconds / 5))
 
-found=$(find "$build/findings" -maxdepth 1 -name 'crash-*' -o -maxdepth 1 -name 'timeout-*' -o -maxdepth 1 -name 'leak-*' -o -maxdepth 1 -name 'oom-*' | wc -l)
-echo "findings in $build/findings: $found"
+echo "findings in $findings:"
+ls "$findings"
