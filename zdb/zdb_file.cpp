@@ -31,6 +31,8 @@ int reloadHeader(ZdbFile& file) {
   if (file.header.hasPendingArea()) {
     if (int error = recoverPendingArea(file); error != 0) return error;
   }
+  // A damaged region table would send placement and compaction off the file.
+  if (regionFault(file.header)) return kInvalidDataFile;
   // -1 belongs to the root of a tree that was never written.
   file.temporaryCounter = file.header.rootPage == -1 ? -1 : 0;
   return 0;

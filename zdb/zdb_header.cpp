@@ -50,6 +50,18 @@ ZdbHeader decodeHeader(const std::uint8_t* b) {
 
 bool carriesSignature(const ZdbHeader& header) { return header.signature == kZdbSignature; }
 
+std::optional<std::string> regionFault(const ZdbHeader& h) {
+  if (h.regionStart[0] != 0 || h.regionEnd[0] != 0) return "region entry 0 is not zero";
+  for (int k = 1; k <= kSizeClasses; ++k) {
+    const std::int32_t s = h.regionStart[k], e = h.regionEnd[k];
+    if (s < 0 || e < s || (e - s) % k != 0) {
+      return "region " + std::to_string(k) + " has bounds " + std::to_string(s) + ".." + std::to_string(e);
+    }
+    if (h.regionEnd[k - 1] > s) return "region " + std::to_string(k - 1) + " overlaps region " + std::to_string(k);
+  }
+  return std::nullopt;
+}
+
 std::uint64_t fileEnd(const ZdbHeader& h) {
   for (int k = kSizeClasses; k >= 1; --k) {
     if (h.regionStart[k] != h.regionEnd[k]) return kHeaderLength + 256ull * static_cast<std::uint32_t>(h.regionEnd[k]);

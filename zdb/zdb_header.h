@@ -6,6 +6,8 @@
 
 #include <array>
 #include <cstdint>
+#include <optional>
+#include <string>
 
 namespace zdb {
 
@@ -35,6 +37,11 @@ ZdbHeader newFileHeader();
 std::array<std::uint8_t, kHeaderLength> encodeHeader(const ZdbHeader& header);
 ZdbHeader decodeHeader(const std::uint8_t* bytes);  // 512 bytes
 bool carriesSignature(const ZdbHeader& header);
+
+// What makes the region table unusable, if anything: a region with a negative
+// bound, an end below its start or off its class grid, or one that overlaps
+// the region below. Placement and compaction count on none of these.
+std::optional<std::string> regionFault(const ZdbHeader& header);
 
 // Committed end of data: 512 + 256 * E[n], n the highest non-empty class.
 std::uint64_t fileEnd(const ZdbHeader& header);

@@ -87,6 +87,43 @@ TEST(ZdbFileOpenTest, ErrorsAndShortAndForeignFiles) {
   EXPECT_EQ(error, 36);
 }
 
+// Placement and compaction walk the regions page by page; a header whose
+// region table is out of order is a damaged file, refused before any of it runs.
+TEST(ZdbFileOpenTest, ARegionTableOutOfOrderIsAnInvalidDataFile) {
+  struct Case {
+    const char* what;
+    std::function<void(ZdbHeader&)> damage;
+  };
+  const Case cases[] = {
+      {"negative start", [](ZdbHeader& h) { h.regionStart[7] = -2147483635; }},
+      {"end below start", [](ZdbHeader& h) { h.regionStart[10] = 2063597577; }},
+      {"off the class grid", [](ZdbHeader& h) { h.regionEnd[4] += 1; }},
+      {"overlapping the region below", [](ZdbHeader& h) { h.regionEnd[2] = h.regionStart[3] + 2; }},
+      {"entry 0 set", [](ZdbHeader& h) { h.regionEnd[0] = 1; }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    TempDir dir;
+    ZdbHeader h = newFileHeader();
+    h.rootPage = 0;
+    h.regionEnd[1] = 1;
+    for (int k = 2; k <= kSizeClasses; ++k) h.regionStart[k] = h.regionEnd[k] = 1;
+    h.regionEnd[4] = h.regionStart[5] = h.regionEnd[5] = 5;  // one page of class 4 at 1
+    for (int k = 6; k <= kSizeClasses; ++k) h.regionStart[k] = h.regionEnd[k] = 5;
+    ASSERT_EQ(regionFault(h), std::nullopt);
+    c.damage(h);
+    ASSERT_NE(regionFault(h), std::nullopt);
+    const auto bytes = encodeHeader(h);
+    const std::string damaged(bytes.begin(), bytes.end());
+    std::ofstream(dir.file("regions.zdb"), std::ios::binary) << damaged << std::string(5 * 256, '\xB0');
+    int error = 0;
+    EXPECT_EQ(openZdbFile(dir.file("regions.zdb"), readWrite(), error), nullptr);
+    EXPECT_EQ(error, 36);
+    std::ifstream in(dir.file("regions.zdb"), std::ios::binary);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}).substr(0, 512), damaged);
+  }
+}
+
 TEST(ZdbFileOpenTest, AReadErrorIsReportedAsDiskReadFailureAndFailsTheOpen) {
   TempDir dir;
   std::filesystem::create_directory(dir.file("adir"));
