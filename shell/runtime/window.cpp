@@ -4,6 +4,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QCursor>
+#include <QDialog>
 #include <QFocusEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -267,9 +268,14 @@ void Window::connectControl(Control& control) {
       post(event::kAccepted, field);
     });
     // A button's key works inside its own window only: two copies of a
-    // browse in one frame must not make it ambiguous.
-    if (!control.definition().key.isEmpty()) {
-      auto* shortcut = new QShortcut(control.definition().key, surface_);
+    // browse in one frame must not make it ambiguous. A dialog presses its
+    // default button on Enter by itself; a child window is told to.
+    QList<QKeySequence> keys;
+    if (!control.definition().key.isEmpty()) keys << control.definition().key;
+    if ((control.definition().flags & kDefaultButton) && !qobject_cast<QDialog*>(top_.data()))
+      keys << QKeySequence(Qt::Key_Return) << QKeySequence(Qt::Key_Enter);
+    for (const QKeySequence& key : keys) {
+      auto* shortcut = new QShortcut(key, surface_);
       shortcut->setContext(Qt::WidgetWithChildrenShortcut);
       connect(shortcut, &QShortcut::activated, button, [button] {
         if (button->isEnabled() && button->isVisible()) button->click();

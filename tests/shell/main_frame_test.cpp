@@ -57,6 +57,7 @@ QCoro::Task<void> testBrowse() {
   insert.field = 2;
   insert.text = QStringLiteral("&Add");
   insert.key = QKeySequence(Qt::Key_Insert);
+  insert.flags = kDefaultButton;
   insert.x = 4;
   insert.y = 30;
   definition.controls = {entry, insert};
@@ -211,7 +212,7 @@ TEST_F(MainFrame, StartingTheSameItemTwiceGivesTwoIndependentChildWindows) {
   EXPECT_EQ(frame->mdiArea()->subWindowList().front(), children[1]);
 }
 
-TEST_F(MainFrame, AButtonsKeyActsInItsOwnChildWindowOnly) {
+TEST_F(MainFrame, ButtonKeysAndTheDefaultButtonActInTheirOwnChildWindowOnly) {
   startChild();
   startChild();
   auto* second = frame->mdiArea()->subWindowList()[1];
@@ -222,6 +223,10 @@ TEST_F(MainFrame, AButtonsKeyActsInItsOwnChildWindowOnly) {
   QTest::keyClick(entry, Qt::Key_Insert);
   ASSERT_TRUE(pumpUntil([] { return !insertsPressed.empty(); }));
   EXPECT_EQ(insertsPressed, std::vector<int>{2});
+
+  QTest::keyClick(entry, Qt::Key_Return);  // the default button of that window
+  ASSERT_TRUE(pumpUntil([] { return insertsPressed.size() == 2; }));
+  EXPECT_EQ(insertsPressed, (std::vector<int>{2, 2}));
 }
 
 TEST_F(MainFrame, WindowItemsArrangeTheChildWindowsOnly) {

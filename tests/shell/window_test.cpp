@@ -4,6 +4,7 @@
 #include "shell/runtime/window.h"
 
 #include <QAction>
+#include <QCursor>
 #include <QLineEdit>
 #include <QMenuBar>
 #include <QStatusBar>
@@ -243,6 +244,12 @@ TEST_F(WindowTest, RegionMadeAtRunTimeReportsItsClicks) {
   EXPECT_GT(field, kOnTab2);
   QTest::mouseClick(seen.window->control(field)->widget(), Qt::LeftButton);
   ASSERT_TRUE(pumpUntil([&] { return sawEvent(event::kAccepted, field); }));
+}
+
+TEST_F(WindowTest, MousePositionIsInDialogUnitsOfTheWindow) {
+  DialogUnits units(seen.window->surface()->font());
+  QCursor::setPos(seen.window->surface()->mapToGlobal(units.toPixels(QPoint(40, 30)) + QPoint(1, 1)));
+  EXPECT_EQ(seen.window->mousePosition(), QPoint(40, 30));
 }
 
 TEST_F(WindowTest, PlacesControlsInDialogUnitsOfTheWindowFont) {
