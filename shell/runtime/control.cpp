@@ -11,6 +11,7 @@
 #include <QSpinBox>
 #include <QTabWidget>
 
+#include "shell/runtime/picture_source.h"
 #include "zdb/charset.h"
 
 namespace runtime {
@@ -123,7 +124,8 @@ QWidget* Control::build(QWidget* surface) {
     case ControlKind::kImage: {
       auto* image = new QLabel(surface);
       image->setScaledContents(true);
-      image->setPixmap(QPixmap(text));
+      image->setPixmap(controlPicture(text));
+      placeBehindControls(image);
       return image;
     }
     case ControlKind::kSheet:
@@ -288,7 +290,7 @@ void Control::setText(const QString& text) {
   if (auto* edit = qobject_cast<QLineEdit*>(widget_)) edit->setText(text);
   else if (auto* edit = qobject_cast<QPlainTextEdit*>(widget_)) edit->setPlainText(text);
   else if (auto* label = qobject_cast<QLabel*>(widget_)) {
-    if (definition_.kind == ControlKind::kImage) label->setPixmap(QPixmap(text));
+    if (definition_.kind == ControlKind::kImage) label->setPixmap(controlPicture(text));
     else label->setText(text);
   } else if (auto* button = qobject_cast<QAbstractButton*>(widget_)) button->setText(text);
   else if (auto* group = qobject_cast<QGroupBox*>(widget_)) group->setTitle(text);
