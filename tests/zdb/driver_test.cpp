@@ -252,6 +252,30 @@ TEST(Driver, BuildsCompleteKeysAndASecondBuildChangesNothing) {
   EXPECT_EQ(error(), zdb::kCreatesDuplicateKey);
 }
 
+TEST(Driver, OpenAsksForARebuildWhileAMaintainedKeyIsIncomplete) {
+  WorkingDirectory dir;
+  People p;
+  createAndOpen(p);
+  p.set(1, "Ann", "Rome", 10);
+  Add(p);
+  p.set(2, "Bob", "Oslo", 20);
+  Append(p);  // no key entries: the keys' marks go down to row 2
+  ASSERT_EQ(error(), 0);
+  Close(p);
+
+  Open(p, 0x42);
+  EXPECT_EQ(error(), zdb::kKeyFileMustBeRebuilt);
+  Records(p);
+  EXPECT_EQ(error(), zdb::kFileNotOpen);  // the failed open leaves the file closed
+
+  BuildAll(p);
+  ASSERT_EQ(error(), 0);
+  Open(p, 0x42);
+  ASSERT_EQ(error(), 0);
+  EXPECT_EQ(KeyRecords(p, p.byNumber()), 2);
+  Close(p);
+}
+
 TEST(Driver, DynamicKeyIsBuiltFromItsComponentText) {
   WorkingDirectory dir;
   People p;
