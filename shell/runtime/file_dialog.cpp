@@ -5,8 +5,7 @@
 #include <QFileInfo>
 #include <QStringList>
 
-#include <qcoro/qcorosignal.h>
-
+#include "shell/runtime/dialog_wait.h"
 #include "shell/runtime/thread.h"
 #include "shell/runtime/window_widgets.h"
 
@@ -48,7 +47,7 @@ QCoro::Task<std::optional<QString>> askOpenFile(OpenFileRequest request) {
 
   if (thread) thread->pushSurface(dialog, [dialog](bool enabled) { dialog->setEnabled(enabled); });
   dialog->show();
-  const int result = co_await qCoro(dialog, &QDialog::finished);
+  const int result = co_await finished(dialog);
 
   std::optional<QString> chosen;
   const QStringList files = dialog->selectedFiles();
