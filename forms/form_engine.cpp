@@ -29,14 +29,21 @@ constexpr int kWarnDuplicateKey = 24;
 constexpr int kWarnConfirmDelete = 32;
 constexpr int kWarnSaveChanges = 33;
 
-// The calls that take texts or images by value are made outside the await
-// expressions: temporaries inside an awaited expression are not destroyed
-// reliably by every compiler (GCC 12 frees them twice).
 QCoro::Task<int> warning(int number, std::string_view text = {}) {
   return data::ShowWarning(number, std::string(text));
 }
 
+// A control the user typed into whose text is not stored yet.
+bool holdsTyping(const runtime::Window& window, int field) {
+  const runtime::Control* control = window.control(field);
+  return control && control->takesInput() && control->modified();
+}
+
 // One call of an update form, from entry to return.
+//
+// Every await stands as a statement or an initializer of its own: awaits
+// nested in loop conditions or co_return expressions resumed through broken
+// handles under GCC 12.
 class UpdateForm {
  public:
   UpdateForm(const FormSettings& settings, FormHooks& hooks) : settings_(settings), hooks_(hooks) {}
@@ -77,7 +84,8 @@ class UpdateForm {
   QCoro::Task<void> deleteRecord() {
     const int confirmed = co_await warning(kWarnConfirmDelete);
     if (confirmed != runtime::kOk) co_return;
-    for (;;) {
+    int retry = runtime::kYes;
+    while (retry == runtime::kYes) {
       call_.response = call::kCancelled;
       runtime::showWaitCursor();
       const int failed = co_await data::DeleteChecked(settings_.file());
@@ -86,8 +94,7 @@ class UpdateForm {
         call_.response = call::kCompleted;
         co_return;
       }
-      const int again = co_await warning(kWarnDeleteFailed);
-      if (again != runtime::kYes) co_return;
+      retry = co_await warning(kWarnDeleteFailed);
     }
   }
 
@@ -113,11 +120,11 @@ class UpdateForm {
   QCoro::Task<bool> handleByKind() {
     switch (window_->eventCode()) {
       case event::kOpenWindow:
-        refresh();
+        refreshWindow(*window_);
         window_->select(hooks_.firstField());
         co_return false;
       case event::kGainFocus:
-        refresh();
+        refreshWindow(*window_);
         co_return false;
       case event::kCloseWindow:
       case event::kCloseDown:
@@ -175,10 +182,8 @@ class UpdateForm {
   // otherwise be dropped without a question.
   bool changed() const {
     if (data::takeEntryImage(settings_.file()) != entryImage_) return true;
-    for (const runtime::ControlDefinition& definition : window_->definition().controls) {
-      const runtime::Control* control = window_->control(definition.field);
-      if (definition.field != 0 && control && control->takesInput() && control->modified()) return true;
-    }
+    for (const runtime::ControlDefinition& definition : window_->definition().controls)
+      if (definition.field != 0 && holdsTyping(*window_, definition.field)) return true;
     return false;
   }
 
@@ -212,7 +217,8 @@ class UpdateForm {
   }
 
   QCoro::Task<void> completeChange() {
-    for (;;) {
+    int retry = runtime::kYes;
+    while (retry == runtime::kYes) {  // again, with the same entry image
       call_.response = call::kCancelled;
       runtime::showWaitCursor();
       const int failed = co_await updateChecked();
@@ -222,27 +228,13 @@ class UpdateForm {
         window_->post(event::kCloseWindow);
         co_return;
       }
-      const int retry = co_await warning(kWarnUpdateFailed);
-      switch (retry) {
-        case runtime::kYes:
-          continue;  // again, with the same entry image
-        case runtime::kNo:
-          window_->post(event::kCloseWindow);  // the change is dropped
-          co_return;
-        default:
-          window_->select(hooks_.firstField());
-          co_return;
-      }
+      retry = co_await warning(kWarnUpdateFailed);
     }
+    if (retry == runtime::kNo) window_->post(event::kCloseWindow);  // the change is dropped
+    else window_->select(hooks_.firstField());
   }
 
   QCoro::Task<int> updateChecked() { return data::UpdateChecked(settings_.file(), entryImage_); }
-
-  // Redisplays every control, except in the middle of the accept-all pass.
-  void refresh() {
-    if (window_->property(runtime::kPropAcceptAll)) return;
-    window_->display();
-  }
 
   void cycleToFirstField() {
     window_->select(hooks_.firstField());
@@ -265,6 +257,14 @@ class UpdateForm {
 };
 
 }  // namespace
+
+// Typing that is not stored yet stays on screen: a window that merely
+// regained the focus must not wipe what the user was entering.
+void refreshWindow(runtime::Window& window) {
+  if (window.property(runtime::kPropAcceptAll)) return;
+  for (const runtime::ControlDefinition& definition : window.definition().controls)
+    if (definition.field != 0 && !holdsTyping(window, definition.field)) window.display(definition.field);
+}
 
 QCoro::Task<void> runUpdateForm(const FormSettings& settings, FormHooks& hooks) {
   UpdateForm form(settings, hooks);

@@ -14,4 +14,9 @@ namespace forms {
 
 QCoro::Task<void> runUpdateForm(const FormSettings& settings, FormHooks& hooks);
 
+// The forms' window refresh: every control shows its variable again, except
+// while the runtime accepts every field in turn, and except a control that
+// holds typing not stored yet.
+void refreshWindow(runtime::Window& window);
+
 }  // namespace forms

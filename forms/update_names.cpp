@@ -61,7 +61,7 @@ class UpdateNamesForm : public forms::FormHooks {
     const std::optional<QString> chosen = co_await std::move(asked);
     if (!chosen) co_return;
     data::ZOR_IMAGE.set(runtime::toAnsi(chosen->trimmed()));  // cut to the field's 31 characters
-    window.display();
+    forms::refreshWindow(window);
   }
 };
 

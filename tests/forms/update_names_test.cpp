@@ -143,6 +143,23 @@ TEST_F(NamesFormTest, CancelAfterAnEditAnsweredCancelKeepsTheFormOpen) {
   EXPECT_EQ(recordCount(data::zorb), 0);
 }
 
+// Regaining the focus shows the buffers again, but not over typing that was
+// not stored yet.
+TEST_F(NamesFormTest, RegainingTheFocusKeepsTypingNotStoredYet) {
+  runtime::Window* window = openInsert();
+  ASSERT_NE(window, nullptr);
+  typeInto(*window, kLastName, "Smith");
+  data::ZOR_CITY.set("Springfield");  // as another thread could leave the buffer
+  window->post(runtime::event::kGainFocus);
+  pump();
+  EXPECT_EQ(window->text(kLastName), "Smith");
+  EXPECT_EQ(window->text(10), "Springfield");
+  click(*window, kOk);
+  ASSERT_TRUE(finished());
+  EXPECT_EQ(run.response, call::kCompleted);
+  EXPECT_TRUE(storedContact("Smith").has_value());
+}
+
 TEST_F(NamesFormTest, OkAddsTheContactWithItsComments) {
   runtime::Window* window = openInsert();
   ASSERT_NE(window, nullptr);
