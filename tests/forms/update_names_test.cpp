@@ -13,6 +13,7 @@
 #include "forms/update_names_window.h"
 #include "tests/forms/contacts.h"
 #include "tests/zdb/other_program.h"
+#include "zdb/table_check.h"
 
 namespace {
 
@@ -173,6 +174,7 @@ TEST_F(NamesFormTest, OkAddsTheContactWithItsComments) {
   const auto stored = storedContact("Brown");
   ASSERT_TRUE(stored.has_value());
   EXPECT_EQ(stored->comments, "Met at the fair");
+  EXPECT_EQ(zdb::checkZdbFile("zorb.dat"), std::vector<std::string>{});
 }
 
 // --- changes ------------------------------------------------------------------
@@ -302,6 +304,7 @@ TEST_P(NamesFormDelete, ConfirmsDeletesAndRetries) {
     EXPECT_EQ(holder->exitCode(), 0);
   }
   EXPECT_EQ(recordCount(data::zorb), c.recordsAfter);
+  EXPECT_EQ(zdb::checkZdbFile("zorb.dat"), std::vector<std::string>{});
 }
 
 INSTANTIATE_TEST_SUITE_P(
