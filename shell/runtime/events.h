@@ -1,0 +1,25 @@
+// The event codes a window's loop receives, with the numbers the procedures
+// use, and the property numbers they read.
+#pragma once
+
+namespace runtime {
+
+namespace event {
+constexpr int kAccepted = 0x001;
+constexpr int kSelected = 0x101;
+constexpr int kCloseWindow = 0x201;
+constexpr int kCloseDown = 0x202;
+constexpr int kOpenWindow = 0x203;
+constexpr int kGainFocus = 0x206;
+constexpr int kCompleted = 0x225;
+}  // namespace event
+
+// True while every control of a window is being accepted in turn.
+constexpr int kPropAcceptAll = 0x7C9A;
+
+struct Event {
+  int code = 0;
+  int field = 0;  // 0: the window itself
+};
+
+}  // namespace runtime

@@ -1,0 +1,7 @@
+// The one place where the modules of the working procedures join the main
+// frame's menu: each adds a line such as
+//   registerProcedure("BROWSE_NAMES", BROWSE_NAMES);
+// Until then its menu item stays disabled.
+#include "shell/procedures.h"
+
+void registerWorkingProcedures() {}
