@@ -11,6 +11,7 @@
 #include <QSpinBox>
 #include <QTabWidget>
 
+#include "shell/runtime/list_control.h"
 #include "zdb/charset.h"
 
 namespace runtime {
@@ -143,6 +144,8 @@ QWidget* Control::build(QWidget* surface) {
       connections_.push_back(QObject::connect(spin, &QSpinBox::valueChanged, [this] { modified_ = true; }));
       return spin;
     }
+    case ControlKind::kList:
+      return new ListControl(text, surface);
     case ControlKind::kRegion: {
       auto* region = new ClickRegion(surface);
       region->setFocusPolicy(Qt::NoFocus);
