@@ -61,7 +61,8 @@ void BrowseWindow::releaseFiles() {
 }
 
 // Called for selection, the Select button shows and is the default button;
-// otherwise it stays hidden and disabled.
+// otherwise it stays hidden and disabled, and its key (Enter) is left to the
+// other controls.
 void BrowseWindow::adjustSelectButton(runtime::WindowDefinition& definition) const {
   for (runtime::ControlDefinition& control : definition.controls) {
     if (settings_.selectButton == 0 || control.field != settings_.selectButton) continue;
@@ -71,6 +72,7 @@ void BrowseWindow::adjustSelectButton(runtime::WindowDefinition& definition) con
     } else {
       control.flags |= runtime::kHidden | runtime::kDisabled;
       control.flags &= ~runtime::kDefaultButton;
+      control.key = {};
     }
   }
 }
