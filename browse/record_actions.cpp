@@ -18,7 +18,8 @@ const QString kPopupItems = QStringLiteral("Add a Record|Change Highlighted Reco
 QCoro::Task<void> BrowseWindow::handleListKey(PageList& list) {
   runtime::ListControl* control = list.list();
   if (!control) co_return;
-  const int keyCode = control->keyCode();
+  const runtime::ListControl::KeyNotification key = control->takeKey();
+  const int keyCode = key.code;
   const ListSettings& settings = list.settings();
   if (list.page().empty()) {
     list.postNewSelection();
@@ -51,7 +52,7 @@ QCoro::Task<void> BrowseWindow::handleListKey(PageList& list) {
       }
       break;
     default:
-      list.locatorKey(keyCode, control->keyChar());
+      list.locatorKey(keyCode, key.character);
       break;
   }
   list.postNewSelection();

@@ -128,9 +128,15 @@ void ListControl::send(int code) {
 }
 
 void ListControl::notify(int keyCode, const QString& character) {
-  keyCode_ = keyCode;
-  keyChar_ = character;
+  keys_.push_back({keyCode, character});
   send(event::kListKey);
+}
+
+ListControl::KeyNotification ListControl::takeKey() {
+  if (keys_.empty()) return {};
+  KeyNotification key = keys_.front();
+  keys_.pop_front();
+  return key;
 }
 
 // The bar shows what the procedure set, not where the user clicked: each

@@ -17,6 +17,7 @@
 #pragma once
 
 #include <QWidget>
+#include <deque>
 #include <functional>
 #include <set>
 
@@ -48,9 +49,14 @@ class ListControl : public QWidget {
 
   void registerKey(int keyCode) { registered_.insert(keyCode); }
   bool isRegistered(int keyCode) const { return registered_.count(keyCode) != 0; }
-  // The last key notification.
-  int keyCode() const { return keyCode_; }
-  QString keyChar() const { return keyChar_; }
+
+  // Keys typed ahead wait in order, one for each key-notification event:
+  // handling that event takes the oldest.
+  struct KeyNotification {
+    int code = 0;
+    QString character;
+  };
+  KeyNotification takeKey();
 
   // Where the list's events go: the window posts them to its queue.
   std::function<void(int code)> post;
@@ -82,8 +88,7 @@ class ListControl : public QWidget {
   int highlight_ = 0;
   int thumb_ = 0;
   std::set<int> registered_;
-  int keyCode_ = 0;
-  QString keyChar_;
+  std::deque<KeyNotification> keys_;
 };
 
 // The list control of `field` in an open window, or null.
