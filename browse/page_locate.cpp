@@ -3,6 +3,7 @@
 #include "browse/page_list.h"
 
 #include <algorithm>
+#include <optional>
 
 #include "shell/runtime/control.h"
 #include "shell/runtime/desktop.h"
@@ -20,11 +21,16 @@ void PageList::locate() {
   }
   runtime::showWaitCursor();
   rowsWanted = 1;
+  std::optional<runtime::ListRow> lastRow;
+  if (getRow(page_.rowCount())) lastRow = got_;
   page_.remove(page_.rowCount());
   pageFillDown();
   // Nothing found, or the record found anchors the page already: rebuild
-  // the page where it is and keep its highlight.
-  if (rowsWanted != 0 || samePosition(source_->position(), anchorPosition)) source_->forgetCurrent();
+  // the page where it is and keep its highlight. The last row comes back
+  // first, so that a highlight on it stays on its record.
+  const bool nothingFound = rowsWanted != 0;
+  if (nothingFound && lastRow) page_.append(*lastRow);
+  if (nothingFound || samePosition(source_->position(), anchorPosition)) source_->forgetCurrent();
   reloadPage();
   runtime::restoreCursor();
 }
