@@ -2,6 +2,7 @@
 // frame's menu: each adds a line such as
 //   registerProcedure("BROWSE_NAMES", BROWSE_NAMES);
 // Until then its menu item stays disabled.
+#include "browse/browse_names.h"
 #include "shell/procedures.h"
 
-void registerWorkingProcedures() {}
+void registerWorkingProcedures() { registerProcedure("BROWSE_NAMES", BROWSE_NAMES); }

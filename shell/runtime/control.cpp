@@ -12,6 +12,7 @@
 #include <QTabWidget>
 
 #include "shell/runtime/access_keys.h"
+#include "shell/runtime/list_control.h"
 #include "shell/runtime/picture_source.h"
 #include "zdb/charset.h"
 
@@ -147,6 +148,8 @@ QWidget* Control::build(QWidget* surface) {
       connections_.push_back(QObject::connect(spin, &QSpinBox::valueChanged, [this] { modified_ = true; }));
       return spin;
     }
+    case ControlKind::kList:
+      return new ListControl(text, surface);
     case ControlKind::kRegion: {
       auto* region = new ClickRegion(surface);
       region->setFocusPolicy(Qt::NoFocus);
