@@ -51,6 +51,10 @@ class NamesFormTest : public ::testing::Test {
 
 enum class CloseBy { kCancelButton, kEscape, kCloseBox };
 
+void PrintTo(CloseBy how, std::ostream* out) {
+  *out << (how == CloseBy::kCancelButton ? "CancelButton" : how == CloseBy::kEscape ? "Escape" : "CloseBox");
+}
+
 void closeBy(runtime::Window& window, CloseBy how) {
   switch (how) {
     case CloseBy::kCancelButton: click(window, kCancel); break;
@@ -252,6 +256,8 @@ struct DeleteCase {
   QStringList captions;
   std::int32_t recordsAfter;
 };
+
+void PrintTo(const DeleteCase& c, std::ostream* out) { *out << c.name; }
 
 // Another program that holds the contact until it is told to let go.
 int holdContact(zdbtest::OtherProgram& self, const std::string& lastName) {
