@@ -131,4 +131,27 @@ TEST_F(FromTheMenu, ContactChangedAndDeletedFromTheNamesBrowse) {
   EXPECT_EQ(zdb::checkZdbFile("zorb.dat"), std::vector<std::string>{});
 }
 
+// Closing the program while a form holds unsaved typing asks the form's
+// question first; Cancel keeps everything open, No lets the program end.
+TEST_F(FromTheMenu, ClosingTheProgramAsksAnOpenFormFirst) {
+  openBrowse();
+  click(*browse, browse_names::kNamesAdd);
+  ASSERT_TRUE(pumpUntil([] { return openWindow(kFormLabel) != nullptr; }));
+  runtime::Window* form = openWindow(kFormLabel);
+  pump();
+  typeInto(*form, forms::update_names::kLastName, "Carter");
+
+  frame->post(runtime::event::kCloseWindow);
+  ASSERT_TRUE(answer(QStringLiteral("Update Cancelled"), QMessageBox::Cancel));
+  pump();
+  EXPECT_EQ(openWindow(kFormLabel), form);
+  EXPECT_EQ(openWindow(kFrameLabel), frame);
+
+  frame->post(runtime::event::kCloseWindow);
+  ASSERT_TRUE(answer(QStringLiteral("Update Cancelled"), QMessageBox::No));
+  ASSERT_TRUE(pumpUntil([] { return runtime::Window::openWindows().empty(); }));
+  frame = nullptr;
+  EXPECT_EQ(recordCount(data::zorb), 0);
+}
+
 }  // namespace
