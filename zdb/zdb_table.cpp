@@ -39,8 +39,7 @@ void discardTable(ZdbTable* table) {
     // A table discarded while open (its declaration went away) lets its file go.
     try {
       table->cursor->detach();
-      if (table->held != 0) releaseIdentifier(*table->file, table->held);
-      if (table->file->referenceCount == 1) forgetFile(*table->file);
+      if (table->held != 0) releaseRow(*table->file, table->held);
       detachFile(*table->file);
     } catch (...) {
       // Closing a file at exit: nothing is left to report it to.

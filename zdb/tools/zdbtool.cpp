@@ -1,7 +1,6 @@
 // zdbtool: looks into ZDB files from the command line.
 //   zdbtool check FILE   prints every fault found; exits 1 when there is any
 //   zdbtool dump FILE    lists the tables, definitions, rows and memos
-#include <cstdio>
 #include <iostream>
 #include <string>
 
