@@ -8,9 +8,4 @@ EntryImage takeEntryImage(const DataFile& file) {
   return image;
 }
 
-void restoreEntryImage(DataFile& file, const EntryImage& image) {
-  file.record = image.record;
-  for (std::size_t i = 0; i < file.memos.size() && i < image.memos.size(); ++i) file.memos[i].buffer = image.memos[i];
-}
-
 }  // namespace data

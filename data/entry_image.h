@@ -19,7 +19,4 @@ struct EntryImage {
 
 EntryImage takeEntryImage(const DataFile& file);
 
-// Puts the image back into the file's buffers.
-void restoreEntryImage(DataFile& file, const EntryImage& image);
-
 }  // namespace data

@@ -12,6 +12,7 @@
 #include "data/files.h"
 #include "tests/data/data_gui_support.h"
 #include "tests/data/directory_watch.h"
+#include "tests/zdb/other_program.h"
 #include "zdb/engine_error.h"
 #include "zdb/statements.h"
 
@@ -118,6 +119,47 @@ TEST_F(OpeningFiles, AFileThatIsNotAZdbFileEndsTheProgramWithInvalidDataFile) {
   EXPECT_EQ(seen[1].text, "Disk Error");
   EXPECT_EQ(halts.statuses.size(), 1u);
   EXPECT_EQ(zorb.useCount, 0);
+}
+
+TEST_F(OpeningFiles, AFileAnotherProgramHoldsExclusivelyEndsTheProgramWithItsError) {
+  {
+    FileUse use;
+    ASSERT_TRUE(enterFiles(use, {&Specials_Days}));
+  }
+  zdbtest::OtherProgram holder([](zdbtest::OtherProgram& self) {
+    statements::Open(Specials_Days, 0x12);  // read/write, deny all
+    const int error = zdb::lastErrorCode();
+    self.send(error == 0 ? 'h' : 'x');
+    self.receive();
+    return error;
+  });
+  ASSERT_EQ(holder.receive(), 'h');
+
+  bool opened = true;
+  const auto seen = openAnswering(Specials_Days, {Box::Ok, Box::Ok}, opened);
+  holder.send('q');
+  EXPECT_EQ(holder.exitCode(), 0);
+  EXPECT_FALSE(opened);
+  ASSERT_EQ(seen.size(), 2u);
+  EXPECT_EQ(seen[0].caption, "File Access Error");
+  EXPECT_EQ(seen[0].text, "File (sdays.dat) could not be opened.  Error: File Is Already Locked (32).");
+  EXPECT_EQ(seen[1].text, "Disk Error");
+  EXPECT_TRUE(halts.halted());
+}
+
+TEST_F(OpeningFiles, AWorkingDirectoryThatIsGoneEndsTheProgramWithPathNotFound) {
+  const QString gone = directory.path("gone");
+  ASSERT_TRUE(QDir().mkdir(gone));
+  ASSERT_TRUE(QDir::setCurrent(gone));
+  ASSERT_TRUE(QDir().rmdir(gone));
+
+  bool opened = true;
+  const auto seen = openAnswering(ASSOC, {Box::Ok, Box::Ok}, opened);
+  EXPECT_FALSE(opened);
+  ASSERT_EQ(seen.size(), 2u);
+  EXPECT_EQ(seen[0].text, "File (assoc.dat) could not be opened.  Error: Path Not Found (3).");
+  EXPECT_EQ(seen[1].text, "Disk Error");
+  EXPECT_FALSE(QFile::exists("/assoc.dat"));
 }
 
 TEST_F(OpeningFiles, AStoredDefinitionThatDoesNotMatchEndsTheProgramWithInvalidFile) {

@@ -1,4 +1,8 @@
 // The entry point's main paths and the edge cases of the table operations.
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <filesystem>
 #include <vector>
 
 #include "tests/zdb/driver_fixture.h"
@@ -425,6 +429,20 @@ TEST(Driver, OpenErrors) {
   Open(plain, 0x42);
   EXPECT_EQ(error(), zdb::kFileAlreadyOpen);
   Close(plain);
+}
+
+TEST(Driver, ARelativeNameInARemovedWorkingDirectoryIsNotFound) {
+  WorkingDirectory dir;
+  const std::string gone = dir.file("gone");
+  ASSERT_EQ(::mkdir(gone.c_str(), 0755), 0);
+  ASSERT_EQ(::chdir(gone.c_str()), 0);
+  ASSERT_EQ(::rmdir(gone.c_str()), 0);
+  People p("lost.dat");
+  Create(p);
+  EXPECT_EQ(error(), zdb::kPathNotFound);
+  Open(p, 0x42);
+  EXPECT_EQ(error(), zdb::kPathNotFound);
+  EXPECT_FALSE(std::filesystem::exists("/lost.dat"));
 }
 
 TEST(Driver, TwoTablesInOneFileKeepApart) {
