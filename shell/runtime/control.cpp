@@ -189,6 +189,7 @@ QSize Control::naturalSize(const DialogUnits& units) const {
 // The widget is deleted later than its control; its signals must not reach it.
 Control::~Control() {
   for (const auto& connection : connections_) QObject::disconnect(connection);
+  if (auto* list = dynamic_cast<ListControl*>(widget_)) list->post = nullptr;
 }
 
 bool Control::takesInput() const {

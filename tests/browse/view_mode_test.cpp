@@ -4,6 +4,8 @@
 // the last record, a change that keeps its key, deleting the last record.
 #include "browse/browse_window.h"
 
+#include <QMenu>
+
 #include "browse_fixture.h"
 #include "shell/runtime/list_events.h"
 
@@ -179,6 +181,42 @@ TEST_F(ViewModeTest, DeletingTheLastRecordThenSelectingReturnsABlankRecord) {
   ASSERT_TRUE(testing_gui::pumpUntil([this] { return closed(); }));
   EXPECT_EQ(CallResponse, call::kCompleted);
   EXPECT_EQ(trimmed(data::ZOR_LAST_NAME.get()), "");
+}
+
+}  // namespace
+
+namespace {
+
+// The popup menu of the list, answered as a user would.
+QMenu* openPopup() {
+  QMenu* menu = nullptr;
+  testing_gui::pumpUntil([&] { return (menu = qobject_cast<QMenu*>(QApplication::activePopupWidget())) != nullptr; });
+  return menu;
+}
+
+TEST_F(ViewModeTest, RightButtonPopupRunsTheChosenActionOrNothing) {
+  addNames();
+  open();
+  TestForm form;
+  form.response = call::kCancelled;
+  browse::updateForms().UPDATE_NAMES = formFor(data::zorb, form);
+
+  QTest::mouseClick(names, Qt::RightButton, {}, QPoint(10, names->height() / 2));
+  QMenu* menu = openPopup();
+  ASSERT_NE(menu, nullptr);
+  ASSERT_EQ(menu->actions().size(), 3);
+  EXPECT_EQ(menu->actions()[1]->text(), "Change Highlighted Record");
+  menu->actions()[1]->trigger();
+  menu->hide();
+  settle();
+  EXPECT_EQ(form.requestSeen, call::kChange);
+
+  QTest::mouseClick(names, Qt::RightButton, {}, QPoint(10, names->height() / 2));
+  menu = openPopup();
+  ASSERT_NE(menu, nullptr);
+  menu->hide();  // no item chosen
+  settle();
+  EXPECT_EQ(form.calls, 1);
 }
 
 }  // namespace
