@@ -23,6 +23,8 @@ class Binding {
 
   bool isBound() const { return kind_ != Kind::kNone; }
   bool isText() const { return kind_ == Kind::kText || kind_ == Kind::kString; }
+  // Bytes a text field holds; 0 when there is no limit (a LONG, a program variable).
+  std::size_t capacity() const { return kind_ == Kind::kText ? length_ : 0; }
   PictureValue read() const;
   void write(const PictureValue& value) const;
 

@@ -11,6 +11,7 @@
 #include <QSpinBox>
 #include <QTabWidget>
 
+#include "shell/runtime/access_keys.h"
 #include "shell/runtime/list_control.h"
 #include "zdb/charset.h"
 
@@ -85,7 +86,7 @@ QWidget* Control::build(QWidget* surface) {
   const QString& text = definition_.text;
   switch (definition_.kind) {
     case ControlKind::kPrompt:
-      return new QLabel(text, surface);
+      return new QLabel(accessKeyText(text), surface);
     case ControlKind::kText: {
       auto* label = new QLabel(text, surface);
       label->setTextFormat(Qt::PlainText);
@@ -94,6 +95,7 @@ QWidget* Control::build(QWidget* surface) {
     case ControlKind::kEntry: {
       auto* edit = new QLineEdit(surface);
       if (picture_) edit->setMaxLength(picture_->width());
+      else if (definition_.use.capacity() > 0) edit->setMaxLength(static_cast<int>(definition_.use.capacity()));
       edit->setReadOnly(definition_.flags & kReadOnly);
       connections_.push_back(QObject::connect(edit, &QLineEdit::textEdited, [this] { modified_ = true; }));
       return edit;
@@ -107,7 +109,7 @@ QWidget* Control::build(QWidget* surface) {
       return edit;
     }
     case ControlKind::kButton: {
-      auto* button = new QPushButton(text, surface);
+      auto* button = new QPushButton(accessKeyText(text), surface);
       button->setDefault(definition_.flags & kDefaultButton);
       button->setAutoDefault(false);
       return button;
@@ -120,7 +122,7 @@ QWidget* Control::build(QWidget* surface) {
       return box;
     }
     case ControlKind::kGroup:
-      return new QGroupBox(text, surface);
+      return new QGroupBox(accessKeyText(text), surface);
     case ControlKind::kImage: {
       auto* image = new QLabel(surface);
       image->setScaledContents(true);
@@ -246,7 +248,11 @@ void Control::display() {
 Control::Outcome Control::store() {
   if (!takesInput()) return {true, {}};
   if (definition_.kind == ControlKind::kMultiLineText) {
-    definition_.use.write(toMemo(static_cast<QPlainTextEdit*>(widget_)->toPlainText()));
+    const std::string memo = toMemo(static_cast<QPlainTextEdit*>(widget_)->toPlainText());
+    const std::size_t capacity = definition_.use.capacity();
+    if (capacity > 0 && memo.size() > capacity)  // refused rather than cut short
+      return {false, "The text is too long: at most " + std::to_string(capacity) + " characters fit"};
+    definition_.use.write(memo);
     modified_ = false;
     return {true, {}};
   }
@@ -278,26 +284,45 @@ Control::Outcome Control::store() {
 }
 
 QString Control::text() const {
+  switch (definition_.kind) {
+    case ControlKind::kPrompt:
+    case ControlKind::kButton:
+    case ControlKind::kGroup:
+    case ControlKind::kImage:
+      return definition_.text;  // as defined, before the access key is put in Qt's form
+    default:
+      break;
+  }
   if (auto* edit = qobject_cast<QLineEdit*>(widget_)) return edit->text();
   if (auto* edit = qobject_cast<QPlainTextEdit*>(widget_)) return edit->toPlainText();
   if (auto* label = qobject_cast<QLabel*>(widget_)) return label->text();
-  if (auto* button = qobject_cast<QAbstractButton*>(widget_)) return button->text();
-  if (auto* group = qobject_cast<QGroupBox*>(widget_)) return group->title();
   if (auto* list = qobject_cast<QComboBox*>(widget_)) return list->currentText();
   if (auto* spin = qobject_cast<QSpinBox*>(widget_)) return spin->text();
-  return {};
+  return definition_.text;
 }
 
 void Control::setText(const QString& text) {
+  definition_.text = text;
+  switch (definition_.kind) {
+    case ControlKind::kPrompt:
+      static_cast<QLabel*>(widget_)->setText(accessKeyText(text));
+      return;
+    case ControlKind::kButton:
+      static_cast<QAbstractButton*>(widget_)->setText(accessKeyText(text));
+      return;
+    case ControlKind::kGroup:
+      static_cast<QGroupBox*>(widget_)->setTitle(accessKeyText(text));
+      return;
+    case ControlKind::kImage:
+      static_cast<QLabel*>(widget_)->setPixmap(QPixmap(text));
+      return;
+    default:
+      break;
+  }
   if (auto* edit = qobject_cast<QLineEdit*>(widget_)) edit->setText(text);
   else if (auto* edit = qobject_cast<QPlainTextEdit*>(widget_)) edit->setPlainText(text);
-  else if (auto* label = qobject_cast<QLabel*>(widget_)) {
-    if (definition_.kind == ControlKind::kImage) label->setPixmap(QPixmap(text));
-    else label->setText(text);
-  } else if (auto* button = qobject_cast<QAbstractButton*>(widget_)) button->setText(text);
-  else if (auto* group = qobject_cast<QGroupBox*>(widget_)) group->setTitle(text);
+  else if (auto* label = qobject_cast<QLabel*>(widget_)) label->setText(text);
   else if (auto* list = qobject_cast<QComboBox*>(widget_)) list->setCurrentText(text);
-  definition_.text = text;
 }
 
 void Control::place(QPoint unitsPosition, const DialogUnits& units) {

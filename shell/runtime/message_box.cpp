@@ -4,8 +4,7 @@
 #include <QPushButton>
 #include <map>
 
-#include <qcoro/qcorosignal.h>
-
+#include "shell/runtime/dialog_wait.h"
 #include "shell/runtime/thread.h"
 #include "shell/runtime/window_widgets.h"
 
@@ -64,7 +63,7 @@ QCoro::Task<int> message(QString text, QString caption, Icon icon, int buttons, 
 
   if (thread) thread->pushSurface(box, [box](bool enabled) { box->setEnabled(enabled); });
   box->show();
-  co_await qCoro(box, &QDialog::finished);
+  co_await finished(box);
 
   auto pressed = codes.find(box->clickedButton());
   const int code = pressed != codes.end() ? pressed->second : codes[box->escapeButton()];

@@ -3,8 +3,7 @@
 #include <QPrintDialog>
 #include <QPrinter>
 
-#include <qcoro/qcorosignal.h>
-
+#include "shell/runtime/dialog_wait.h"
 #include "shell/runtime/thread.h"
 #include "shell/runtime/window_widgets.h"
 
@@ -24,7 +23,7 @@ QCoro::Task<bool> printerSetup() {
   dialog->setWindowModality(Qt::NonModal);
   if (thread) thread->pushSurface(dialog, [dialog](bool enabled) { dialog->setEnabled(enabled); });
   dialog->show();
-  const int result = co_await qCoro(dialog, &QDialog::finished);
+  const int result = co_await finished(dialog);
   if (thread) thread->removeSurface(dialog);
   dialog->deleteLater();
   resumeThread(thread);

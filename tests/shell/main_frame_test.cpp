@@ -70,6 +70,24 @@ QCoro::Task<void> testBrowse() {
   call::storeResponse(call);
 }
 
+int closeDownsRefused = 0;
+
+// A child that refuses the first close-down, as a form with unsaved changes
+// whose user answers Cancel.
+QCoro::Task<void> stubbornBrowse() {
+  WindowDefinition definition;
+  definition.label = "TEST_STUBBORN$BROWSEWINDOW";
+  definition.title = QStringLiteral("Stubborn");
+  definition.kind = WindowKind::kMdiChild;
+  definition.width = 80;
+  definition.height = 40;
+  Window window(definition);
+  window.open();
+  while (co_await window.accept()) {
+    if (window.eventCode() == event::kCloseDown && closeDownsRefused++ == 0) window.cycle();
+  }
+}
+
 class MainFrame : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -80,6 +98,8 @@ class MainFrame : public ::testing::Test {
     childThreads.clear();
     registerProcedure("BROWSE_NAMES", testBrowse);
     registerProcedure("NAMES", testBrowse);
+    registerProcedure("BUGS", stubbornBrowse);
+    closeDownsRefused = 0;
     CallResponse = 0;
     start([this]() -> QCoro::Task<void> {
       co_await MAIN();
@@ -96,6 +116,7 @@ class MainFrame : public ::testing::Test {
     }
     unregisterProcedure("BROWSE_NAMES");
     unregisterProcedure("NAMES");
+    unregisterProcedure("BUGS");
   }
   QAction* item(int field) { return frameWindow->menuItem(field); }
   QMenu* menuOf(QAction* action) {
@@ -159,9 +180,11 @@ TEST_F(MainFrame, MenuBarHasEveryItemWithItsFieldAndMessage) {
   for (const MenuRow& row : rows) {
     QAction* action = item(row.field);
     ASSERT_NE(action, nullptr) << row.field;
-    EXPECT_EQ(action->text(), QString::fromUtf8(row.text)) << row.field;
+    EXPECT_EQ(frameWindow->text(row.field), QString::fromUtf8(row.text)) << row.field;
     EXPECT_EQ(action->statusTip(), QString::fromUtf8(row.message)) << row.field;
   }
+  // Shown with S as the access letter and the second ampersand as it stands.
+  EXPECT_EQ(item(-12)->text(), QStringLiteral("&Search && Add Records"));
   EXPECT_EQ(frame->menuBar()->actions()[2]->statusTip(), QStringLiteral("Create and Arrange windows"));
   EXPECT_EQ(frame->menuBar()->actions()[5]->statusTip(), QStringLiteral("Windows Help"));
   // File: Print Setup, a separator, Exit.
@@ -192,7 +215,6 @@ TEST_F(MainFrame, ItemsOfProceduresNotYetInTheProgramAreDisabled) {
   EXPECT_TRUE(item(-12)->isEnabled());   // registered by the fixture
   EXPECT_TRUE(item(-14)->isEnabled());
   EXPECT_FALSE(item(-13)->isEnabled());  // BROWSE_TM
-  EXPECT_FALSE(item(-16)->isEnabled());  // BUGS
 }
 
 TEST_F(MainFrame, StartingTheSameItemTwiceGivesTwoIndependentChildWindows) {
@@ -307,6 +329,22 @@ TEST_F(MainFrame, PrinterSetupHoldsTheFrameMenuOnlyUntilItIsAnswered) {
   EXPECT_TRUE(frame->mdiArea()->subWindowList().front()->widget()->isEnabled());  // another thread's window
   dialog->reject();
   ASSERT_TRUE(pumpUntil([&] { return frame->menuBar()->isEnabled(); }));
+}
+
+TEST_F(MainFrame, AChildThatRefusesToCloseDownKeepsTheFrameOpen) {
+  startChild();
+  item(-16)->trigger();
+  ASSERT_TRUE(pumpUntil([&] { return frame->mdiArea()->subWindowList().size() == 2; }));
+
+  item(-3)->trigger();
+  ASSERT_TRUE(pumpUntil([&] { return closeDownsRefused == 1 && frame->mdiArea()->subWindowList().size() == 1; }));
+  pump();
+  EXPECT_FALSE(mainReturned);
+  EXPECT_EQ(appFrame(), frame);
+
+  item(-3)->trigger();  // asked again, it gives in
+  ASSERT_TRUE(pumpUntil([&] { return mainReturned; }));
+  EXPECT_EQ(closeDownsRefused, 2);
 }
 
 }  // namespace

@@ -96,6 +96,18 @@ TEST_P(CloseBox, ClosingTheBoxAnswersCancelOrTheDefault) {
   EXPECT_EQ(answer, c.expected);
 }
 
+TEST(MessageBox, ABoxEndedTwiceAnswersOnce) {
+  int answer = 0;
+  start([&] { return askOnce(kOk | kCancel, kOk, &answer); });
+  ASSERT_TRUE(pumpUntil([] { return findMessageBox("Close me"); }));
+  QMessageBox* box = findMessageBox("Close me");
+  box->button(QMessageBox::Ok)->click();
+  box->done(0);  // a second end before the first has been taken
+  ASSERT_TRUE(pumpUntil([&] { return answer != 0; }));
+  EXPECT_EQ(answer, kOk);
+  testing_gui::pump();
+}
+
 INSTANTIATE_TEST_SUITE_P(Buttons, CloseBox,
                          ::testing::Values(CloseBoxCase{kOk | kCancel, kOk, kCancel},
                                            CloseBoxCase{kYes | kNo | kCancel, kNo, kCancel},

@@ -5,6 +5,7 @@
 
 #include <QAction>
 #include <QCursor>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMenuBar>
 #include <QStatusBar>
@@ -255,6 +256,33 @@ TEST_F(WindowTest, RegionMadeAtRunTimeReportsItsClicks) {
   ASSERT_TRUE(pumpUntil([&] { return sawEvent(event::kAccepted, field); }));
 }
 
+TEST_F(WindowTest, PropertiesChangeTheirControl) {
+  Window& w = *seen.window;
+  w.setText(1, QStringLiteral("&Surname:"));
+  EXPECT_EQ(w.text(1), QStringLiteral("&Surname:"));
+  EXPECT_EQ(static_cast<QLabel*>(w.control(1)->widget())->text(), QStringLiteral("&Surname:"));
+
+  w.setFont(kName, FontSpec{QStringLiteral("Arial"), 14, true});
+  EXPECT_EQ(entry(kName)->font().pointSize(), 14);
+  EXPECT_TRUE(entry(kName)->font().bold());
+
+  w.setColors(kName, QColor(Qt::red), QColor(Qt::yellow));
+  EXPECT_EQ(entry(kName)->palette().color(QPalette::Text), QColor(Qt::red));
+  EXPECT_EQ(entry(kName)->palette().color(QPalette::Base), QColor(Qt::yellow));
+
+  DialogUnits units(w.surface()->font());
+  w.setSize(kName, 60, 14);
+  EXPECT_EQ(entry(kName)->size(), units.toPixels(QSize(60, 14)));
+
+  w.disable(kOk);
+  EXPECT_FALSE(w.control(kOk)->widget()->isEnabled());
+  w.enable(kOk);
+  EXPECT_TRUE(w.control(kOk)->widget()->isEnabled());
+
+  w.setText(0, QStringLiteral("Renamed"));
+  EXPECT_EQ(w.topWidget()->windowTitle(), QStringLiteral("Renamed"));
+}
+
 TEST_F(WindowTest, MousePositionIsInDialogUnitsOfTheWindow) {
   DialogUnits units(seen.window->surface()->font());
   QCursor::setPos(seen.window->surface()->mapToGlobal(units.toPixels(QPoint(40, 30)) + QPoint(1, 1)));
@@ -344,19 +372,23 @@ struct StoreCase {
 };
 
 // Opens a one-entry window, types into it and runs the accept-all pass.
-QCoro::Task<void> typeAndAccept(Binding use, std::string picture, QString typed, bool* completed) {
+QCoro::Task<void> typeAndAccept(Binding use, std::string picture, QString typed, bool* completed,
+                                ControlKind kind = ControlKind::kEntry, QString* shownFirst = nullptr) {
   WindowDefinition definition;
   definition.label = "TEST$ENTRYWINDOW";
   definition.width = 120;
   definition.height = 30;
   ControlDefinition entry;
-  entry.kind = ControlKind::kEntry;
+  entry.kind = kind;
   entry.field = 1;
   entry.picture = picture;
+  entry.width = 100;
+  entry.height = 24;
   entry.use = use;
   definition.controls = {entry};
   Window window(definition);
   window.open();
+  if (shownFirst) *shownFirst = window.control(1)->text();
   window.control(1)->setText(typed);
   window.acceptAll();
   while (co_await window.accept()) {
@@ -392,5 +424,44 @@ INSTANTIATE_TEST_SUITE_P(
                       StoreCase{"@t3@", false, "2:30PM", "", makeTime(14, 30, 0, 0)},
                       StoreCase{"P#####-####P", true, "12345-6789", "12345-6789", 0},
                       StoreCase{"", false, "-42", "", -42}));
+
+TEST(MultiLineText, MemoKeepsCrLfLinesAndIsPaddedWithBlanks) {
+  char memo[20];
+  std::memcpy(memo, "one\r\ntwo           ", sizeof memo);
+  QString shown;
+  bool completed = false;
+  start([&] {
+    return typeAndAccept(Binding::text(memo, sizeof memo), "", QStringLiteral("three\nfour"), &completed,
+                         ControlKind::kMultiLineText, &shown);
+  });
+  ASSERT_TRUE(pumpUntil([&] { return completed; }));
+  EXPECT_EQ(shown, QStringLiteral("one\ntwo"));
+  std::string expected = "three\r\nfour";
+  expected.resize(sizeof memo, ' ');
+  EXPECT_EQ(std::string(memo, sizeof memo), expected);
+}
+
+TEST(MultiLineText, TextLongerThanTheMemoIsRefusedAndLosesNothing) {
+  char memo[10];
+  std::memcpy(memo, "short     ", sizeof memo);
+  bool completed = false;
+  start([&] {
+    return typeAndAccept(Binding::text(memo, sizeof memo), "", QStringLiteral("far too long for it"), &completed,
+                         ControlKind::kMultiLineText);
+  });
+  auto entryWindow = [] {
+    for (Window* window : Window::openWindows())
+      if (window->definition().label == "TEST$ENTRYWINDOW") return window;
+    return static_cast<Window*>(nullptr);
+  };
+  ASSERT_TRUE(pumpUntil([&] { return entryWindow() && !entryWindow()->message().isEmpty(); }));
+  Window* window = entryWindow();
+  EXPECT_EQ(window->message(), QStringLiteral("The text is too long: at most 10 characters fit"));
+  EXPECT_FALSE(completed);
+  EXPECT_EQ(std::string(memo, sizeof memo), "short     ");
+  EXPECT_EQ(window->control(1)->text(), QStringLiteral("far too long for it"));  // still there to correct
+  window->post(event::kCloseWindow);
+  ASSERT_TRUE(pumpUntil([&] { return entryWindow() == nullptr; }));
+}
 
 }  // namespace
