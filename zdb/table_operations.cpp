@@ -102,30 +102,44 @@ int operationKeyHasDuplicate(ZdbTable& table, const DriverArgs& args, DriverResu
   return kOk;
 }
 
-int operationBuildAll(ZdbTable& table, const DriverArgs&, DriverResult&) {
-  const bool openedHere = !table.is(kOpen);
-  if (openedHere) {
-    if (const int error = openTable(table, 0x22); error != kOk) return error;
-  }
-  becomeWriter(*table.file);
-  int error = kOk;
+namespace {
+
+int buildMaintainedKeys(ZdbTable& table) {
+  int error = switchToWriting(*table.file);
   for (std::size_t k = 0; k < table.schema.keys.size() && error == kOk; ++k) {
     const KeyDescriptor& key = table.schema.keys[k];
     if (key.has(kKeyNotMaintained) || key.has(kKeyDynamic)) continue;
     error = buildKey(table, k);
   }
-  if (openedHere) {
-    const int closeError = closeTable(table);
-    if (error == kOk) error = closeError;
-  }
   return error;
+}
+
+}  // namespace
+
+int operationBuildAll(ZdbTable& table, const DriverArgs&, DriverResult&) {
+  if (table.is(kOpen)) return buildMaintainedKeys(table);
+  // Not open: the build opens the file for itself, and closes it on every way out.
+  if (const int error = openTable(table, 0x22); error != kOk) return error;
+  int error = kOk;
+  try {
+    error = buildMaintainedKeys(table);
+  } catch (...) {
+    discardChanges(*table.file);
+    try {
+      closeTable(table);
+    } catch (...) {
+    }
+    throw;
+  }
+  const int closeError = closeTable(table);
+  return error != kOk ? error : closeError;
 }
 
 int operationBuildKey(ZdbTable& table, const DriverArgs& args, DriverResult&) {
   if (!table.is(kOpen)) return kFileNotOpen;
   const int k = keyArgument(table, args);
   if (k < 0) return kRecordNotAvailable;
-  becomeWriter(*table.file);
+  if (const int error = switchToWriting(*table.file); error != kOk) return error;
   return buildKey(table, static_cast<std::size_t>(k));
 }
 
@@ -140,7 +154,7 @@ int operationBuildDynamic(ZdbTable& table, const DriverArgs& args, DriverResult&
 }
 
 int operationEmpty(ZdbTable& table, const DriverArgs&, DriverResult&) {
-  becomeWriter(*table.file);
+  if (const int error = switchToWriting(*table.file); error != kOk) return error;
   releaseHeld(table);
   deleteTableRecords(*table.file, table.table);
   writeDefinitionAndStatistics(*table.file, table.table, table.schema);
@@ -150,29 +164,30 @@ int operationEmpty(ZdbTable& table, const DriverArgs&, DriverResult&) {
 }
 
 int operationPack(ZdbTable& table, const DriverArgs&, DriverResult&) {
-  becomeWriter(*table.file);
-  if (const int error = flush(*table.file); error != kOk) return error;
-  if (!setFileLength(*table.file, fileEnd(table.file->header))) return table.file->error();
+  if (const int error = switchToWriting(*table.file); error != kOk) return error;
+  if (const int error = cutToCommittedEnd(*table.file); error != kOk) return error;
   table.current = 0;
   return kOk;
 }
 
 int operationLock(ZdbTable& table, const DriverArgs&, DriverResult&) {
-  return lockTable(*table.file, table.table, std::nullopt);
+  return lockTableFor(*table.file, table.table, std::nullopt);
 }
 
 int operationLockFor(ZdbTable& table, const DriverArgs& args, DriverResult&) {
-  return lockTable(*table.file, table.table, std::max(args.number, 0));
+  return lockTableFor(*table.file, table.table, std::max(args.number, 0));
 }
 
 int operationUnlock(ZdbTable& table, const DriverArgs&, DriverResult&) {
-  releaseIdentifier(*table.file, table.table);
+  unlockTableOf(*table.file, table.table);
   table.state &= ~kExclusive;
   if (exclusiveOpen(table.mode)) table.state |= kExclusive;
   return kOk;
 }
 
-int operationLogout(ZdbTable& table, const DriverArgs& args, DriverResult&) { return logout(table, args.number); }
+int operationLogout(ZdbTable& table, const DriverArgs& args, DriverResult&) {
+  return joinTransaction(table, args.number > 0 ? std::optional<std::int32_t>(args.number) : std::nullopt);
+}
 
 int operationCommit(ZdbTable& table, const DriverArgs&, DriverResult&) {
   const int error = commitTransaction();
