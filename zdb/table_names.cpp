@@ -3,6 +3,9 @@
 #include <limits.h>
 #include <unistd.h>
 
+#include <optional>
+#include <string>
+
 #include "zdb/error_codes.h"
 #include "zdb/record_kinds.h"
 
@@ -11,10 +14,12 @@ namespace {
 
 constexpr std::string_view kTableSeparator = "\\!";
 
-std::string workingDirectory() {
+// None when the working directory is gone (removed while in use): a name
+// relative to it then names nothing.
+std::optional<std::string> workingDirectory() {
   char buffer[PATH_MAX];
-  if (::getcwd(buffer, sizeof buffer) == nullptr) return "/";
-  return buffer;
+  if (::getcwd(buffer, sizeof buffer) == nullptr) return std::nullopt;
+  return std::string(buffer);
 }
 
 bool componentTooLong(std::string_view path) {
@@ -47,7 +52,11 @@ int locateTable(std::string_view declaredName, TableLocation& location) {
   const std::string_view lastComponent = std::string_view(path).substr(lastSlash == std::string::npos ? 0 : lastSlash + 1);
   if (lastComponent.empty()) return kInvalidFilename;
   if (lastComponent.find('.') == std::string_view::npos) path += ".ZDB";
-  if (path.front() != '/') path = workingDirectory() + "/" + path;
+  if (path.front() != '/') {
+    const std::optional<std::string> directory = workingDirectory();
+    if (!directory) return kPathNotFound;
+    path = *directory + "/" + path;
+  }
   if (path.size() >= PATH_MAX) return kPathNotFound;
   if (componentTooLong(path)) return kInvalidFilename;
 

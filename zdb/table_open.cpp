@@ -7,6 +7,7 @@
 #include "zdb/file_registry.h"
 #include "zdb/flush.h"
 #include "zdb/frame_io.h"
+#include "zdb/key_trees.h"
 #include "zdb/table_names.h"
 #include "zdb/table_records.h"
 #include "zdb/zdb_file.h"
@@ -48,6 +49,18 @@ int detach(ZdbTable& table) {
 }
 
 bool writeAccess(unsigned mode) { return (mode & 3) != 0; }
+
+// A maintained key with a rebuild mark has incomplete entries (an Append
+// adds rows without them): reading through it would miss rows, so the open
+// asks for a rebuild instead.
+bool keysNeedRebuild(ZdbTable& table) {
+  for (std::size_t k = 0; k < table.schema.keys.size(); ++k) {
+    const KeyDescriptor& key = table.schema.keys[k];
+    if (key.has(kKeyNotMaintained) || key.has(kKeyDynamic)) continue;
+    if (keyStatistics(table, k).rebuildMark != 0) return true;
+  }
+  return false;
+}
 }  // namespace
 
 bool exclusiveOpen(unsigned mode) {
@@ -82,7 +95,10 @@ int openTable(ZdbTable& table, unsigned mode) {
 
 int operationOpen(ZdbTable& table, const DriverArgs& args, DriverResult&) {
   try {
-    return openTable(table, static_cast<unsigned>(args.number));
+    if (const int error = openTable(table, static_cast<unsigned>(args.number)); error != kOk) return error;
+    if (!keysNeedRebuild(table)) return kOk;
+    closeTable(table);
+    return kKeyFileMustBeRebuilt;
   } catch (...) {
     if (table.file != nullptr) {
       try {

@@ -1,4 +1,8 @@
 // The entry point's main paths and the edge cases of the table operations.
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <filesystem>
 #include <vector>
 
 #include "tests/zdb/driver_fixture.h"
@@ -321,6 +325,30 @@ TEST(Driver, BuildsCompleteKeysAndASecondBuildChangesNothing) {
   EXPECT_EQ(error(), zdb::kCreatesDuplicateKey);
 }
 
+TEST(Driver, OpenAsksForARebuildWhileAMaintainedKeyIsIncomplete) {
+  WorkingDirectory dir;
+  People p;
+  createAndOpen(p);
+  p.set(1, "Ann", "Rome", 10);
+  Add(p);
+  p.set(2, "Bob", "Oslo", 20);
+  Append(p);  // no key entries: the keys' marks go down to row 2
+  ASSERT_EQ(error(), 0);
+  Close(p);
+
+  Open(p, 0x42);
+  EXPECT_EQ(error(), zdb::kKeyFileMustBeRebuilt);
+  Records(p);
+  EXPECT_EQ(error(), zdb::kFileNotOpen);  // the failed open leaves the file closed
+
+  BuildAll(p);
+  ASSERT_EQ(error(), 0);
+  Open(p, 0x42);
+  ASSERT_EQ(error(), 0);
+  EXPECT_EQ(KeyRecords(p, p.byNumber()), 2);
+  Close(p);
+}
+
 TEST(Driver, DynamicKeyIsBuiltFromItsComponentText) {
   WorkingDirectory dir;
   People p;
@@ -401,6 +429,20 @@ TEST(Driver, OpenErrors) {
   Open(plain, 0x42);
   EXPECT_EQ(error(), zdb::kFileAlreadyOpen);
   Close(plain);
+}
+
+TEST(Driver, ARelativeNameInARemovedWorkingDirectoryIsNotFound) {
+  WorkingDirectory dir;
+  const std::string gone = dir.file("gone");
+  ASSERT_EQ(::mkdir(gone.c_str(), 0755), 0);
+  ASSERT_EQ(::chdir(gone.c_str()), 0);
+  ASSERT_EQ(::rmdir(gone.c_str()), 0);
+  People p("lost.dat");
+  Create(p);
+  EXPECT_EQ(error(), zdb::kPathNotFound);
+  Open(p, 0x42);
+  EXPECT_EQ(error(), zdb::kPathNotFound);
+  EXPECT_FALSE(std::filesystem::exists("/lost.dat"));
 }
 
 TEST(Driver, TwoTablesInOneFileKeepApart) {

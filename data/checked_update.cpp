@@ -1,0 +1,121 @@
+#include "data/checked_update.h"
+
+#include <algorithm>
+#include <cstdint>
+
+#include "data/checked_file.h"
+#include "data/show_warning.h"
+#include "zdb/engine_error.h"
+#include "zdb/statements.h"
+
+namespace data {
+
+namespace {
+
+// How long the transaction waits for the file's lock.
+constexpr std::int32_t kLockSeconds = 2;
+
+// The user's version: the record and the memos this file compares.
+struct LocalCopies {
+  zdb::Bytes record;
+  std::vector<zdb::Bytes> memos;
+};
+
+LocalCopies copyBuffers(const CheckedFile& settings) {
+  const DataFile& file = *settings.file;
+  LocalCopies copies{zdb::Bytes(file.record.begin(), file.record.begin() + settings.recordLength), {}};
+  for (const MemoRef& memo : settings.memos) copies.memos.push_back(memo.declaration().buffer);
+  return copies;
+}
+
+void restoreBuffers(const CheckedFile& settings, const LocalCopies& copies) {
+  DataFile& file = *settings.file;
+  std::copy(copies.record.begin(), copies.record.end(), file.record.begin());
+  for (std::size_t i = 0; i < settings.memos.size(); ++i) settings.memos[i].declaration().buffer = copies.memos[i];
+}
+
+// The stored record (as just re-read into the buffers) against the entry
+// image: the record bytes first, then each memo in the order of the file.
+bool storedEqualsEntry(const CheckedFile& settings, const EntryImage& entry) {
+  const DataFile& file = *settings.file;
+  if (entry.record.size() < settings.recordLength ||
+      !std::equal(file.record.begin(), file.record.begin() + settings.recordLength, entry.record.begin())) {
+    return false;
+  }
+  for (const MemoRef& memo : settings.memos) {
+    if (memo.index >= entry.memos.size() || memo.declaration().buffer != entry.memos[memo.index]) return false;
+  }
+  return true;
+}
+
+// Ends the transaction with a commit. A commit that fails (the disk refused
+// the flush) has not stored the change, so it counts as a failed write. Without
+// a transaction the write was flushed on its own and stands.
+bool committed(bool inTransaction) {
+  if (!inTransaction) return true;
+  statements::Commit();
+  return zdb::lastErrorCode() == 0;
+}
+
+}  // namespace
+
+QCoro::Task<int> UpdateChecked(DataFile& file, EntryImage entry) {
+  const CheckedFile& settings = checkedFile(file);
+  const std::string position = statements::KeyPositionString(file, settings.key);
+  const LocalCopies userVersion = copyBuffers(settings);
+
+  statements::Logout(kLockSeconds, file);  // a failure shows in the steps that follow
+  const bool inTransaction = zdb::lastErrorCode() == 0;
+
+  statements::RegetByKey(file, settings.key, position);
+  if (zdb::lastErrorCode() != 0) {
+    co_await ShowWarning(15, "Record Changed/Deleted by Another Station");
+    statements::Rollback();
+    co_return 1;
+  }
+
+  if (!storedEqualsEntry(settings, entry)) {
+    co_await ShowWarning(15, "Record Changed by Another Station");
+    statements::Rollback();
+    statements::RegetByKey(file, settings.key, position);  // show the version now stored
+    co_return 1;
+  }
+
+  restoreBuffers(settings, userVersion);
+  statements::Put(file);
+  if (zdb::lastErrorCode() != 0) {
+    co_await ShowWarning(15, std::string(settings.label));
+    statements::Rollback();
+    co_return 1;
+  }
+  if (!committed(inTransaction)) {
+    co_await ShowWarning(15, std::string(settings.label));
+    co_return 1;
+  }
+  co_return 0;
+}
+
+QCoro::Task<int> DeleteChecked(DataFile& file) {
+  const CheckedFile& settings = checkedFile(file);
+  const std::string position = statements::KeyPositionString(file, settings.key);
+
+  statements::Logout(kLockSeconds, file);  // a failure shows in the delete
+  const bool inTransaction = zdb::lastErrorCode() == 0;
+  // Only the delete's result counts: after a failed re-read there is no
+  // current record and the delete itself fails.
+  statements::RegetByKey(file, settings.key, position);
+
+  statements::Delete(file);
+  if (zdb::lastErrorCode() != 0) {
+    co_await ShowWarning(17, std::string(settings.label));
+    statements::Rollback();
+    co_return 1;
+  }
+  if (!committed(inTransaction)) {
+    co_await ShowWarning(17, std::string(settings.label));
+    co_return 1;
+  }
+  co_return 0;
+}
+
+}  // namespace data
