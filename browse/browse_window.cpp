@@ -129,6 +129,7 @@ QCoro::Task<void> BrowseWindow::handleEvent() {
   }
   if (field == 0) co_return;
   if (PageList* list = listOf(field)) {
+    if (settings_.beforeListEvent) settings_.beforeListEvent(*this, *list);
     if (code == runtime::event::kListKey) co_await handleListKey(*list);
     else handleListEvent(*list, code);
     co_return;

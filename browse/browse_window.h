@@ -34,6 +34,8 @@ struct BrowseSettings {
   std::function<void(BrowseWindow&)> afterRefresh;
   // An accepted event of a control that is no button of the engine's.
   std::function<void(BrowseWindow&, int field)> onAccepted;
+  // Run before a list handles one of its scroll events or keys.
+  std::function<void(BrowseWindow&, PageList&)> beforeListEvent;
 };
 
 class BrowseWindow {
