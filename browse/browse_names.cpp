@@ -85,6 +85,17 @@ ListSettings specialDaysList() {
   return list;
 }
 
+// The dependent lists read and check against the contact in the zorb record
+// buffer. Between events that buffer holds the locator text (for the entry)
+// or whatever another thread left there, so it gets the highlighted contact
+// back before a dependent list moves.
+void bindToHighlightedContact(BrowseWindow& browse, PageList& list) {
+  PageList& names = browse.list(0);
+  if (&list == &names) return;
+  if (names.page().empty()) data::ZOR_LAST_NAME.set({});
+  else names.highlightedToBuffer();
+}
+
 // The entry shows what has been typed as a locator, not the highlighted name.
 void showLocator(BrowseWindow& browse) { data::ZOR_LAST_NAME.set(browse.list(0).locatorText()); }
 
@@ -115,6 +126,7 @@ BrowseSettings settings() {
   browse.closeButton = kExit;
   browse.afterRefresh = showLocator;
   browse.onAccepted = nameEntryAccepted;
+  browse.beforeListEvent = bindToHighlightedContact;
   return browse;
 }
 

@@ -2,7 +2,6 @@
 // events of its loop: the event kind first, then the control.
 #include "browse/browse_window.h"
 
-#include "browse/file_use.h"
 #include "shell/call_state.h"
 #include "shell/runtime/events.h"
 #include "shell/runtime/list_events.h"
@@ -26,7 +25,7 @@ QCoro::Task<void> BrowseWindow::run() {
   CallRequest = 0;
   CallResponse = 0;
 
-  if (openFiles()) {
+  if (co_await files_.enter(settings_.files)) {
     runtime::WindowDefinition definition = settings_.window;
     adjustSelectButton(definition);
     window_ = std::make_unique<runtime::Window>(std::move(definition));
@@ -41,23 +40,10 @@ QCoro::Task<void> BrowseWindow::run() {
     while (co_await window_->accept()) co_await handleEvent();
   }
 
-  releaseFiles();
+  files_.release();  // the files go before the window
   for (auto& list : lists_) list->detach();
   if (windowOpened_) window_->close();
   CallResponse = localResponse != 0 ? localResponse : call::kCancelled;
-}
-
-bool BrowseWindow::openFiles() {
-  for (data::DataFile* file : settings_.files) {
-    if (!useFile(*file)) return false;
-    ++filesInUse_;
-  }
-  return true;
-}
-
-void BrowseWindow::releaseFiles() {
-  for (std::size_t i = 0; i < filesInUse_; ++i) releaseFile(*settings_.files[i]);
-  filesInUse_ = 0;
 }
 
 // Called for selection, the Select button shows and is the default button;
@@ -143,6 +129,7 @@ QCoro::Task<void> BrowseWindow::handleEvent() {
   }
   if (field == 0) co_return;
   if (PageList* list = listOf(field)) {
+    if (settings_.beforeListEvent) settings_.beforeListEvent(*this, *list);
     if (code == runtime::event::kListKey) co_await handleListKey(*list);
     else handleListEvent(*list, code);
     co_return;

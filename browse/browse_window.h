@@ -14,6 +14,7 @@
 
 #include "browse/list_settings.h"
 #include "browse/page_list.h"
+#include "data/file_use.h"
 #include "shell/runtime/window.h"
 
 namespace browse {
@@ -33,6 +34,8 @@ struct BrowseSettings {
   std::function<void(BrowseWindow&)> afterRefresh;
   // An accepted event of a control that is no button of the engine's.
   std::function<void(BrowseWindow&, int field)> onAccepted;
+  // Run before a list handles one of its scroll events or keys.
+  std::function<void(BrowseWindow&, PageList&)> beforeListEvent;
 };
 
 class BrowseWindow {
@@ -54,8 +57,6 @@ class BrowseWindow {
   std::int32_t refreshAll = 0;
 
  private:
-  bool openFiles();
-  void releaseFiles();
   void adjustSelectButton(runtime::WindowDefinition& definition) const;
   void focusFirstControl();
   QCoro::Task<void> handleEvent();
@@ -78,7 +79,7 @@ class BrowseWindow {
   std::vector<std::unique_ptr<PageList>> lists_;
   bool windowOpened_ = false;
   bool firstRefresh_ = true;
-  std::size_t filesInUse_ = 0;
+  data::FileUse files_;
 };
 
 }  // namespace browse

@@ -4,7 +4,6 @@
 
 #include <algorithm>
 
-#include "shell/runtime/desktop.h"
 #include "shell/runtime/list_events.h"
 
 namespace browse {

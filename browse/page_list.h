@@ -43,7 +43,6 @@ class PageList {
   runtime::ListRow bufferToRow();
   // Gets row n (remembered as the row last got); false beyond the rows.
   bool getRow(std::size_t n);
-  const runtime::ListRow& rowLastGot() const { return got_; }
   std::size_t highlight() const;
   void setHighlight(std::size_t row);
   RowCheck rowCheck();

@@ -6,6 +6,7 @@
 #include <QScrollBar>
 #include <QWheelEvent>
 #include <algorithm>
+#include <cstdlib>
 
 #include "shell/runtime/control.h"
 #include "shell/runtime/dialog_units.h"
@@ -83,7 +84,46 @@ ListControl::ListControl(const QString& format, QWidget* parent)
   scrollBar_->setFocusPolicy(Qt::NoFocus);
   connect(scrollBar_, &QScrollBar::actionTriggered, this, [this](int action) { scrollBarAction(action); });
   connect(scrollBar_, &QScrollBar::sliderReleased, this, [this] { send(event::kScrollDrag); });
+  measureColumns();
+  setMouseTracking(true);
 }
+
+void ListControl::measureColumns() {
+  const DialogUnits units(font());
+  widths_.clear();
+  for (const ListColumn& column : format_.columns) widths_.push_back(units.toPixelsX(column.width));
+}
+
+void ListControl::changeEvent(QEvent* event) {
+  if (event->type() == QEvent::FontChange) measureColumns();
+  QWidget::changeEvent(event);
+}
+
+int ListControl::columnWidth(std::size_t column) const { return column < widths_.size() ? widths_[column] : 0; }
+
+int ListControl::resizableEdgeAt(QPoint point) const {
+  if (point.y() > headerHeight()) return -1;
+  int edge = rowsArea().left();
+  for (std::size_t c = 0; c < widths_.size(); ++c) {
+    edge += widths_[c];
+    if (format_.columns[c].resizable && std::abs(point.x() - edge) <= 3) return static_cast<int>(c);
+  }
+  return -1;
+}
+
+void ListControl::mouseMoveEvent(QMouseEvent* event) {
+  const QPoint point = event->position().toPoint();
+  if (resizing_ >= 0) {
+    int left = rowsArea().left();
+    for (int c = 0; c < resizing_; ++c) left += widths_[static_cast<std::size_t>(c)];
+    widths_[static_cast<std::size_t>(resizing_)] = std::max(8, point.x() - left);
+    update();
+    return;
+  }
+  setCursor(resizableEdgeAt(point) >= 0 ? Qt::SplitHCursor : Qt::ArrowCursor);
+}
+
+void ListControl::mouseReleaseEvent(QMouseEvent*) { resizing_ = -1; }
 
 void ListControl::bind(PageBuffer* page) {
   if (page_) page_->onChange = nullptr;
@@ -224,7 +264,9 @@ void ListControl::mousePressEvent(QMouseEvent* event) {
     if (isRegistered(key::kRightButton)) notify(key::kRightButton, {});
     return;
   }
-  if (event->button() != Qt::LeftButton || !page_) return;
+  if (event->button() != Qt::LeftButton) return;
+  resizing_ = resizableEdgeAt(event->position().toPoint());
+  if (resizing_ >= 0 || !page_) return;
   const int row = rowAt(event->position().toPoint());
   if (row < 1 || row > static_cast<int>(page_->rowCount())) return;
   setHighlight(row);
@@ -250,7 +292,6 @@ void ListControl::paintEvent(QPaintEvent*) {
   painter.setPen(colors.mid().color());
   painter.drawRect(rect().adjusted(0, 0, -1, -1));
 
-  const DialogUnits units(font());
   const QRect area = rowsArea();
   const int lineHeight = rowHeight();
   const int shownRows = page_ ? std::min<int>(page_->rowCount(), visibleRows()) : 0;
@@ -264,7 +305,7 @@ void ListControl::paintEvent(QPaintEvent*) {
   int x = area.left();
   for (std::size_t c = 0; c < format_.columns.size(); ++c) {
     const ListColumn& column = format_.columns[c];
-    const int columnWidth = units.toPixelsX(column.width);
+    const int columnWidth = widths_[c];
     const int flags = Qt::AlignVCenter |
                       (column.alignment == 'R' ? Qt::AlignRight : column.alignment == 'C' ? Qt::AlignHCenter : Qt::AlignLeft);
     painter.setPen(colors.buttonText().color());

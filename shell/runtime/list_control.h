@@ -20,6 +20,7 @@
 #include <deque>
 #include <functional>
 #include <set>
+#include <vector>
 
 #include "shell/runtime/column_format.h"
 #include "shell/runtime/page_buffer.h"
@@ -61,15 +62,22 @@ class ListControl : public QWidget {
   // Where the list's events go: the window posts them to its queue.
   std::function<void(int code)> post;
 
+  // Column widths in pixels; an "M" column's right edge in the heading line
+  // can be dragged.
+  int columnWidth(std::size_t column) const;
+
   QSize sizeHint() const override;
 
  protected:
   bool event(QEvent* event) override;
+  void changeEvent(QEvent* event) override;
   void paintEvent(QPaintEvent* event) override;
   void resizeEvent(QResizeEvent* event) override;
   void keyPressEvent(QKeyEvent* event) override;
   void mousePressEvent(QMouseEvent* event) override;
   void mouseDoubleClickEvent(QMouseEvent* event) override;
+  void mouseMoveEvent(QMouseEvent* event) override;
+  void mouseReleaseEvent(QMouseEvent* event) override;
   void wheelEvent(QWheelEvent* event) override;
 
  private:
@@ -81,6 +89,10 @@ class ListControl : public QWidget {
   void send(int code);
   void fitPage();
   void scrollBarAction(int action);
+  // The widths from the format's dialog units, in the list's font.
+  void measureColumns();
+  // The resizable column whose right edge in the heading is at `point`, or -1.
+  int resizableEdgeAt(QPoint point) const;
 
   ColumnFormat format_;
   PageBuffer* page_ = nullptr;
@@ -89,6 +101,8 @@ class ListControl : public QWidget {
   int thumb_ = 0;
   std::set<int> registered_;
   std::deque<KeyNotification> keys_;
+  std::vector<int> widths_;  // pixels, from the format's dialog units
+  int resizing_ = -1;        // the column whose edge is being dragged
 };
 
 // The list control of `field` in an open window, or null.

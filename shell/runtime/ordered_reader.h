@@ -23,7 +23,6 @@ class OrderedReader {
 
   void open(int accessMode = 0x22);
   void close();
-  bool isOpen() const { return open_; }
 
   void startAtBeginning();
   void startAtValue();

@@ -203,6 +203,36 @@ TEST_F(BrowseNamesTest, DependentListsFollowTheContactByLastNameWhateverTheCase)
   EXPECT_FALSE(enabled(window, kSpecialDaysList));
 }
 
+TEST_F(BrowseNamesTest, DependentPagingStaysWithinThePerson) {
+  const std::int32_t day = runtime::makeDate(1, 1, 2022);
+  addContact("Smith");
+  addContact("Smithers");
+  for (int n = 0; n < 6; ++n) addAppointment("Smith", day + n);
+  addAppointment("Smithers", day + 100);
+  addAppointment("Abbot", day + 200);
+  open();
+  runtime::ListControl* appointments = list(window, kAppointmentsList);
+  showRows(appointments, 4);
+  window->select(kAppointmentsList);
+  key(appointments, Qt::Key_Home);
+  auto days = [&](std::initializer_list<int> offsets) {
+    std::vector<std::string> expected;
+    for (int offset : offsets) expected.push_back(std::to_string(day + offset));
+    return expected;
+  };
+  EXPECT_EQ(column(appointments), days({0, 1, 2, 3}));
+  key(appointments, Qt::Key_PageDown);
+  EXPECT_EQ(column(appointments), days({2, 3, 4, 5}));  // Smithers' stays out
+  key(appointments, Qt::Key_Home);
+  key(appointments, Qt::Key_End);
+  EXPECT_EQ(column(appointments), days({2, 3, 4, 5}));
+  EXPECT_EQ(appointments->highlight(), 4);
+  key(appointments, Qt::Key_Home);
+  key(appointments, Qt::Key_Up);
+  EXPECT_EQ(column(appointments), days({0, 1, 2, 3}));  // Abbot's stays out
+  EXPECT_EQ(trimmed(data::ASS_LAST_NAME.get()), "Smith");
+}
+
 TEST_F(BrowseNamesTest, LocatorStartsAfreshAfterAScroll) {
   for (const char* name : {"Adams", "Allen", "Baker", "Jackson", "Johnson", "Jones", "Kelly", "Lewis", "Moore",
                            "Nash", "Owens", "Parker", "Quinn", "Reed"})

@@ -4,6 +4,8 @@
 // system's key codes, and registered keys winning over button keys.
 #include "shell/runtime/list_control.h"
 
+#include <QApplication>
+#include <QMouseEvent>
 #include <QPushButton>
 #include <QScrollBar>
 #include <QTest>
@@ -101,6 +103,27 @@ TEST_F(ListControlTest, ColumnsComeFromTheFormat) {
   ASSERT_EQ(list->format().columns.size(), 2u);
   EXPECT_EQ(list->format().columns[0].heading, "Name");
   EXPECT_EQ(list->format().columns[1].alignment, 'R');
+}
+
+TEST_F(ListControlTest, AnMColumnsEdgeInTheHeadingCanBeDragged) {
+  const int width = list->columnWidth(0);
+  const int edge = 1 + width;  // the rows start one pixel in
+  QTest::mousePress(list, Qt::LeftButton, {}, QPoint(edge, 4));
+  QMouseEvent move(QEvent::MouseMove, QPointF(edge + 20, 4), list->mapToGlobal(QPointF(edge + 20, 4)), Qt::NoButton,
+                   Qt::LeftButton, Qt::NoModifier);
+  QApplication::sendEvent(list, &move);
+  QTest::mouseRelease(list, Qt::LeftButton, {}, QPoint(edge + 20, 4));
+  EXPECT_EQ(list->columnWidth(0), width + 20);
+
+  // The second column has no "M": its edge stays.
+  const int second = list->columnWidth(1);
+  const int secondEdge = 1 + list->columnWidth(0) + second;
+  QTest::mousePress(list, Qt::LeftButton, {}, QPoint(secondEdge, 4));
+  QMouseEvent drag(QEvent::MouseMove, QPointF(secondEdge + 20, 4), list->mapToGlobal(QPointF(secondEdge + 20, 4)),
+                   Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
+  QApplication::sendEvent(list, &drag);
+  QTest::mouseRelease(list, Qt::LeftButton, {}, QPoint(secondEdge + 20, 4));
+  EXPECT_EQ(list->columnWidth(1), second);
 }
 
 TEST_F(ListControlTest, VisibleRowsFollowTheSizeAndTheListDropsWhatNoLongerFits) {
