@@ -167,7 +167,6 @@ class DataDirectory {
     QDir::setCurrent(directory_.path());
   }
   ~DataDirectory() { QDir::setCurrent(previous_); }
-  QString path() const { return directory_.path(); }
   bool holds(const QString& name) const { return QDir(directory_.path()).exists(name); }
 
  private:
