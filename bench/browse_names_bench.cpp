@@ -1,14 +1,15 @@
 // Opening the names browse and paging through it, on contact files of the
 // sizes given (default 1,000 and 1,000,000). The files are filled through the
 // statements in stream mode in a temporary directory. Prints, per size, the
-// time to the first page and the mean time of a page down, and the ratio of
-// the first-page times of the largest and the smallest file. A warm-up run on
-// a small file comes first.
+// median and the fastest time to the first page over nine openings, the mean
+// time of a page down, and the ratios of the first-page times of the last and
+// the first file. A warm-up run on a small file comes first.
 //
 //   browse_names_bench [contacts...]
 #include <QApplication>
 #include <QDir>
 #include <QTemporaryDir>
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -27,6 +28,7 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 constexpr int kPagesDown = 50;
+constexpr int kOpenings = 9;
 
 double millisecondsSince(Clock::time_point start) {
   return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
@@ -78,9 +80,42 @@ void runUntil(const std::function<bool()>& done) {
 struct Timing {
   long contacts;
   double fillSeconds;
-  double firstPageMs;
+  double firstPageMs;     // median
+  double firstPageMinMs;  // fastest
   double pageDownMs;
 };
+
+// Opens the names browse and waits for its first page; pages down through
+// up to kPagesDown pages when `pageDownMs` is given; closes it again.
+double openBrowse(double* pageDownMs) {
+  const Clock::time_point openStart = Clock::now();
+  runtime::start(BROWSE_NAMES);
+  runtime::ListControl* names = nullptr;
+  runUntil([&] {
+    runtime::Window* window = namesBrowse();
+    names = window ? runtime::listControl(*window, browse_names::kNamesList) : nullptr;
+    return names && names->page() && names->page()->rowCount() > 0;
+  });
+  const double firstPageMs = millisecondsSince(openStart);
+
+  runtime::Window* window = namesBrowse();
+  if (pageDownMs) {
+    // Page by page until the end of the order shows (the thumb at 100).
+    const Clock::time_point pagingStart = Clock::now();
+    int pages = 0;
+    while (pages < kPagesDown && names->thumb() != 100) {
+      const std::string top = names->page()->row(1)->position;
+      window->post(runtime::event::kPageDown, browse_names::kNamesList);
+      runUntil([&] { return names->thumb() == 100 || names->page()->row(1)->position != top; });
+      ++pages;
+    }
+    *pageDownMs = pages > 0 ? millisecondsSince(pagingStart) / pages : 0;
+  }
+  window->post(runtime::event::kCloseWindow);
+  runUntil([] { return namesBrowse() == nullptr; });
+  for (int i = 0; i < 10; ++i) QCoreApplication::processEvents();
+  return firstPageMs;
+}
 
 bool measure(long contacts, Timing& timing) {
   QTemporaryDir directory;
@@ -92,31 +127,15 @@ bool measure(long contacts, Timing& timing) {
   if (!fillContacts(contacts)) return false;
   timing.fillSeconds = millisecondsSince(fillStart) / 1000.0;
 
-  const Clock::time_point openStart = Clock::now();
-  runtime::start(BROWSE_NAMES);
-  runtime::ListControl* names = nullptr;
-  runUntil([&] {
-    runtime::Window* window = namesBrowse();
-    names = window ? runtime::listControl(*window, browse_names::kNamesList) : nullptr;
-    return names && names->page() && names->page()->rowCount() > 0;
-  });
-  timing.firstPageMs = millisecondsSince(openStart);
+  // Each opening reads the file afresh (the last user's close drops the
+  // engine's cache); the median keeps one slow run out of the figure.
+  std::vector<double> firstPages;
+  firstPages.push_back(openBrowse(&timing.pageDownMs));
+  for (int run = 1; run < kOpenings; ++run) firstPages.push_back(openBrowse(nullptr));
+  std::sort(firstPages.begin(), firstPages.end());
+  timing.firstPageMs = firstPages[firstPages.size() / 2];
+  timing.firstPageMinMs = firstPages.front();
 
-  runtime::Window* window = namesBrowse();
-  // Page by page until the end of the order shows (the thumb at 100).
-  const Clock::time_point pagingStart = Clock::now();
-  int pages = 0;
-  while (pages < kPagesDown && names->thumb() != 100) {
-    const std::string top = names->page()->row(1)->position;
-    window->post(runtime::event::kPageDown, browse_names::kNamesList);
-    runUntil([&] { return names->thumb() == 100 || names->page()->row(1)->position != top; });
-    ++pages;
-  }
-  timing.pageDownMs = pages > 0 ? millisecondsSince(pagingStart) / pages : 0;
-
-  window->post(runtime::event::kCloseWindow);
-  runUntil([] { return namesBrowse() == nullptr; });
-  for (int i = 0; i < 10; ++i) QCoreApplication::processEvents();
   QDir::setCurrent(previous);
   return true;
 }
@@ -139,12 +158,13 @@ int main(int argc, char** argv) {
   for (long contacts : sizes) {
     Timing timing{};
     if (!measure(contacts, timing)) return 1;
-    std::printf("%9ld contacts: filled in %.1f s, first page %.2f ms, page down %.3f ms\n", timing.contacts,
-                timing.fillSeconds, timing.firstPageMs, timing.pageDownMs);
+    std::printf("%9ld contacts: filled in %.1f s, first page %.2f ms (fastest %.2f ms), page down %.3f ms\n",
+                timing.contacts, timing.fillSeconds, timing.firstPageMs, timing.firstPageMinMs, timing.pageDownMs);
     std::fflush(stdout);
     timings.push_back(timing);
   }
   if (timings.size() > 1)
-    std::printf("first page, largest / smallest file: %.2f\n", timings.back().firstPageMs / timings.front().firstPageMs);
+    std::printf("first page, last / first file: %.2f (fastest: %.2f)\n", timings.back().firstPageMs / timings.front().firstPageMs,
+                timings.back().firstPageMinMs / timings.front().firstPageMinMs);
   return 0;
 }

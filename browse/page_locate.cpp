@@ -92,7 +92,8 @@ void PageList::setLocatorField() {
 
 void PageList::locatorKey(int keyCode, const QString& character) {
   const std::string typed = runtime::toAnsi(character.left(1));
-  const bool hasCharacter = !typed.empty() && static_cast<unsigned char>(typed[0]) > ' ';
+  const unsigned char first = typed.empty() ? 0 : static_cast<unsigned char>(typed[0]);
+  const bool hasCharacter = first > ' ' && first != 0x7F;  // no blank, no control character
 
   if (settings_.locator == Locator::kSingleCharacter) {
     if (!hasCharacter || !settings_.locatorField) return;
