@@ -167,6 +167,22 @@ TEST_F(ViewModeTest, ChangeKeepingItsKeyHighlightsTheRecordAgain) {
   EXPECT_EQ(highlighted(names, 1), "Ann");
 }
 
+TEST_F(ViewModeTest, ChangeOfALaterDuplicateHighlightsTheFirstRecordOfItsKey) {
+  addContact("Adams");
+  addContact("Smith", "Anna");
+  addContact("Smith", "Bob");
+  open();
+  key(names, Qt::Key_Down);
+  key(names, Qt::Key_Down);
+  ASSERT_EQ(highlighted(names, 1), "Bob");
+  TestForm form;
+  form.edit = [] { data::ZOR_FIRST_NAME.set("Bobby"); };
+  browse::updateForms().UPDATE_NAMES = formFor(data::zorb, form);
+  click(window, kChange);
+  EXPECT_EQ(highlighted(names, 1), "Anna");
+  EXPECT_EQ(column(names, 1), (std::vector<std::string>{"", "Anna", "Bobby"}));
+}
+
 TEST_F(ViewModeTest, DeletingTheLastRecordThenSelectingReturnsABlankRecord) {
   addContact("Single");
   open(call::kSelect, "");
