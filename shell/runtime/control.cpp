@@ -12,6 +12,8 @@
 #include <QTabWidget>
 
 #include "shell/runtime/access_keys.h"
+#include "shell/runtime/list_control.h"
+#include "shell/runtime/picture_source.h"
 #include "zdb/charset.h"
 
 namespace runtime {
@@ -125,7 +127,8 @@ QWidget* Control::build(QWidget* surface) {
     case ControlKind::kImage: {
       auto* image = new QLabel(surface);
       image->setScaledContents(true);
-      image->setPixmap(QPixmap(text));
+      image->setPixmap(controlPicture(text));
+      placeBehindControls(image);
       return image;
     }
     case ControlKind::kSheet:
@@ -145,6 +148,8 @@ QWidget* Control::build(QWidget* surface) {
       connections_.push_back(QObject::connect(spin, &QSpinBox::valueChanged, [this] { modified_ = true; }));
       return spin;
     }
+    case ControlKind::kList:
+      return new ListControl(text, surface);
     case ControlKind::kRegion: {
       auto* region = new ClickRegion(surface);
       region->setFocusPolicy(Qt::NoFocus);
@@ -184,6 +189,7 @@ QSize Control::naturalSize(const DialogUnits& units) const {
 // The widget is deleted later than its control; its signals must not reach it.
 Control::~Control() {
   for (const auto& connection : connections_) QObject::disconnect(connection);
+  if (auto* list = dynamic_cast<ListControl*>(widget_)) list->post = nullptr;
 }
 
 bool Control::takesInput() const {
@@ -310,7 +316,7 @@ void Control::setText(const QString& text) {
       static_cast<QGroupBox*>(widget_)->setTitle(accessKeyText(text));
       return;
     case ControlKind::kImage:
-      static_cast<QLabel*>(widget_)->setPixmap(QPixmap(text));
+      static_cast<QLabel*>(widget_)->setPixmap(controlPicture(text));
       return;
     default:
       break;

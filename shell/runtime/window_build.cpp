@@ -15,6 +15,7 @@
 #include <QVBoxLayout>
 
 #include "shell/runtime/access_keys.h"
+#include "shell/runtime/list_control.h"
 #include "shell/runtime/standard_actions.h"
 #include "shell/runtime/window_widgets.h"
 
@@ -30,6 +31,7 @@ bool takesFocus(ControlKind kind) {
     case ControlKind::kDropList:
     case ControlKind::kSpin:
     case ControlKind::kSheet:
+    case ControlKind::kList:
       return true;
     default:
       return false;
@@ -257,6 +259,10 @@ void Window::connectControl(Control& control) {
         if (button->isEnabled() && button->isVisible()) button->click();
       });
     }
+    return;
+  }
+  if (auto* list = dynamic_cast<ListControl*>(widget)) {
+    list->post = [this, field](int code) { post(code, field); };
     return;
   }
   if (auto* sheet = qobject_cast<QTabWidget*>(widget)) {

@@ -29,6 +29,7 @@ enum class ControlKind {
   kDropList,       // choices separated by '|' in the text
   kSpin,           // a number between low and high
   kRegion,         // an invisible area that reports clicks
+  kList,           // a page-loaded list; its text is the column format
 };
 
 enum ControlFlag : unsigned {

@@ -1,0 +1,150 @@
+// The form engine's insert completion on a file with a unique key (the bug
+// reports): a duplicate of the form's unique key gives warning 24 and keeps
+// the form open for a correction; a form without the duplicate-key check
+// gives warning 14 for the same failure. A small window over two of the bug
+// record's fields stands in for the bug form's full layout.
+#include "forms/form_engine.h"
+
+#include "data/bug_report.h"
+#include "tests/forms/contacts.h"
+
+namespace {
+
+using namespace formtest;
+
+constexpr char kLabel[] = "BUGS_UPDATE$FORMWINDOW";
+constexpr int kLastName = 2, kAuthorization = 4, kSave = 5, kCancel = 6;
+
+class BugTestForm : public forms::FormHooks {
+ public:
+  runtime::WindowDefinition windowDefinition() const override {
+    runtime::WindowDefinition window;
+    window.label = kLabel;
+    window.title = forms::kBugsUpdateSettings.title;
+    window.width = 200;
+    window.height = 80;
+    window.controls = {
+        entryPrompt(1, "&Last Name:", 4),
+        entry(kLastName, data::BUG_LAST_NAME, 4),
+        entryPrompt(3, "&Authorazation #:", 20),
+        entry(kAuthorization, data::BUG_AUTHORAZATION_NO, 20),
+        button(kSave, forms::kBugsUpdateSettings.okText, 4),
+        button(kCancel, forms::kBugsUpdateSettings.cancelText, 60),
+    };
+    return window;
+  }
+  int firstField() const override { return kLastName; }
+  int okButton() const override { return kSave; }
+  int cancelButton() const override { return kCancel; }
+
+ private:
+  static runtime::ControlDefinition entryPrompt(int field, const char* text, int y) {
+    runtime::ControlDefinition c;
+    c.kind = runtime::ControlKind::kPrompt;
+    c.field = field;
+    c.text = QString::fromLatin1(text);
+    c.x = 4;
+    c.y = y;
+    return c;
+  }
+  static runtime::ControlDefinition entry(int field, const data::StringField& bound, int y) {
+    runtime::ControlDefinition c;
+    c.kind = runtime::ControlKind::kEntry;
+    c.field = field;
+    c.picture = "S20";
+    c.x = 80;
+    c.y = y;
+    c.use = runtime::Binding::text(reinterpret_cast<char*>(bound.bytes().data()), bound.length);
+    return c;
+  }
+  static runtime::ControlDefinition button(int field, const QString& text, int x) {
+    runtime::ControlDefinition c;
+    c.kind = runtime::ControlKind::kButton;
+    c.field = field;
+    c.text = text;
+    c.x = x;
+    c.y = 60;
+    return c;
+  }
+};
+
+void addBug(const std::string& lastName, const std::string& authorization) {
+  OpenFile use(data::bug_report);
+  data::clearRecord(data::bug_report);
+  data::clearMemos(data::bug_report);
+  data::BUG_LAST_NAME.set(lastName);
+  data::BUG_AUTHORAZATION_NO.set(authorization);
+  statements::Add(data::bug_report);
+  ASSERT_EQ(zdb::lastErrorCode(), 0);
+}
+
+void retype(runtime::Window& window, int field, const QString& text) {
+  QWidget* widget = widgetOf(window, field);
+  widget->setFocus();
+  QTest::keyClick(widget, Qt::Key_A, Qt::ControlModifier);
+  QTest::keyClicks(widget, text);
+  pump();
+}
+
+class BugInsertTest : public ::testing::Test {
+ protected:
+  void SetUp() override { addBug("Old", "A-1"); }
+  void TearDown() override { EXPECT_EQ(data::bug_report.useCount, 0); }
+
+  runtime::Window* openInsert(const forms::FormSettings& settings) {
+    data::clearRecord(data::bug_report);
+    data::clearMemos(data::bug_report);
+    startForm(run, call::kInsert, [&settings, this] { return forms::runUpdateForm(settings, form); });
+    return waitForWindow(kLabel, run);
+  }
+  bool finished() { return pumpUntil([this] { return run.done; }); }
+
+  DataDirectory directory;
+  BoxWatcher boxes;
+  BugTestForm form;
+  FormRun run;
+};
+
+TEST_F(BugInsertTest, CorrectedSecondAddSucceedsAfterADuplicateKey) {
+  runtime::Window* window = openInsert(forms::kBugsUpdateSettings);
+  ASSERT_NE(window, nullptr);
+  typeInto(*window, kLastName, "New");
+  typeInto(*window, kAuthorization, "A-1");
+  click(*window, kSave);
+  ASSERT_TRUE(answer(QStringLiteral("Duplicate Key Error"), QMessageBox::Ok));
+  pump();
+  EXPECT_EQ(boxes.shown.back().text, "Adding this record creates a duplicate entry for the key:BUG:Key_Authorazation_NO");
+  EXPECT_FALSE(run.done);
+  EXPECT_EQ(focusedField(*window), kLastName);
+  EXPECT_EQ(window->text(kAuthorization), "A-1");  // the user's input stays
+  EXPECT_EQ(recordCount(data::bug_report), 1);
+
+  retype(*window, kAuthorization, "A-2");
+  click(*window, kSave);
+  ASSERT_TRUE(finished());
+  EXPECT_EQ(run.response, call::kCompleted);
+  EXPECT_EQ(boxes.shown.size(), 1u);
+  EXPECT_EQ(recordCount(data::bug_report), 2);
+}
+
+TEST_F(BugInsertTest, WithoutTheKeyCheckAFailedAddIsAnInsertError) {
+  forms::FormSettings unchecked = forms::kBugsUpdateSettings;
+  unchecked.uniqueKey.reset();
+  runtime::Window* window = openInsert(unchecked);
+  ASSERT_NE(window, nullptr);
+  typeInto(*window, kAuthorization, "A-1");
+  click(*window, kSave);
+  ASSERT_TRUE(answer(QStringLiteral("Record Insert Error"), QMessageBox::Ok));
+  pump();
+  EXPECT_TRUE(boxes.shown.back().text.contains("Creates Duplicate Key (40)")) << boxes.shown.back().text.toStdString();
+  EXPECT_FALSE(run.done);
+  EXPECT_EQ(focusedField(*window), kLastName);
+
+  click(*window, kCancel);
+  ASSERT_TRUE(answer(QStringLiteral("Update Cancelled"), QMessageBox::No));
+  ASSERT_TRUE(finished());
+  EXPECT_EQ(run.response, call::kCancelled);
+  EXPECT_EQ(recordCount(data::bug_report), 1);
+}
+
+}  // namespace
