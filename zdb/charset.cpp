@@ -257,12 +257,15 @@ char16_t oemToUnicode(std::uint8_t c) {
 std::uint8_t ansiToOem(std::uint8_t c) { return conversions().ansiToOem[c]; }
 std::uint8_t oemToAnsi(std::uint8_t c) { return conversions().oemToAnsi[c]; }
 
+// Every row read or written goes through these: take the table once, not per byte.
 void ansiToOem(std::span<std::uint8_t> text) {
-  for (std::uint8_t& c : text) c = ansiToOem(c);
+  const auto& table = conversions().ansiToOem;
+  for (std::uint8_t& c : text) c = table[c];
 }
 
 void oemToAnsi(std::span<std::uint8_t> text) {
-  for (std::uint8_t& c : text) c = oemToAnsi(c);
+  const auto& table = conversions().oemToAnsi;
+  for (std::uint8_t& c : text) c = table[c];
 }
 
 CharClass charClass(std::uint8_t c, CharSet set) { return tablesOf(set).classes[c]; }
