@@ -1,0 +1,193 @@
+#include "zdb/driver.h"
+
+#include <new>
+
+#include "zdb/driver_concurrency.h"
+#include "zdb/driver_operations.h"
+#include "zdb/driver_preconditions.h"
+#include "zdb/engine_error.h"
+#include "zdb/error_codes.h"
+#include "zdb/flush.h"
+#include "zdb/frame_io.h"
+#include "zdb/internal_error.h"
+#include "zdb/zdb_file.h"
+
+namespace zdb {
+namespace {
+
+// In stream mode the automatic flush waits for this many changed pages.
+constexpr std::size_t kStreamFlushPages = 40;
+
+int runSetSequence(ZdbTable& table, const DriverArgs& args, DriverResult&, int code) {
+  return operationSetSequence(code, table, args);
+}
+
+template <int Code>
+int setSequence(ZdbTable& table, const DriverArgs& args, DriverResult& result) {
+  return runSetSequence(table, args, result, Code);
+}
+
+Operation operationOf(int code) {
+  switch (code) {
+    case kAdd: return operationAdd;
+    case kAtStart: return operationAtStart;
+    case kBuildAll: return operationBuildAll;
+    case kAppend: return operationAppend;
+    case kBuildDynamic: return operationBuildDynamic;
+    case kBuildKey: return operationBuildKey;
+    case kClose: return operationClose;
+    case kCommit: return operationCommit;
+    case kCopyTo: return operationCopyTo;
+    case kCreate: return operationCreate;
+    case kDelete: return operationDelete;
+    case kHasDuplicate: return operationHasDuplicate;
+    case kEmpty: return operationEmpty;
+    case kAtEnd: return operationAtEnd;
+    case kGetByKey: return operationGetByKey;
+    case kGetByRecord: return operationGetByRecord;
+    case kGetByKeyRecord: return operationGetByRecord;
+    case kHold: return operationHold;
+    case kHoldFor: return operationHoldFor;
+    case kLock: return operationLock;
+    case kLockFor: return operationLockFor;
+    case kLogout: return operationLogout;
+    case kName: return operationName;
+    case kNext: return operationNext;
+    case kOpenCode: return operationOpen;
+    case kPack: return operationPack;
+    case kPosition: return operationPosition;
+    case kKeyPosition: return operationPosition;
+    case kFlush: return operationFlush;
+    case kPut: return operationPut;
+    case kPrevious: return operationPrevious;
+    case kRecords: return operationRecords;
+    case kKeyRecords: return operationKeyRecords;
+    case kRelease: return operationRelease;
+    case kRemove: return operationRemove;
+    case kRenameTo: return operationRenameTo;
+    case kRollback: return operationRollback;
+    case kSetFile: return setSequence<kSetFile>;
+    case kSetFileByKey: return setSequence<kSetFileByKey>;
+    case kSetFileAt: return setSequence<kSetFileAt>;
+    case kSetKey: return setSequence<kSetKey>;
+    case kSetKeyAt: return setSequence<kSetKeyAt>;
+    case kSetKeyAtRecord: return setSequence<kSetKeyAtRecord>;
+    case kSetKeyAtValueRecord: return setSequence<kSetKeyAtValueRecord>;
+    case kShare: return operationOpen;
+    case kSkip: return operationSkip;
+    case kUnlock: return operationUnlock;
+    case kBytes: return operationBytes;
+    case kPutAt: return operationPutAt;
+    case kStream: return operationStream;
+    case kKeyHasDuplicate: return operationKeyHasDuplicate;
+    case kWatch: return operationWatch;
+    case kSend: return operationSend;
+    case kPositionString: return operationPositionString;
+    case kKeyPositionString: return operationKeyPositionString;
+    case kResetFile: return setSequence<kResetFile>;
+    case kResetKey: return setSequence<kResetKey>;
+    case kSkipMemos: return operationSkipMemos;
+    case kReget: return operationReget;
+    case kRegetByKey: return operationRegetByKey;
+    case kKeyNumber: return operationKeyNumber;
+    default: return nullptr;
+  }
+}
+
+// A broken invariant or an unreadable page: reported, the file's unflushed
+// state forgotten, and the operation fails as on a damaged file.
+int failOnDamage(ZdbTable& table, const InternalError* internal) {
+  if (internal != nullptr) reportRuntimeError(internalErrorMessage(internal->check()));
+  if (table.file != nullptr) {
+    try {
+      discardChanges(*table.file);
+      releaseAfterOperation(*table.file);
+    } catch (...) {
+      table.file->headerCurrent = false;
+    }
+  }
+  return kInvalidDataFile;
+}
+
+int runOperation(int code, ZdbTable& table, const DriverArgs& args, DriverResult& result) {
+  try {
+    if (table.is(kOpen) && table.file != nullptr) {
+      if (const int error = beginOperation(*table.file); error != kOk) return error;
+    }
+    return operationOf(code)(table, args, result);
+  } catch (const InternalError& error) {
+    return failOnDamage(table, &error);
+  } catch (const DiskReadFailure&) {
+    return failOnDamage(table, nullptr);
+  } catch (const std::bad_alloc&) {
+    return kInsufficientMemory;
+  }
+}
+
+// Dispatch step 6: the changes of an operation reach the disk at once unless
+// the table is in a transaction or a stream is still short.
+int automaticRelease(ZdbTable& table) {
+  if (table.file == nullptr || !table.is(kOpen) || table.is(kInTransaction)) return kOk;
+  if (table.is(kStreamMode) && table.file->changedPageCount() < kStreamFlushPages) return kOk;
+  try {
+    return releaseAfterOperation(*table.file);
+  } catch (const InternalError& error) {
+    return failOnDamage(table, &error);
+  } catch (const DiskReadFailure&) {
+    return failOnDamage(table, nullptr);
+  }
+}
+
+}  // namespace
+
+DriverResult dispatch(int code, FileDeclaration& declaration, const DriverArgs& args) {
+  DriverResult result;
+  if (code == kNothing) return result;
+  clearErrorState();
+
+  if (!declaration.table) {
+    if (const int error = makeTable(declaration); error != kOk) {
+      postError(error, &declaration);
+      return result;
+    }
+  }
+  ZdbTable& table = *declaration.table;
+  const Preconditions& entry = preconditionsOf(code);
+
+  int error = checkPreconditions(entry, table.state);
+  const bool ran = error == kOk;
+  if (ran) {
+    error = runOperation(code, table, args, result);
+    const int flushError = automaticRelease(table);
+    if (error == kOk) error = flushError;
+  }
+
+  if (error == kOk) {
+    table.state = static_cast<std::uint16_t>((table.state | entry.sets) & ~entry.clears);
+  } else {
+    table.state = static_cast<std::uint16_t>(table.state & ~entry.clearsOnFailure);
+  }
+  if (entry.actions & kSequenceOperation) table.lastSequenceCode = code;
+  const bool discard = (entry.actions & kDiscardTable) || table.discardAfterCall ||
+                       (ran && error != kOk && (entry.sets & kOpen));
+  if (entry.actions & kClearErrorFirst) clearErrorState();
+  if (error != kOk && error != -1) postError(error, &declaration);
+  if (error != kOk && (code == kAtStart || code == kAtEnd)) result.value = 1;
+  if (discard) declaration.table.reset();
+  return result;
+}
+
+const DriverRegistration& driverRegistration() {
+  static const DriverRegistration registration = [] {
+    DriverRegistration r{"ZDB", "ZDB Driver 1.00", &dispatch, {}, {1, 2, 3, 6, 7, 8, 9, 10, 18, 19, 20, 21, 22, 23}};
+    for (int code = 1; code <= 67; ++code) {
+      if (code != 34 && code != 35 && code != 39 && code != 51 && code != 53 && code != 55 && code != 59) {
+        r.supportedCodes.push_back(code);
+      }
+    }
+    return r;
+  }();
+  return registration;
+}
+
+}  // namespace zdb

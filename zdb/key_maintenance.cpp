@@ -1,0 +1,165 @@
+#include "zdb/key_maintenance.h"
+
+#include <algorithm>
+#include <map>
+
+#include "zdb/error_codes.h"
+#include "zdb/key_trees.h"
+#include "zdb/key_value.h"
+#include "zdb/row_fields.h"
+#include "zdb/table_records.h"
+#include "zdb/zdb_file.h"
+
+namespace zdb {
+namespace {
+
+std::optional<ZdbRecord> entryOf(const ZdbTable& table, const KeyDescriptor& key, const Bytes* row,
+                                 std::uint32_t recordNumber) {
+  if (row == nullptr) return std::nullopt;
+  if (key.has(kKeyOptional) && isBlank(key, *row)) return std::nullopt;
+  return makeEntry(key, table.table, *row, recordNumber);
+}
+
+bool sameEntry(const std::optional<ZdbRecord>& a, const std::optional<ZdbRecord>& b) {
+  if (!a || !b) return !a && !b;
+  return a->keyLength == b->keyLength && std::equal(a->key().begin(), a->key().end(), b->key().begin());
+}
+
+void lowerMark(ZdbTable& table, std::size_t k, std::uint32_t recordNumber) {
+  Statistics statistics = keyStatistics(table, k);
+  const std::uint32_t lowered = lowerRebuildMark(statistics.rebuildMark, recordNumber);
+  if (lowered == statistics.rebuildMark) return;
+  statistics.rebuildMark = lowered;
+  setKeyStatistics(table, k, statistics);
+}
+
+}  // namespace
+
+int maintainEntries(ZdbTable& table, const Bytes* newRow, const Bytes* oldRow, std::uint32_t recordNumber,
+                    std::size_t keyCount, bool append) {
+  for (std::size_t k = 0; k < keyCount && k < table.schema.keys.size(); ++k) {
+    const KeyDescriptor& key = table.schema.keys[k];
+    if (key.has(kKeyDynamic)) continue;
+    const auto oldEntry = entryOf(table, key, oldRow, recordNumber);
+    const auto newEntry = entryOf(table, key, newRow, recordNumber);
+    if (sameEntry(oldEntry, newEntry)) continue;
+    if (key.has(kKeyNotMaintained) || append) {
+      lowerMark(table, k, recordNumber);
+      continue;
+    }
+    if (newEntry && !key.has(kKeyDuplicates) && findEntry(table, k, newEntry->key())) {
+      maintainEntries(table, oldRow, newRow, recordNumber, k, append);
+      return kCreatesDuplicateKey;
+    }
+    int change = 0;
+    if (newEntry) {
+      insertEntry(table, k, *newEntry);
+      ++change;
+    }
+    if (oldEntry) {
+      const auto found = findEntry(table, k, oldEntry->key());
+      if (found && entryRecordNumber(*found) == recordNumber) {
+        removeEntry(table, k, oldEntry->key());
+        --change;
+      }
+    }
+    if (change != 0) {
+      Statistics statistics = keyStatistics(table, k);
+      statistics.count = static_cast<std::uint32_t>(static_cast<std::int64_t>(statistics.count) + change);
+      setKeyStatistics(table, k, statistics);
+    }
+  }
+  return kOk;
+}
+
+namespace {
+
+// One batch's entries, sorted; a duplicate of a key without duplicates is noted.
+struct BuildState {
+  std::uint32_t count = 0;
+  std::optional<std::uint32_t> firstDuplicate;
+
+  void noteDuplicate(std::uint32_t recordNumber) {
+    if (!firstDuplicate || recordNumber < *firstDuplicate) firstDuplicate = recordNumber;
+  }
+};
+
+void mergeBatch(ZdbTable& table, std::size_t k, std::map<Bytes, ZdbRecord>& batch, BuildState& state) {
+  for (auto& [entryKey, entry] : batch) {
+    const auto present = findEntry(table, k, entryKey);
+    if (present) {
+      const auto presentNumber = entryRecordNumber(*present);
+      const auto number = entryRecordNumber(entry);
+      if (presentNumber != number && number) state.noteDuplicate(std::max(*number, presentNumber.value_or(0)));
+      continue;
+    }
+    insertEntry(table, k, entry);
+    ++state.count;
+  }
+  batch.clear();
+}
+
+// Entries of a key that is not maintained from the mark on are stale: drop them.
+std::uint32_t dropEntriesFrom(ZdbTable& table, std::size_t k, std::uint32_t mark) {
+  std::vector<Bytes> stale;
+  std::uint32_t kept = 0;
+  Bytes search = keyPrefix(table, k);
+  while (auto entry = nextEntry(table, k, search)) {
+    search.assign(entry->key().begin(), entry->key().end());
+    if (entryRecordNumber(*entry).value_or(0) >= mark) {
+      stale.push_back(search);
+    } else {
+      ++kept;
+    }
+  }
+  for (const Bytes& entryKey : stale) removeEntry(table, k, entryKey);
+  return kept;
+}
+
+}  // namespace
+
+int buildKey(ZdbTable& table, std::size_t k) {
+  const KeyDescriptor& key = table.schema.keys[k];
+  Statistics statistics = keyStatistics(table, k);
+  std::uint32_t mark = statistics.rebuildMark;
+  BuildState state;
+  if (key.has(kKeyDynamic)) {
+    table.dynamicKeys[k] = DynamicKeyTree{};
+    mark = 1;
+  } else if (mark == 0) {
+    return kOk;
+  } else if (key.has(kKeyNotMaintained)) {
+    state.count = dropEntriesFrom(table, k, mark);
+  } else {
+    state.count = statistics.count;
+  }
+
+  const std::size_t valueLength = keyValue(key, Bytes(table.schema.recordLength, 0)).size();
+  const std::size_t batchRows = std::max<std::size_t>(1, 1000000 / (valueLength + 36));
+  std::map<Bytes, ZdbRecord> batch;
+  std::size_t rowsInBatch = 0;
+  forEachWithPrefix(*table.file, kindPrefix(table.table, kDataKind), [&](const ZdbRecord& record) {
+    const std::uint32_t number = idNumber(record.key().subspan(5));
+    if (number < mark) return true;
+    Bytes row(table.schema.recordLength, 0);
+    std::copy_n(record.data().begin(), std::min(record.data().size(), row.size()), row.begin());
+    if (table.schema.oem) convertRowToAnsi(table.schema.fields, row);
+    if (!(key.has(kKeyOptional) && isBlank(key, row))) {
+      ZdbRecord entry = makeEntry(key, table.table, row, number);
+      Bytes entryKey(entry.key().begin(), entry.key().end());
+      auto [it, inserted] = batch.try_emplace(std::move(entryKey), std::move(entry));
+      if (!inserted && entryRecordNumber(it->second) != number) state.noteDuplicate(number);
+    }
+    if (++rowsInBatch >= batchRows) {
+      mergeBatch(table, k, batch, state);
+      rowsInBatch = 0;
+    }
+    return true;
+  });
+  mergeBatch(table, k, batch, state);
+
+  setKeyStatistics(table, k, Statistics{state.count, state.firstDuplicate.value_or(0)});
+  return state.firstDuplicate ? kCreatesDuplicateKey : kOk;
+}
+
+}  // namespace zdb

@@ -1,0 +1,85 @@
+#include "zdb/key_trees.h"
+
+#include "zdb/btree.h"
+#include "zdb/table_records.h"
+
+namespace zdb {
+namespace {
+
+DynamicKeyTree* dynamicTree(ZdbTable& table, std::size_t key) {
+  if (!table.schema.keys[key].has(kKeyDynamic)) return nullptr;
+  return &table.dynamicKeys[key];
+}
+
+Bytes toBytes(ByteView view) { return Bytes(view.begin(), view.end()); }
+
+}  // namespace
+
+Bytes keyPrefix(const ZdbTable& table, std::size_t key) { return kindPrefix(table.table, table.schema.keys[key].number); }
+
+std::optional<ZdbRecord> findEntry(ZdbTable& table, std::size_t key, ByteView entryKey) {
+  if (DynamicKeyTree* tree = dynamicTree(table, key)) {
+    auto found = tree->entries.find(toBytes(entryKey));
+    if (found == tree->entries.end()) return std::nullopt;
+    return found->second;
+  }
+  return findRecord(*table.file, entryKey);
+}
+
+void insertEntry(ZdbTable& table, std::size_t key, ZdbRecord entry) {
+  if (DynamicKeyTree* tree = dynamicTree(table, key)) {
+    Bytes k = toBytes(entry.key());
+    tree->entries[std::move(k)] = std::move(entry);
+    return;
+  }
+  insertRecord(*table.file, std::move(entry));
+}
+
+void removeEntry(ZdbTable& table, std::size_t key, ByteView entryKey) {
+  if (DynamicKeyTree* tree = dynamicTree(table, key)) {
+    tree->entries.erase(toBytes(entryKey));
+    return;
+  }
+  removeRecord(*table.file, entryKey);
+}
+
+std::optional<ZdbRecord> nextEntry(ZdbTable& table, std::size_t key, ByteView search) {
+  const Bytes prefix = keyPrefix(table, key);
+  std::optional<ZdbRecord> found;
+  if (DynamicKeyTree* tree = dynamicTree(table, key)) {
+    auto it = tree->entries.upper_bound(toBytes(search));
+    if (it != tree->entries.end()) found = it->second;
+  } else {
+    found = nextRecord(*table.file, search, table.cursor.get());
+  }
+  if (!found || !startsWith(found->key(), prefix)) return std::nullopt;
+  return found;
+}
+
+std::optional<ZdbRecord> previousEntry(ZdbTable& table, std::size_t key, ByteView search) {
+  const Bytes prefix = keyPrefix(table, key);
+  std::optional<ZdbRecord> found;
+  if (DynamicKeyTree* tree = dynamicTree(table, key)) {
+    auto it = tree->entries.lower_bound(toBytes(search));
+    if (it != tree->entries.begin()) found = std::prev(it)->second;
+  } else {
+    found = previousRecord(*table.file, search, table.cursor.get());
+  }
+  if (!found || !startsWith(found->key(), prefix)) return std::nullopt;
+  return found;
+}
+
+Statistics keyStatistics(ZdbTable& table, std::size_t key) {
+  if (DynamicKeyTree* tree = dynamicTree(table, key)) return tree->statistics;
+  return readTableStatistics(*table.file, table.table, table.schema.keys[key].number).value_or(Statistics{});
+}
+
+void setKeyStatistics(ZdbTable& table, std::size_t key, const Statistics& statistics) {
+  if (DynamicKeyTree* tree = dynamicTree(table, key)) {
+    tree->statistics = statistics;
+    return;
+  }
+  writeTableStatistics(*table.file, table.table, table.schema.keys[key].number, statistics);
+}
+
+}  // namespace zdb

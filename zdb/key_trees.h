@@ -1,0 +1,25 @@
+// Where a key's entries live: the file's tree for declared keys, an in-memory
+// tree for dynamic keys. The key maintenance, the builds and the sequences
+// reach entries only through these calls, so both kinds behave alike.
+#pragma once
+
+#include <cstddef>
+#include <optional>
+
+#include "zdb/zdb_table.h"
+
+namespace zdb {
+
+Bytes keyPrefix(const ZdbTable& table, std::size_t key);
+
+std::optional<ZdbRecord> findEntry(ZdbTable& table, std::size_t key, ByteView entryKey);
+void insertEntry(ZdbTable& table, std::size_t key, ZdbRecord entry);
+void removeEntry(ZdbTable& table, std::size_t key, ByteView entryKey);
+// The first entry of the key above `search`, the last one below it.
+std::optional<ZdbRecord> nextEntry(ZdbTable& table, std::size_t key, ByteView search);
+std::optional<ZdbRecord> previousEntry(ZdbTable& table, std::size_t key, ByteView search);
+
+Statistics keyStatistics(ZdbTable& table, std::size_t key);
+void setKeyStatistics(ZdbTable& table, std::size_t key, const Statistics& statistics);
+
+}  // namespace zdb

@@ -1,0 +1,243 @@
+// Adding, changing, deleting and reading rows, with holds and watches.
+#include <algorithm>
+
+#include "zdb/clock.h"
+#include "zdb/driver_concurrency.h"
+#include "zdb/driver_operations.h"
+#include "zdb/error_codes.h"
+#include "zdb/identifiers.h"
+#include "zdb/key_maintenance.h"
+#include "zdb/key_trees.h"
+#include "zdb/key_value.h"
+#include "zdb/row_store.h"
+#include "zdb/table_records.h"
+#include "zdb/zdb_file.h"
+
+namespace zdb {
+namespace {
+
+constexpr std::int32_t kHoldRetryHundredths = 5;
+
+Bytes buffer(const ZdbTable& table) {
+  Bytes row = table.declaration.record;
+  row.resize(table.schema.recordLength, 0);
+  return row;
+}
+
+// Adds `change` to the data count; false when the table has no data statistics.
+bool adjustDataCount(ZdbTable& table, int change) {
+  auto statistics = readTableStatistics(*table.file, table.table, kDataKind);
+  if (!statistics) return false;
+  statistics->count = static_cast<std::uint32_t>(static_cast<std::int64_t>(statistics->count) + change);
+  writeTableStatistics(*table.file, table.table, kDataKind, *statistics);
+  return true;
+}
+
+int addRow(ZdbTable& table, bool append) {
+  releaseHeld(table);
+  becomeWriter(*table.file);
+  ZdbFile& file = *table.file;
+  // The number is used up even when the add fails below.
+  const std::uint32_t number = idNumber(issueId(file));
+
+  const Bytes row = buffer(table);
+  if (const int error = maintainEntries(table, &row, nullptr, number, table.schema.keys.size(), append); error != kOk) {
+    return error;
+  }
+  writeRow(file, table.schema, table.table, number, row);
+  if (!adjustDataCount(table, +1)) {
+    // Without its statistics the table cannot count the row: take it out again.
+    removeRow(file, table.table, number);
+    maintainEntries(table, nullptr, &row, number, table.schema.keys.size(), append);
+    return kAccessDenied;
+  }
+  table.rowCopy = row;
+  if (!append) table.current = number;
+  storeMemos(file, table.schema, table.declaration, table.table, number, MemoMode::replace);
+  return kOk;
+}
+
+// Holds the row for the duration of a put or delete unless this program holds it already.
+class TemporaryHold {
+ public:
+  TemporaryHold(ZdbTable& table) : table_(table) {
+    if (table.held == table.current) return;
+    granted_ = holdIdentifier(*table.file, table.current);
+    mine_ = granted_;
+  }
+  ~TemporaryHold() {
+    if (mine_) releaseIdentifier(*table_.file, table_.current);
+  }
+  bool granted() const { return granted_ || table_.held == table_.current; }
+
+ private:
+  ZdbTable& table_;
+  bool granted_ = false;
+  bool mine_ = false;
+};
+
+std::optional<std::uint32_t> recordOfPositionString(ByteView text) {
+  if (text.size() < 4) return std::nullopt;
+  return idNumber(text.first(4));
+}
+
+// The entry of the buffer's value in a key: for a key with duplicates the
+// first entry with that value, for others the exact one.
+std::optional<ZdbRecord> entryOfBuffer(ZdbTable& table, std::size_t k) {
+  const KeyDescriptor& key = table.schema.keys[k];
+  const ZdbRecord probe = makeEntry(key, table.table, buffer(table), 0);
+  if (!key.has(kKeyDuplicates)) return findEntry(table, k, probe.key());
+  const ByteView value = probe.key().first(probe.keyLength - 4);
+  auto entry = nextEntry(table, k, probe.key());
+  if (!entry || entry->keyLength != probe.keyLength || !startsWith(entry->key(), value)) return std::nullopt;
+  return entry;
+}
+
+bool holdWithRetry(ZdbTable& table, std::uint32_t number) {
+  const std::int32_t start = clockHundredths();
+  for (;;) {
+    if (holdIdentifier(*table.file, number)) return true;
+    if (table.holdSeconds && hundredthsBetween(start, clockHundredths()) >= *table.holdSeconds * 100) return false;
+    sleepHundredths(kHoldRetryHundredths);
+  }
+}
+
+}  // namespace
+
+void releaseHeld(ZdbTable& table) {
+  if (table.held != 0 && table.file != nullptr) releaseIdentifier(*table.file, table.held);
+  table.held = 0;
+}
+
+int readRowInto(ZdbTable& table, std::uint32_t number) {
+  releaseHeld(table);
+  table.current = 0;
+  const auto row = readRow(*table.file, table.schema, table.table, number);
+  if (!row) return kRecordNotFound;
+  if (table.holdNext) {
+    if (!holdWithRetry(table, number)) return kRecordIsAlreadyHeld;
+    table.held = number;
+  }
+  table.memosSkipped = table.skipMemosNext;
+  if (!table.skipMemosNext) storeMemos(*table.file, table.schema, table.declaration, table.table, number, MemoMode::load);
+  std::copy(row->begin(), row->end(), table.declaration.record.begin());
+  table.rowCopy = *row;
+  table.current = number;
+  table.watched = table.watchNext;
+  table.holdNext = table.watchNext = table.skipMemosNext = false;
+  table.holdSeconds.reset();
+  return kOk;
+}
+
+int operationAdd(ZdbTable& table, const DriverArgs&, DriverResult&) { return addRow(table, false); }
+int operationAppend(ZdbTable& table, const DriverArgs&, DriverResult&) { return addRow(table, true); }
+
+int operationPut(ZdbTable& table, const DriverArgs&, DriverResult&) {
+  becomeWriter(*table.file);
+  if (table.current == 0) return kRecordNotAvailable;
+  ZdbFile& file = *table.file;
+  int error = kOk;
+  {
+    TemporaryHold hold(table);
+    if (!hold.granted()) return kAccessDenied;
+    const auto stored = readRow(file, table.schema, table.table, table.current);
+    if (!stored) return kRecordNotAvailable;
+    if (table.watched && *stored != table.rowCopy) return kRecordChangedByAnotherStation;
+    const Bytes row = buffer(table);
+    if (row != *stored) {
+      error = maintainEntries(table, &row, &*stored, table.current, table.schema.keys.size(), false);
+      if (error != kOk) return error;
+      writeRow(file, table.schema, table.table, table.current, row);
+    }
+    table.rowCopy = row;
+    if (!table.memosSkipped) {
+      storeMemos(file, table.schema, table.declaration, table.table, table.current, MemoMode::replace);
+    }
+  }
+  releaseHeld(table);
+  table.watched = false;
+  return error;
+}
+
+int operationPutAt(ZdbTable& table, const DriverArgs& args, DriverResult& result) {
+  table.current = static_cast<std::uint32_t>(std::max(args.number, 0));
+  if (table.current != 0) table.state |= kCurrent;
+  return operationPut(table, args, result);
+}
+
+int operationDelete(ZdbTable& table, const DriverArgs&, DriverResult&) {
+  becomeWriter(*table.file);
+  if (table.current == 0) return kRecordNotAvailable;
+  ZdbFile& file = *table.file;
+  {
+    TemporaryHold hold(table);
+    if (!hold.granted()) return kRecordNotAvailable;
+    const auto stored = readRow(file, table.schema, table.table, table.current);
+    if (!stored) return kRecordNotAvailable;
+    maintainEntries(table, nullptr, &*stored, table.current, table.schema.keys.size(), false);
+    removeRow(file, table.table, table.current);
+    storeMemos(file, table.schema, table.declaration, table.table, table.current, MemoMode::remove);
+    adjustDataCount(table, -1);
+  }
+  releaseHeld(table);
+  table.current = 0;
+  table.watched = false;
+  return kOk;
+}
+
+int operationGetByKey(ZdbTable& table, const DriverArgs& args, DriverResult&) {
+  const int k = keyArgument(table, args);
+  table.current = 0;
+  if (k < 0) return kRecordNotFound;
+  const auto entry = entryOfBuffer(table, static_cast<std::size_t>(k));
+  if (!entry) return kRecordNotFound;
+  return readRowInto(table, entryRecordNumber(*entry).value_or(0));
+}
+
+int operationGetByRecord(ZdbTable& table, const DriverArgs& args, DriverResult&) {
+  if (args.number <= 0) {
+    releaseHeld(table);
+    table.current = 0;
+    return kRecordNotFound;
+  }
+  return readRowInto(table, static_cast<std::uint32_t>(args.number));
+}
+
+int operationReget(ZdbTable& table, const DriverArgs& args, DriverResult&) {
+  const auto number = recordOfPositionString(args.text);
+  if (!number || *number == 0) return kRecordNotFound;
+  return readRowInto(table, *number);
+}
+
+int operationRegetByKey(ZdbTable& table, const DriverArgs& args, DriverResult& result) {
+  return operationReget(table, args, result);
+}
+
+int operationHold(ZdbTable& table, const DriverArgs&, DriverResult&) {
+  table.holdNext = true;
+  table.holdSeconds.reset();
+  return kOk;
+}
+
+int operationHoldFor(ZdbTable& table, const DriverArgs& args, DriverResult&) {
+  table.holdNext = true;
+  table.holdSeconds = std::max(args.number, 0);
+  return kOk;
+}
+
+int operationWatch(ZdbTable& table, const DriverArgs&, DriverResult&) {
+  table.watchNext = true;
+  return kOk;
+}
+
+int operationSkipMemos(ZdbTable& table, const DriverArgs&, DriverResult&) {
+  table.skipMemosNext = true;
+  return kOk;
+}
+
+int operationRelease(ZdbTable& table, const DriverArgs&, DriverResult&) {
+  releaseHeld(table);
+  return kOk;
+}
+
+}  // namespace zdb

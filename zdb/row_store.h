@@ -1,0 +1,32 @@
+// A table's rows and memo texts in its file. Rows are handed in and out as
+// the application holds them (Windows character set); a table with the OEM
+// attribute stores its text fields and memos in the OEM set.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+
+#include "zdb/declaration.h"
+#include "zdb/table_schema.h"
+
+namespace zdb {
+
+struct ZdbFile;
+
+// The row of a data record, converted back from OEM; none when there is no
+// such record.
+std::optional<Bytes> readRow(ZdbFile& file, const TableSchema& schema, std::uint32_t table, std::uint32_t recordNumber);
+// The row as stored (OEM for an OEM table).
+Bytes storedFormOf(const TableSchema& schema, ByteView row);
+// Inserts or replaces the data record.
+void writeRow(ZdbFile& file, const TableSchema& schema, std::uint32_t table, std::uint32_t recordNumber, ByteView row);
+void removeRow(ZdbFile& file, std::uint32_t table, std::uint32_t recordNumber);
+
+enum class MemoMode { load, replace, remove };
+// load: the chunks into the declaration's memo buffers; replace: the memo
+// buffers into chunks, keeping unchanged ones and removing those beyond the
+// new text; remove: every chunk of the record.
+void storeMemos(ZdbFile& file, const TableSchema& schema, FileDeclaration& declaration, std::uint32_t table,
+                std::uint32_t recordNumber, MemoMode mode);
+
+}  // namespace zdb

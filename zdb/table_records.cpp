@@ -1,0 +1,96 @@
+#include "zdb/table_records.h"
+
+#include <algorithm>
+
+#include "zdb/btree.h"
+#include "zdb/definition_stream.h"
+#include "zdb/error_codes.h"
+#include "zdb/identifiers.h"
+#include "zdb/zdb_file.h"
+
+namespace zdb {
+
+bool startsWith(ByteView bytes, ByteView prefix) {
+  return bytes.size() >= prefix.size() && std::equal(prefix.begin(), prefix.end(), bytes.begin());
+}
+
+Bytes kindPrefix(std::uint32_t table, std::uint8_t kind) {
+  const ZdbId id = idBytes(table);
+  Bytes prefix(id.begin(), id.end());
+  prefix.push_back(kind);
+  return prefix;
+}
+
+std::optional<std::uint32_t> findTable(ZdbFile& file, std::string_view name) {
+  const auto record = findRecord(file, tableNameKey(name));
+  if (!record) return std::nullopt;
+  return tableNumberOf(*record);
+}
+
+void writeDefinitionAndStatistics(ZdbFile& file, std::uint32_t table, const TableSchema& schema) {
+  for (ZdbRecord& block : definitionBlocks(table, writeDefinitionStream(definitionOf(schema)))) {
+    insertRecord(file, std::move(block));
+  }
+  writeTableStatistics(file, table, kDataKind, {});
+  for (const KeyDescriptor& key : schema.keys) {
+    if (!key.has(kKeyDynamic)) writeTableStatistics(file, table, key.number, {});
+  }
+}
+
+std::uint32_t createTable(ZdbFile& file, std::string_view name, const TableSchema& schema) {
+  const std::uint32_t table = idNumber(issueId(file));
+  insertRecord(file, tableNameRecord(name, table));
+  writeDefinitionAndStatistics(file, table, schema);
+  return table;
+}
+
+std::optional<Bytes> readDefinition(ZdbFile& file, std::uint32_t table) {
+  std::vector<ZdbRecord> blocks;
+  forEachWithPrefix(file, kindPrefix(table, kDefinitionKind), [&](const ZdbRecord& record) {
+    blocks.push_back(record);
+    return true;
+  });
+  return joinDefinitionBlocks(blocks);
+}
+
+int compareStoredDefinition(ZdbFile& file, std::uint32_t table, const TableSchema& schema) {
+  const auto stream = readDefinition(file, table);
+  if (!stream || !readDefinitionStream(*stream)) return kInvalidDataFile;
+  return compareDefinition(*stream, schema);
+}
+
+std::optional<Statistics> readTableStatistics(ZdbFile& file, std::uint32_t table, std::uint8_t keyOrData) {
+  const auto record = findRecord(file, statisticsKey(table, keyOrData));
+  if (!record) return std::nullopt;
+  return readStatistics(*record);
+}
+
+void writeTableStatistics(ZdbFile& file, std::uint32_t table, std::uint8_t keyOrData, const Statistics& statistics) {
+  insertRecord(file, statisticsRecord(table, keyOrData, statistics));
+}
+
+void forEachWithPrefix(ZdbFile& file, ByteView prefix, const std::function<bool(const ZdbRecord&)>& visit) {
+  PageCursor cursor;
+  Bytes search(prefix.begin(), prefix.end());
+  for (;;) {
+    auto record = nextRecord(file, search, &cursor);
+    if (!record || !startsWith(record->key(), prefix)) return;
+    if (!visit(*record)) return;
+    search.assign(record->key().begin(), record->key().end());
+  }
+}
+
+void deleteTableRecords(ZdbFile& file, std::uint32_t table) {
+  const ZdbId id = idBytes(table);
+  const Bytes prefix(id.begin(), id.end());
+  const ZdbId after = idBytes(table + 1);
+  Bytes search(after.begin(), after.end());
+  for (;;) {
+    auto record = previousRecord(file, search);
+    if (!record || !startsWith(record->key(), prefix)) return;
+    search.assign(record->key().begin(), record->key().end());
+    removeRecord(file, search);
+  }
+}
+
+}  // namespace zdb

@@ -1,0 +1,37 @@
+#include "zdb/zdb_table.h"
+
+#include <new>
+
+#include "zdb/error_codes.h"
+#include "zdb/file_registry.h"
+
+namespace zdb {
+
+int ZdbTable::keyIndex(const KeyDeclaration* key) const {
+  for (std::size_t i = 0; i < declaration.keys.size(); ++i) {
+    if (&declaration.keys[i] == key) return static_cast<int>(i);
+  }
+  return -1;
+}
+
+int makeTable(FileDeclaration& declaration) {
+  try {
+    auto table = std::make_unique<ZdbTable>(declaration);
+    const int error = buildTableSchema(declaration, table->schema);
+    if (error != kOk) return error;
+    table->fileName = declaration.fileName;
+    declaration.table = ZdbTableSlot(table.release(), ZdbTableDeleter{&discardTable});
+    return kOk;
+  } catch (const std::bad_alloc&) {
+    return kInsufficientMemory;
+  }
+}
+
+void discardTable(ZdbTable* table) {
+  // At program exit the declarations (globals) may outlive the open files:
+  // then the cursor's page is gone and must not be touched.
+  if (!engineAlive()) (void)table->cursor.release();
+  delete table;
+}
+
+}  // namespace zdb
