@@ -189,15 +189,10 @@ std::string digits(SampleRandom& r, int count) {
   return text;
 }
 
-// ANSI letters: ASCII plus the accented range 0xC0..0xFE (capitals 0x20 below
-// their small letters; 0xD7 and 0xF7 are signs).
-char upperAnsi(char c) {
-  const auto b = static_cast<unsigned char>(c);
-  if (b >= 'a' && b <= 'z') return static_cast<char>(b - 32);
-  if (b >= 0xE0 && b <= 0xFE && b != 0xF7) return static_cast<char>(b - 0x20);
-  return c;
-}
+char upperAscii(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 32) : c; }
 
+// ANSI letters: ASCII plus the accented range 0xC0..0xFE (capitals 0x20 below
+// their small letters; 0xD7 is a sign).
 char lowerAnsi(char c) {
   const auto b = static_cast<unsigned char>(c);
   if (b >= 'A' && b <= 'Z') return static_cast<char>(b + 32);
@@ -205,13 +200,19 @@ char lowerAnsi(char c) {
   return c;
 }
 
+bool isAscii(const std::string& text) {
+  return std::all_of(text.begin(), text.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+}
+
 // Most people type names as they are written; some type them in capitals or
-// without any, as a phone book collected over years has them.
+// without any, as a phone book collected over years has them. Accented names
+// are not put in capitals: the OEM set lacks most accented capitals, and the
+// sample is to read back exactly as written.
 std::string typedCase(SampleRandom& r, std::string name) {
   const std::uint32_t roll = r.below(100);
-  if (roll < 8) {
-    std::transform(name.begin(), name.end(), name.begin(), upperAnsi);
-  } else if (roll < 13) {
+  if (roll < 8 && isAscii(name)) {
+    std::transform(name.begin(), name.end(), name.begin(), upperAscii);
+  } else if (roll >= 8 && roll < 13) {
     std::transform(name.begin(), name.end(), name.begin(), lowerAnsi);
   }
   return name;
@@ -227,17 +228,21 @@ std::string lastName(SampleRandom& r) {
 
 std::string firstName(SampleRandom& r) { return typedCase(r, pickName(r, kFirstNames)); }
 
-// Whole remarks up to a length drawn between `shortest` and `size`, so that
-// memos range from a few words to full.
+// Different remarks up to a length drawn between `shortest` and `size`, so
+// that memos range from a few words to full.
 std::string remarks(SampleRandom& r, std::span<const std::string_view> pool, std::size_t size, std::size_t shortest) {
   const std::size_t wanted = static_cast<std::size_t>(r.between(static_cast<std::int32_t>(shortest),
                                                                 static_cast<std::int32_t>(size)));
-  std::string text(r.pick(pool));
+  std::uint64_t used = 0;  // the pools have fewer than 64 remarks
+  std::string text;
   for (int tries = 0; tries < 12; ++tries) {
-    const std::string_view more = r.pick(pool);
-    if (text.size() + 1 + more.size() > wanted) break;
-    text += ' ';
+    const std::uint32_t i = r.below(static_cast<std::uint32_t>(pool.size()));
+    if (used & (1ull << i)) continue;
+    const std::string_view more = pool[i];
+    if (!text.empty() && text.size() + 1 + more.size() > wanted) break;
+    if (!text.empty()) text += ' ';
     text += more;
+    used |= 1ull << i;
   }
   if (text.size() > size) text.resize(size);
   return text;
