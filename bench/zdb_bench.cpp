@@ -6,6 +6,9 @@
 //
 //   zdb_bench [--contacts N] [--durable N] [--lookups N] [--changes N]
 //             [--runs N] [--seed S] [--dir DIRECTORY]
+//   zdb_bench --profile W1|W1s|W2|W3|W4|W5 --dir DIRECTORY [sizes]
+//             runs one workload on the engine alone, in this process (for
+//             valgrind --tool=callgrind); W3 to W5 need the file of a W1 run
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -34,6 +37,13 @@ struct Options {
   BenchSizes sizes;
   int runs = 5;
   std::string directory;
+  std::string profile;  // a workload to run on the engine alone, in this process
+};
+
+// The names --profile takes, in the order of the workloads.
+constexpr std::pair<const char*, Workload> kProfileNames[] = {
+    {"W1", Workload::kBulkLoad}, {"W1s", Workload::kBulkLoadStream}, {"W2", Workload::kDurableAdds},
+    {"W3", Workload::kKeyScan},  {"W4", Workload::kLookups},         {"W5", Workload::kChanges},
 };
 
 const char* storeName(Store store) {
@@ -64,6 +74,8 @@ bool parseOptions(int argc, char** argv, Options& options) {
     const bool isNumber = end != value && *end == '\0';
     if (arg == "--dir") {
       options.directory = value;
+    } else if (arg == "--profile") {
+      options.profile = value;
     } else if (!isNumber || number == 0 || number > 100000000ull) {
       return false;
     } else if (arg == "--contacts") {
@@ -83,6 +95,32 @@ bool parseOptions(int argc, char** argv, Options& options) {
     }
   }
   return true;
+}
+
+// One workload on the engine in this process, for a profiler: W1 and W2 start
+// from an empty folder, the others need the names file a W1 run left there.
+int profileEngine(const Options& options) {
+  for (const auto& [name, workload] : kProfileNames) {
+    if (options.profile != name) continue;
+    if (options.directory.empty() || ::chdir(options.directory.c_str()) != 0) {
+      std::fprintf(stderr, "--profile needs an existing --dir\n");
+      return 2;
+    }
+    if (workload == Workload::kBulkLoad || workload == Workload::kBulkLoadStream ||
+        workload == Workload::kDurableAdds)
+      fs::remove("zorb.dat");
+    const Outcome outcome = runEngine(workload, options.sizes);
+    if (outcome.error[0] != '\0') {
+      std::fprintf(stderr, "%s\n", outcome.error);
+      return 1;
+    }
+    std::printf("%s: %.3f s, %llu rows, %llu disk commits\n", name, outcome.seconds,
+                static_cast<unsigned long long>(outcome.rowsSeen),
+                static_cast<unsigned long long>(outcome.diskCommits));
+    return 0;
+  }
+  std::fprintf(stderr, "--profile takes W1, W1s, W2, W3, W4 or W5\n");
+  return 2;
 }
 
 Outcome runOn(Store store, Workload workload, const BenchSizes& sizes) {
@@ -304,9 +342,10 @@ int main(int argc, char** argv) {
   if (!bench::parseOptions(argc, argv, options)) {
     std::fprintf(stderr,
                  "usage: zdb_bench [--contacts N] [--durable N] [--lookups N] [--changes N] [--runs N] [--seed S] "
-                 "[--dir DIRECTORY]\n");
+                 "[--dir DIRECTORY] [--profile W1|W1s|W2|W3|W4|W5]\n");
     return 2;
   }
+  if (!options.profile.empty()) return bench::profileEngine(options);
   if (options.directory.empty()) {
     char pattern[] = "/var/tmp/zdb_bench.XXXXXX";
     if (::mkdtemp(pattern) == nullptr) {
