@@ -138,7 +138,7 @@ double diskCommitSeconds(const std::string& directory) {
       return outcome;
     }
     char page[4096] = {};
-    constexpr int kCommits = 200;
+    constexpr int kCommits = 100;
     const auto start = std::chrono::steady_clock::now();
     for (int i = 0; i < kCommits; ++i) {
       page[0] = static_cast<char>(i);
@@ -199,8 +199,10 @@ class Bench {
         if (!measure(Workload::kLookups, store, Start::kLoaded)) return false;
       for (Store store : turn(run))
         if (!measure(Workload::kChanges, store, Start::kLoaded)) return false;
+      commitProbes_.push_back(diskCommitSeconds((root_ / "work").string()));
     }
-    commitSeconds_ = diskCommitSeconds((root_ / "work").string());
+    std::sort(commitProbes_.begin(), commitProbes_.end());
+    commitSeconds_ = commitProbes_[commitProbes_.size() / 2];
     baseline_ = measureInChild(root_.string(), [] { return Outcome{}; });
     return checkAgreement();
   }
@@ -277,6 +279,7 @@ class Bench {
   Options options_;
   fs::path root_;
   std::map<std::pair<Workload, Store>, Series> results_;
+  std::vector<double> commitProbes_;
   double commitSeconds_ = 0;
   Measurement baseline_;
 };
@@ -329,6 +332,15 @@ void Bench::print() const {
     const double measured = series.seconds() / s.durableAdds;
     std::printf("| %s | %.2f | %s | %s | %.2f |\n", storeName(store), perAdd, formatSeconds(bound).c_str(),
                 formatSeconds(measured).c_str(), bound > 0 ? measured / bound : 0.0);
+  }
+  std::printf("\nDisk commits in each workload's measured part (median):\n\n");
+  std::printf("| workload | engine | SQLite rollback journal | SQLite WAL |\n|---|---|---|---|\n");
+  for (Workload w : {Workload::kBulkLoad, Workload::kBulkLoadStream, Workload::kDurableAdds, Workload::kKeyScan,
+                     Workload::kLookups, Workload::kChanges}) {
+    const Workload sqliteWorkload = w == Workload::kBulkLoadStream ? Workload::kBulkLoad : w;
+    std::printf("| %s | %.0f | %.0f | %.0f |\n", workloadName(w), results_.at({w, Store::kEngine}).commits(),
+                results_.at({sqliteWorkload, Store::kSqliteJournal}).commits(),
+                results_.at({sqliteWorkload, Store::kSqliteWal}).commits());
   }
   std::printf("\nPeak memory is each child's ru_maxrss; a child that does nothing peaks at %.1f MB.\n",
               static_cast<double>(baseline_.peakKilobytes) / 1024);
