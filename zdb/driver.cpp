@@ -15,9 +15,6 @@
 namespace zdb {
 namespace {
 
-// In stream mode the automatic flush waits for this many changed pages.
-constexpr std::size_t kStreamFlushPages = 40;
-
 int runSetSequence(ZdbTable& table, const DriverArgs& args, DriverResult&, int code) {
   return operationSetSequence(code, table, args);
 }
@@ -127,8 +124,7 @@ int runOperation(int code, ZdbTable& table, const DriverArgs& args, DriverResult
 // Dispatch step 6: the changes of an operation reach the disk at once unless
 // the table is in a transaction or a stream is still short.
 int automaticRelease(ZdbTable& table) {
-  if (table.file == nullptr || !table.is(kOpen) || table.is(kInTransaction)) return kOk;
-  if (table.is(kStreamMode) && table.file->changedPageCount() < kStreamFlushPages) return kOk;
+  if (table.file == nullptr || !table.is(kOpen) || !releaseDue(table)) return kOk;
   try {
     return releaseAfterOperation(*table.file);
   } catch (const InternalError& error) {

@@ -1,98 +1,83 @@
 #include "zdb/driver_concurrency.h"
 
 #include <algorithm>
-#include <map>
-#include <memory>
 #include <vector>
 
-#include "zdb/flush.h"
+#include "zdb/automatic_release.h"
 #include "zdb/header_access.h"
-#include "zdb/lock_region.h"
 #include "zdb/record_kinds.h"
+#include "zdb/transaction.h"
+#include "zdb/transaction_control.h"
 #include "zdb/zdb_file.h"
 #include "zdb/zdb_table.h"
 
 namespace zdb {
 namespace {
 
-std::map<ZdbFile*, std::unique_ptr<FileLocks>>& identifierLocks() {
-  static std::map<ZdbFile*, std::unique_ptr<FileLocks>> locks;
-  return locks;
+// Tables are discarded from the destructors of global declarations too: the
+// list says when it is gone itself.
+constinit bool listAlive = false;
+struct JoinedTables {
+  JoinedTables() { listAlive = true; }
+  ~JoinedTables() { listAlive = false; }
+  std::vector<ZdbTable*> tables;
+};
+
+std::vector<ZdbTable*>& joinedTables() {
+  static JoinedTables list;
+  return list.tables;
 }
 
-FileLocks& locksOf(ZdbFile& file) {
-  auto& slot = identifierLocks()[&file];
-  if (!slot) slot = std::make_unique<FileLocks>(file.dos.descriptor(), static_cast<int>(file.mode.toDosMode()));
-  return *slot;
-}
-
-std::vector<ZdbTable*>& transactionList() {
-  static std::vector<ZdbTable*> list;
-  return list;
-}
-
-std::string& controlFileName() {
-  static std::string name = "c:\\zdb.tcf";
-  return name;
+void endTransactionOfTables() {
+  for (ZdbTable* table : joinedTables()) table->state &= ~kInTransaction;
+  joinedTables().clear();
 }
 
 }  // namespace
 
 int beginOperation(ZdbFile& file) { return acquireHeader(file); }
+
+bool releaseDue(const ZdbTable& table) { return automaticReleaseDue(*table.file, table.is(kStreamMode)); }
+
 int releaseAfterOperation(ZdbFile& file) { return releaseHeader(file); }
-void becomeWriter(ZdbFile& file) { file.readerMode = false; }
 
-void forgetFile(ZdbFile& file) { identifierLocks().erase(&file); }
+int switchToWriting(ZdbFile& file) { return becomeWriter(file); }
 
-bool holdIdentifier(ZdbFile& file, std::uint32_t identifier) {
-  const ZdbId id = idBytes(identifier);
-  return locksOf(file).holdIdentifier(StoredIdentifier(id));
+bool holdRow(ZdbFile& file, std::uint32_t recordNumber) { return holdIdentifier(file, idBytes(recordNumber)); }
+
+void releaseRow(ZdbFile& file, std::uint32_t recordNumber) { releaseIdentifier(file, idBytes(recordNumber)); }
+
+int lockTableFor(ZdbFile& file, std::uint32_t table, std::optional<std::int32_t> seconds) {
+  return lockTable(file, table, seconds);
 }
 
-void releaseIdentifier(ZdbFile& file, std::uint32_t identifier) {
-  const ZdbId id = idBytes(identifier);
-  locksOf(file).releaseIdentifier(StoredIdentifier(id));
-}
+void unlockTableOf(ZdbFile& file, std::uint32_t table) { unlockTable(file, table); }
 
-int lockTable(ZdbFile& file, std::uint32_t table, std::optional<std::int32_t> seconds) {
-  const ZdbId id = idBytes(table);
-  return locksOf(file).lockTable(StoredIdentifier(id), seconds);
-}
-
-int logout(ZdbTable& table, std::int32_t) {
-  auto& list = transactionList();
-  if (std::find(list.begin(), list.end(), &table) == list.end()) list.push_back(&table);
-  becomeWriter(*table.file);
+int joinTransaction(ZdbTable& table, std::optional<std::int32_t> lockWaitSeconds) {
+  const int error = logout(*table.file, lockWaitSeconds);
+  if (error != 0) return error;
+  auto& tables = joinedTables();
+  if (std::find(tables.begin(), tables.end(), &table) == tables.end()) tables.push_back(&table);
   return 0;
 }
 
 int commitTransaction() {
-  int error = 0;
-  for (ZdbTable* table : transactionList()) {
-    if (error == 0) {
-      error = flush(*table->file);
-    } else {
-      discardChanges(*table->file);
-    }
-    table->state &= ~kInTransaction;
-  }
-  transactionList().clear();
+  const int error = commit();
+  endTransactionOfTables();
   return error;
 }
 
 void rollbackTransaction() {
-  for (ZdbTable* table : transactionList()) {
-    discardChanges(*table->file);
-    table->state &= ~kInTransaction;
-  }
-  transactionList().clear();
+  rollback();
+  endTransactionOfTables();
 }
 
-ZdbTable* transactionTable() { return transactionList().empty() ? nullptr : transactionList().front(); }
+ZdbTable* transactionTable() { return joinedTables().empty() ? nullptr : joinedTables().front(); }
 
-void leaveTransaction(ZdbTable& table) { std::erase(transactionList(), &table); }
+void leaveTransaction(ZdbTable& table) {
+  if (listAlive) std::erase(joinedTables(), &table);
+}
 
-void setTransactionControlFile(std::string name) { controlFileName() = std::move(name); }
-const std::string& transactionControlFile() { return controlFileName(); }
+void setTransactionControlFile(const std::string& name) { setTransactionControlFileName(name); }
 
 }  // namespace zdb

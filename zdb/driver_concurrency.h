@@ -1,17 +1,17 @@
-// The concurrency services the driver's operations call, in one place: the
-// header bracketing, becoming a writer, row holds and table locks, and the
-// transaction list (Logout, Commit, Rollback) with its control file name.
-//
-// Until the locking is wired into the container these are the single-program
-// forms: the header is bracketed through acquireHeader/releaseHeader, row
-// holds and table locks use the lock region's identifier locks, and a
-// transaction keeps its files' changes in memory until Commit flushes them
-// (file by file) or Rollback discards them.
+// The concurrency services as the driver's operations call them, in one
+// place: the header bracketing and the automatic release, becoming a writer,
+// row holds and table locks, and the transaction with its control file. The
+// protocol itself lives in header_access.h, identifier_locks.h,
+// transaction.h and transaction_control.h; this layer adds what belongs to
+// table objects (their transaction state bit, the table Commit acts on).
 #pragma once
 
 #include <cstdint>
 #include <optional>
 #include <string>
+
+#include "zdb/identifier_locks.h"
+#include "zdb/record_kinds.h"
 
 namespace zdb {
 
@@ -19,27 +19,39 @@ struct ZdbFile;
 class ZdbTable;
 
 int beginOperation(ZdbFile& file);
-// The automatic release after an operation: flush and drop the header lock.
+// Dispatch step 6: whether the table's file is released after this operation.
+bool releaseDue(const ZdbTable& table);
 int releaseAfterOperation(ZdbFile& file);
-void becomeWriter(ZdbFile& file);
-// The file is about to be closed by the program.
-void forgetFile(ZdbFile& file);
+// Before any change; 0, or 5 for a file opened for reading, or a lock error.
+int switchToWriting(ZdbFile& file);
 
-// Identifier locks (rows and tables), never waiting.
-bool holdIdentifier(ZdbFile& file, std::uint32_t identifier);
-void releaseIdentifier(ZdbFile& file, std::uint32_t identifier);
-// 0 or 32; seconds: none waits without limit.
-int lockTable(ZdbFile& file, std::uint32_t table, std::optional<std::int32_t> seconds);
+// Row holds (Hold, HoldFor) never wait.
+bool holdRow(ZdbFile& file, std::uint32_t recordNumber);
+void releaseRow(ZdbFile& file, std::uint32_t recordNumber);
+// Put and Delete of a row this program does not hold: its byte for their duration.
+class RowClaim {
+ public:
+  RowClaim(ZdbFile& file, std::uint32_t recordNumber) : claim_(file, idBytes(recordNumber)) {}
+  bool refused() const { return claim_.refused(); }
 
-// Transactions.
-int logout(ZdbTable& table, std::int32_t seconds);
+ private:
+  IdentifierClaim claim_;
+};
+
+// Lock (seconds: none, waiting without limit) and LockFor; 0 or 32.
+int lockTableFor(ZdbFile& file, std::uint32_t table, std::optional<std::int32_t> seconds);
+void unlockTableOf(ZdbFile& file, std::uint32_t table);
+
+// Logout, Commit, Rollback.
+int joinTransaction(ZdbTable& table, std::optional<std::int32_t> lockWaitSeconds);
 int commitTransaction();
 void rollbackTransaction();
-// The table of the transaction that Commit and Rollback statements act on.
+// The table the Commit and Rollback statements act on: the first that joined.
 ZdbTable* transactionTable();
+// A table going away (Close, discard) leaves the list of joined tables.
 void leaveTransaction(ZdbTable& table);
 
-void setTransactionControlFile(std::string name);
-const std::string& transactionControlFile();
+// Send "TCF=".
+void setTransactionControlFile(const std::string& name);
 
 }  // namespace zdb

@@ -15,6 +15,8 @@
 #include "zdb/error_codes.h"
 #include "zdb/file_registry.h"
 #include "zdb/flush.h"
+#include "zdb/frame_io.h"
+#include "zdb/internal_error.h"
 #include "zdb/identifiers.h"
 #include "zdb/table_names.h"
 #include "zdb/table_records.h"
@@ -106,6 +108,37 @@ ZdbRecord renumbered(ZdbRecord record, const Renumbering& to) {
   return record;
 }
 
+// Inserts the source table's records into the target file under a new
+// number (replacing a table of that name there); then, for a rename, removes
+// the source table.
+int copyRecords(ZdbFile& from, const TableLocation& source, ZdbFile& to, const TableLocation& target,
+                bool removeSource) {
+  const auto sourceTable = findTable(from, source.tableName);
+  if (!sourceTable) return kFileNotFound;
+  if (const int error = switchToWriting(to); error != kOk) return error;
+  if (const auto old = findTable(to, target.tableName)) {
+    removeRecord(to, tableNameKey(target.tableName));
+    deleteTableRecords(to, *old);
+  }
+  Renumbering renumbering;
+  renumbering.table = idNumber(issueId(to));
+  renumbering.offset = renumbering.table;
+  // Reserve every number the source issued, moved by the offset.
+  to.header.lastId = idBytes(idNumber(to.header.lastId) + idNumber(from.header.lastId));
+  insertRecord(to, tableNameRecord(target.tableName, renumbering.table));
+  const ZdbId id = idBytes(*sourceTable);
+  forEachWithPrefix(from, ByteView(id), [&](const ZdbRecord& record) {
+    insertRecord(to, renumbered(record, renumbering));
+    return true;
+  });
+  if (const int error = flush(to); error != kOk) return error;
+  if (!removeSource) return kOk;
+  if (const int error = switchToWriting(from); error != kOk) return error;
+  removeRecord(from, tableNameKey(source.tableName));
+  deleteTableRecords(from, *sourceTable);
+  return flush(from);
+}
+
 int copyTable(ZdbTable& table, const std::string& targetName, bool removeSource) {
   TableLocation source, target;
   if (const int error = locateTable(table.declaration.fileName, source); error != kOk) return error;
@@ -121,37 +154,16 @@ int copyTable(ZdbTable& table, const std::string& targetName, bool removeSource)
   try {
     error = beginOperation(*from);
     if (error == kOk) error = beginOperation(*to);
-    const auto sourceTable = error == kOk ? findTable(*from, source.tableName) : std::nullopt;
-    if (error == kOk && !sourceTable) error = kFileNotFound;
-    if (error == kOk) {
-      becomeWriter(*to);
-      if (const auto old = findTable(*to, target.tableName)) {
-        removeRecord(*to, tableNameKey(target.tableName));
-        deleteTableRecords(*to, *old);
-      }
-      Renumbering renumbering;
-      renumbering.table = idNumber(issueId(*to));
-      renumbering.offset = renumbering.table;
-      // Reserve every number the source issued, moved by the offset.
-      to->header.lastId = idBytes(idNumber(to->header.lastId) + idNumber(from->header.lastId));
-      insertRecord(*to, tableNameRecord(target.tableName, renumbering.table));
-      const ZdbId id = idBytes(*sourceTable);
-      forEachWithPrefix(*from, ByteView(id), [&](const ZdbRecord& record) {
-        insertRecord(*to, renumbered(record, renumbering));
-        return true;
-      });
-      error = flush(*to);
-      if (error == kOk && removeSource) {
-        becomeWriter(*from);
-        removeRecord(*from, tableNameKey(source.tableName));
-        deleteTableRecords(*from, *sourceTable);
-        error = flush(*from);
-      }
-    }
-  } catch (...) {
+    if (error == kOk) error = copyRecords(*from, source, *to, target, removeSource);
+  } catch (const InternalError& failure) {
+    reportRuntimeError(internalErrorMessage(failure.check()));
+    error = kInvalidDataFile;
+  } catch (const DiskReadFailure&) {
+    error = kInvalidDataFile;
+  }
+  if (error != kOk) {
     discardChanges(*to);
     discardChanges(*from);
-    error = kInvalidDataFile;
   }
   releaseAfterOperation(*to);
   releaseAfterOperation(*from);

@@ -4,7 +4,6 @@
 #include <vector>
 
 #include "zdb/frame_io.h"
-#include "zdb/locking_hooks.h"
 #include "zdb/page_codec.h"
 #include "zdb/page_placement.h"
 #include "zdb/zdb_file.h"
@@ -72,8 +71,8 @@ int flushPhase1(ZdbFile& file) {
 }
 
 int flushPhase2(ZdbFile& file) {
-  const LockingHooks& hooks = lockingHooks();
-  if (file.denyWrite && hooks.lockForCopy) hooks.lockForCopy(file);
+  // Readers of a deny-write file hold no lock against its writer otherwise.
+  file.locks->lockForHomeWrites();
 
   for (ZdbPage* page : changedSnapshot(file)) writeFrame(file, *page, WriteMode::home);
   writeHeaderFrame(file, WriteMode::home);
@@ -83,7 +82,7 @@ int flushPhase2(ZdbFile& file) {
   writeHeaderFrame(file, WriteMode::home);
   file.dos.commitToDisk();
 
-  if (file.denyWrite && hooks.unlockAfterCopy) hooks.unlockAfterCopy(file);
+  file.locks->unlockAfterHomeWrites();
   const int error = file.dos.error();
   if (error != 0) {
     // The disk holds the new state behind its pending bounds; read it back

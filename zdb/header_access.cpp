@@ -3,30 +3,67 @@
 #include "zdb/error_codes.h"
 #include "zdb/flush.h"
 #include "zdb/frame_io.h"
-#include "zdb/locking_hooks.h"
 #include "zdb/zdb_file.h"
 
 namespace zdb {
 
-int acquireHeader(ZdbFile& file) {
-  if (file.headerCurrent) return 0;
-  if (file.shared && lockingHooks().lockHeader) lockingHooks().lockHeader(file);
-  file.headerCurrent = true;
+namespace {
+
+// Whether the in-memory header, cache and relocation list must be rebuilt
+// from the disk header. Another user's flush raised the change count; or a
+// pending area that the relocation list does not describe (one left by a
+// crash after this program last read) or that this file, now allowed to
+// write home, must settle.
+bool mustReload(const ZdbFile& file, const ZdbHeader& disk) {
+  if (disk.changeCount > file.header.changeCount) return true;
+  if (!disk.hasPendingArea()) return !file.relocations.empty();
+  if (file.writesHome()) return true;
+  return file.relocations.empty() || disk.pendingStart != file.recoveredPendingStart ||
+         disk.pendingEnd != file.recoveredPendingEnd;
+}
+
+int refresh(ZdbFile& file) {
   // Nobody else can change a file opened for exclusive use.
-  if (!file.shared && file.headerEverRead) return 0;
+  if (!file.shared() && file.headerEverRead) return 0;
   if (!file.headerEverRead) return reloadHeader(file);
 
   std::array<std::uint8_t, kHeaderLength> bytes{};
   if (readAt(file, 0, bytes.data(), bytes.size()) < kHeaderLength) return 0;  // still a new file
   const ZdbHeader disk = decodeHeader(bytes.data());
   if (!carriesSignature(disk)) return kInvalidDataFile;
-  if (disk.changeCount > file.header.changeCount) return reloadHeader(file);
-  return 0;
+  return mustReload(file, disk) ? reloadHeader(file) : 0;
+}
+
+}  // namespace
+
+int acquireHeader(ZdbFile& file, std::optional<std::int32_t> writerWaitSeconds) {
+  bool newlyLocked = false;
+  if (writerWaitSeconds) {
+    std::optional<bool> taken = file.locks->acquireHeaderLockWithin(std::int64_t{*writerWaitSeconds} * 100);
+    if (!taken) return kFileIsAlreadyLocked;
+    newlyLocked = *taken;
+  } else {
+    newlyLocked = file.locks->acquireHeaderLock();
+  }
+  if (file.headerCurrent && !newlyLocked) return 0;
+  const int error = refresh(file);
+  file.headerCurrent = error == 0;
+  return error;
+}
+
+int becomeWriter(ZdbFile& file) {
+  if (file.readOnly()) return kAccessDenied;
+  if (!file.readerMode()) return 0;
+  const bool midOperation = file.locks->headerLockHeld() && file.headerCurrent;
+  if (int error = flush(file); error != 0) return error;
+  file.locks->leaveReaderMode();
+  if (!file.locks->headerLockHeld()) file.headerCurrent = false;
+  return midOperation ? acquireHeader(file) : 0;
 }
 
 int releaseHeader(ZdbFile& file) {
   const int error = flush(file);
-  if (file.headerCurrent && file.shared && lockingHooks().unlockHeader) lockingHooks().unlockHeader(file);
+  file.locks->releaseHeaderLock();
   file.headerCurrent = false;
   return error;
 }

@@ -73,6 +73,20 @@ bool FileLocks::acquireHeaderLock() {
   return true;
 }
 
+std::optional<bool> FileLocks::acquireHeaderLockWithin(std::int64_t limitHundredths) {
+  if (headerLockHeld_) return false;
+  if (shared_ && !readerMode_) {
+    if (lockWaiting(fd_, kLockRegionStart, kWriterLockLength, LockKind::kExclusive, limitHundredths) ==
+        LockOutcome::kRefused) {
+      return std::nullopt;
+    }
+    lockedRange_ = HeaderRange::kWriter;
+    headerLockHeld_ = true;
+    return true;
+  }
+  return acquireHeaderLock();
+}
+
 void FileLocks::takeReaderLock() {
   while (tryLockInRegion(fd_, readerSlotOffset(readerSlot_), 1) == LockOutcome::kRefused) {
     readerSlot_ = nextReaderSlot(readerSlot_);
@@ -130,6 +144,10 @@ bool FileLocks::holdIdentifier(StoredIdentifier identifier) {
 void FileLocks::releaseIdentifier(StoredIdentifier identifier) {
   if (heldIdentifiers_.erase(identifierNumber(identifier)) == 0) return;
   unlockInRegion(fd_, identifierLockOffset(identifier), 1);
+}
+
+bool FileLocks::holdsIdentifier(StoredIdentifier identifier) const {
+  return heldIdentifiers_.contains(identifierNumber(identifier));
 }
 
 int FileLocks::lockTable(StoredIdentifier tableIdentifier, std::optional<std::int32_t> seconds) {

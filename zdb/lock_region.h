@@ -67,6 +67,10 @@ class FileLocks {
   // a file nobody else may write takes no lock. Returns true when the lock was
   // newly taken, so that the caller refreshes its header.
   bool acquireHeaderLock();
+  // The same, but a writer gives up once `limitHundredths` have passed on the
+  // runtime clock (the lock wait of a transaction that begins): nullopt then,
+  // with nothing held. A reader still waits until granted.
+  std::optional<bool> acquireHeaderLockWithin(std::int64_t limitHundredths);
 
   // After an operation, once flushed: drop the header lock; the next operation
   // starts as a reader.
@@ -87,6 +91,8 @@ class FileLocks {
   // this file holds it already (a second hold through one DOS handle fails too).
   bool holdIdentifier(StoredIdentifier identifier);
   void releaseIdentifier(StoredIdentifier identifier);
+  // Whether this file holds the identifier (a row held, a table locked).
+  bool holdsIdentifier(StoredIdentifier identifier) const;
 
   // Lock (no limit) and LockFor (seconds): holds the table's identifier,
   // retrying; Unlock is releaseIdentifier. Returns 0, or 32 "File Is Already Locked" when the time runs out or this

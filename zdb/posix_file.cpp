@@ -7,12 +7,14 @@
 #include <cerrno>
 #include <utility>
 
+#include "zdb/sharing_mode.h"
+
 namespace zdb {
 
 namespace {
 
 SharingEnforcer& enforcer() {
-  static SharingEnforcer e;
+  static SharingEnforcer e = [](int fd, const std::string&, OpenMode mode) { return claimSharing(fd, mode.toDosMode()); };
   return e;
 }
 
@@ -86,14 +88,16 @@ int PosixFile::open(const std::string& path, OpenMode mode) {
   close();
   path_ = path;
   created_ = false;
-  int flags = O_CLOEXEC;
-  switch (mode.access) {
-    case FileAccess::read: flags |= O_RDONLY; break;
-    // Write-only still reads its own header and pages back, so it opens for both.
-    case FileAccess::write:
-    case FileAccess::readWrite: flags |= O_RDWR; break;
-  }
+  writable_ = mode.access != FileAccess::read;
+  // Every open reads and writes where the system allows it: write-only still
+  // reads its own pages back, and the kernel grants an exclusive lock only on
+  // a descriptor open for writing. A read-only open is refused writes below.
+  int flags = O_CLOEXEC | O_RDWR;
   int fd = ::open(path.c_str(), flags);
+  if (fd < 0 && !writable_ && errno != ENOENT) {
+    flags = O_CLOEXEC | O_RDONLY;
+    fd = ::open(path.c_str(), flags);
+  }
   if (fd < 0 && errno == ENOENT && mode.createIfMissing) {
     fd = ::open(path.c_str(), flags | O_CREAT | O_EXCL, 0666);
     if (fd >= 0) created_ = true;
@@ -134,6 +138,10 @@ std::int64_t PosixFile::readAt(std::uint64_t offset, void* buffer, std::size_t c
 }
 
 bool PosixFile::writeAt(std::uint64_t offset, const void* buffer, std::size_t count) {
+  if (!writable_) {
+    error_ = 5;
+    return false;
+  }
   noteWrite();
   const auto* in = static_cast<const char*>(buffer);
   std::size_t done = 0;
@@ -166,6 +174,10 @@ bool PosixFile::setLength(std::uint64_t wanted) {
   const std::int64_t current = length();
   if (current < 0) return false;
   if (static_cast<std::uint64_t>(current) == wanted) return true;
+  if (!writable_) {
+    error_ = 5;
+    return false;
+  }
   noteWrite();
   if (::ftruncate(fd_, static_cast<off_t>(wanted)) != 0) {
     error_ = dosErrorOf(errno, path_);

@@ -5,8 +5,12 @@
 // 5 access denied, 32 sharing violation).
 //
 // Sharing (deny write / deny all) has no POSIX form; it is enforced across
-// processes by byte-range locks installed through setSharingEnforcer(). The
-// enforcer gets the descriptor right after open and may refuse the open.
+// processes by byte-range locks (claimSharing, sharing_mode.h), the enforcer
+// every open runs right after open() unless setSharingEnforcer() replaced it.
+// The enforcer may refuse the open.
+//
+// The declared access is the engine's: the descriptor is read/write wherever
+// the system allows it, and a file opened for reading refuses writes with 5.
 #pragma once
 
 #include <cstddef>
@@ -32,7 +36,7 @@ struct OpenMode {
 };
 
 // Called after the descriptor is open; returns 0 to allow the open or a DOS
-// error (32) to refuse it. The default allows every open.
+// error (32) to refuse it. The default claims the open's sharing mode.
 using SharingEnforcer = std::function<int(int fd, const std::string& path, OpenMode mode)>;
 void setSharingEnforcer(SharingEnforcer enforcer);
 
@@ -81,6 +85,7 @@ class PosixFile {
   int fd_ = -1;
   std::string path_;
   bool created_ = false;
+  bool writable_ = false;
   int error_ = 0;
 };
 

@@ -5,8 +5,9 @@
 #include "zdb/error_codes.h"
 #include "zdb/frame_io.h"
 #include "zdb/internal_error.h"
-#include "zdb/locking_hooks.h"
 #include "zdb/page_codec.h"
+#include "zdb/record_kinds.h"
+#include "zdb/transaction_control.h"
 #include "zdb/zdb_file.h"
 
 namespace zdb {
@@ -26,6 +27,8 @@ std::size_t frameSizeAt(ZdbFile& file, std::uint64_t offset, std::uint32_t& home
 
 void walkPendingArea(ZdbFile& file) {
   file.relocations.clear();
+  file.recoveredPendingStart = file.header.pendingStart;
+  file.recoveredPendingEnd = file.header.pendingEnd;
   std::uint64_t offset = file.header.pendingStart;
   while (offset < file.header.pendingEnd) {
     std::uint32_t home = 0;
@@ -51,17 +54,15 @@ int writeHeaderWithoutPendingArea(ZdbFile& file) {
 }
 
 bool newStateCommitted(ZdbFile& file) {
-  const std::uint8_t markKey[] = {0xFF};
+  const std::uint8_t markKey[] = {kTransactionMark};
   std::optional<ZdbRecord> mark = findRecord(file, ByteView(markKey, 1));
-  if (!mark || !lockingHooks().transactionCommitted) return true;
-  return lockingHooks().transactionCommitted(file, *mark);
+  return !mark || transactionCommitted(file, *mark);
 }
 
 }  // namespace
 
 int copyPendingFramesHome(ZdbFile& file) {
-  const LockingHooks& hooks = lockingHooks();
-  if (file.denyWrite && hooks.lockForCopy) hooks.lockForCopy(file);
+  file.locks->lockForHomeWrites();
   dropAllPages(file);
   for (const auto& [home, pending] : file.relocations) {
     if (home == 0) continue;
@@ -74,7 +75,7 @@ int copyPendingFramesHome(ZdbFile& file) {
   // Every frame is home and durable before the header stops pointing at them.
   file.dos.commitToDisk();
   int error = file.dos.error() != 0 ? file.dos.error() : writeHeaderWithoutPendingArea(file);
-  if (file.denyWrite && hooks.unlockAfterCopy) hooks.unlockAfterCopy(file);
+  file.locks->unlockAfterHomeWrites();
   return error;
 }
 
@@ -92,7 +93,7 @@ int recoverPendingArea(ZdbFile& file) {
   }
   dropAllPages(file);
 
-  const bool writer = !file.readOnly();
+  const bool writer = file.writesHome();
   if (!committed) {
     file.relocations.clear();
     file.header = old;

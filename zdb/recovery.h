@@ -1,8 +1,9 @@
 // Recovering a flush that was interrupted after its pending area was
 // committed: the pending frames become the relocation list, the new header is
 // taken from the area, and the new state is kept (committed) or abandoned.
-// A writer then copies the frames home and clears the pending bounds; a
-// reader changes nothing on disk and reads through the relocation list.
+// A writer (ZdbFile::writesHome) then copies the frames home and clears the
+// pending bounds; anyone else changes nothing on disk and reads through the
+// relocation list until a refresh under the writer lock settles the area.
 #pragma once
 
 namespace zdb {

@@ -35,7 +35,7 @@ bool adjustDataCount(ZdbTable& table, int change) {
 
 int addRow(ZdbTable& table, bool append) {
   releaseHeld(table);
-  becomeWriter(*table.file);
+  if (const int error = switchToWriting(*table.file); error != kOk) return error;
   ZdbFile& file = *table.file;
   // The number is used up even when the add fails below.
   const std::uint32_t number = idNumber(issueId(file));
@@ -57,25 +57,6 @@ int addRow(ZdbTable& table, bool append) {
   return kOk;
 }
 
-// Holds the row for the duration of a put or delete unless this program holds it already.
-class TemporaryHold {
- public:
-  TemporaryHold(ZdbTable& table) : table_(table) {
-    if (table.held == table.current) return;
-    granted_ = holdIdentifier(*table.file, table.current);
-    mine_ = granted_;
-  }
-  ~TemporaryHold() {
-    if (mine_) releaseIdentifier(*table_.file, table_.current);
-  }
-  bool granted() const { return granted_ || table_.held == table_.current; }
-
- private:
-  ZdbTable& table_;
-  bool granted_ = false;
-  bool mine_ = false;
-};
-
 std::optional<std::uint32_t> recordOfPositionString(ByteView text) {
   if (text.size() < 4) return std::nullopt;
   return idNumber(text.first(4));
@@ -96,7 +77,7 @@ std::optional<ZdbRecord> entryOfBuffer(ZdbTable& table, std::size_t k) {
 bool holdWithRetry(ZdbTable& table, std::uint32_t number) {
   const std::int32_t start = clockHundredths();
   for (;;) {
-    if (holdIdentifier(*table.file, number)) return true;
+    if (holdRow(*table.file, number)) return true;
     if (table.holdSeconds && hundredthsBetween(start, clockHundredths()) >= *table.holdSeconds * 100) return false;
     sleepHundredths(kHoldRetryHundredths);
   }
@@ -105,7 +86,7 @@ bool holdWithRetry(ZdbTable& table, std::uint32_t number) {
 }  // namespace
 
 void releaseHeld(ZdbTable& table) {
-  if (table.held != 0 && table.file != nullptr) releaseIdentifier(*table.file, table.held);
+  if (table.held != 0 && table.file != nullptr) releaseRow(*table.file, table.held);
   table.held = 0;
 }
 
@@ -133,13 +114,13 @@ int operationAdd(ZdbTable& table, const DriverArgs&, DriverResult&) { return add
 int operationAppend(ZdbTable& table, const DriverArgs&, DriverResult&) { return addRow(table, true); }
 
 int operationPut(ZdbTable& table, const DriverArgs&, DriverResult&) {
-  becomeWriter(*table.file);
+  if (const int error = switchToWriting(*table.file); error != kOk) return error;
   if (table.current == 0) return kRecordNotAvailable;
   ZdbFile& file = *table.file;
   int error = kOk;
   {
-    TemporaryHold hold(table);
-    if (!hold.granted()) return kAccessDenied;
+    const RowClaim claim(file, table.current);
+    if (claim.refused()) return kAccessDenied;
     const auto stored = readRow(file, table.schema, table.table, table.current);
     if (!stored) return kRecordNotAvailable;
     if (table.watched && *stored != table.rowCopy) return kRecordChangedByAnotherStation;
@@ -166,12 +147,12 @@ int operationPutAt(ZdbTable& table, const DriverArgs& args, DriverResult& result
 }
 
 int operationDelete(ZdbTable& table, const DriverArgs&, DriverResult&) {
-  becomeWriter(*table.file);
+  if (const int error = switchToWriting(*table.file); error != kOk) return error;
   if (table.current == 0) return kRecordNotAvailable;
   ZdbFile& file = *table.file;
   {
-    TemporaryHold hold(table);
-    if (!hold.granted()) return kRecordNotAvailable;
+    const RowClaim claim(file, table.current);
+    if (claim.refused()) return kRecordNotAvailable;
     const auto stored = readRow(file, table.schema, table.table, table.current);
     if (!stored) return kRecordNotAvailable;
     maintainEntries(table, nullptr, &*stored, table.current, table.schema.keys.size(), false);

@@ -24,7 +24,6 @@ void leaveFile(ZdbTable& table) {
   ZdbFile& file = *table.file;
   table.file = nullptr;
   table.cursor->detach();
-  if (file.referenceCount == 1) forgetFile(file);
   detachFile(file);
 }
 
@@ -34,8 +33,8 @@ int attach(ZdbTable& table, const TableLocation& location, unsigned mode) {
   ZdbFile* file = attachFile(location.path, OpenMode::fromDosMode(mode), error);
   if (file == nullptr) return error;
   table.file = file;
-  if (OpenMode::fromDosMode(mode).access != FileAccess::read) becomeWriter(*file);
   error = beginOperation(*file);
+  if (error == kOk && OpenMode::fromDosMode(mode).access != FileAccess::read) error = switchToWriting(*file);
   if (error != kOk) {
     releaseAfterOperation(*file);
     leaveFile(table);

@@ -107,8 +107,7 @@ int operationBuildAll(ZdbTable& table, const DriverArgs&, DriverResult&) {
   if (openedHere) {
     if (const int error = openTable(table, 0x22); error != kOk) return error;
   }
-  becomeWriter(*table.file);
-  int error = kOk;
+  int error = switchToWriting(*table.file);
   for (std::size_t k = 0; k < table.schema.keys.size() && error == kOk; ++k) {
     const KeyDescriptor& key = table.schema.keys[k];
     if (key.has(kKeyNotMaintained) || key.has(kKeyDynamic)) continue;
@@ -125,7 +124,7 @@ int operationBuildKey(ZdbTable& table, const DriverArgs& args, DriverResult&) {
   if (!table.is(kOpen)) return kFileNotOpen;
   const int k = keyArgument(table, args);
   if (k < 0) return kRecordNotAvailable;
-  becomeWriter(*table.file);
+  if (const int error = switchToWriting(*table.file); error != kOk) return error;
   return buildKey(table, static_cast<std::size_t>(k));
 }
 
@@ -140,7 +139,7 @@ int operationBuildDynamic(ZdbTable& table, const DriverArgs& args, DriverResult&
 }
 
 int operationEmpty(ZdbTable& table, const DriverArgs&, DriverResult&) {
-  becomeWriter(*table.file);
+  if (const int error = switchToWriting(*table.file); error != kOk) return error;
   releaseHeld(table);
   deleteTableRecords(*table.file, table.table);
   writeDefinitionAndStatistics(*table.file, table.table, table.schema);
@@ -150,7 +149,7 @@ int operationEmpty(ZdbTable& table, const DriverArgs&, DriverResult&) {
 }
 
 int operationPack(ZdbTable& table, const DriverArgs&, DriverResult&) {
-  becomeWriter(*table.file);
+  if (const int error = switchToWriting(*table.file); error != kOk) return error;
   if (const int error = flush(*table.file); error != kOk) return error;
   if (!setFileLength(*table.file, fileEnd(table.file->header))) return table.file->error();
   table.current = 0;
@@ -158,21 +157,23 @@ int operationPack(ZdbTable& table, const DriverArgs&, DriverResult&) {
 }
 
 int operationLock(ZdbTable& table, const DriverArgs&, DriverResult&) {
-  return lockTable(*table.file, table.table, std::nullopt);
+  return lockTableFor(*table.file, table.table, std::nullopt);
 }
 
 int operationLockFor(ZdbTable& table, const DriverArgs& args, DriverResult&) {
-  return lockTable(*table.file, table.table, std::max(args.number, 0));
+  return lockTableFor(*table.file, table.table, std::max(args.number, 0));
 }
 
 int operationUnlock(ZdbTable& table, const DriverArgs&, DriverResult&) {
-  releaseIdentifier(*table.file, table.table);
+  unlockTableOf(*table.file, table.table);
   table.state &= ~kExclusive;
   if (exclusiveOpen(table.mode)) table.state |= kExclusive;
   return kOk;
 }
 
-int operationLogout(ZdbTable& table, const DriverArgs& args, DriverResult&) { return logout(table, args.number); }
+int operationLogout(ZdbTable& table, const DriverArgs& args, DriverResult&) {
+  return joinTransaction(table, args.number > 0 ? std::optional<std::int32_t>(args.number) : std::nullopt);
+}
 
 int operationCommit(ZdbTable& table, const DriverArgs&, DriverResult&) {
   const int error = commitTransaction();

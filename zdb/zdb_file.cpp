@@ -4,10 +4,14 @@
 #include "zdb/frame_io.h"
 #include "zdb/internal_error.h"
 #include "zdb/recovery.h"
+#include "zdb/transaction.h"
 
 namespace zdb {
 
-ZdbFile::~ZdbFile() { dropAllPages(*this); }
+ZdbFile::~ZdbFile() {
+  leaveTransaction(*this);
+  dropAllPages(*this);
+}
 
 std::int32_t nextTemporaryNumber(ZdbFile& file) { return --file.temporaryCounter; }
 
@@ -37,14 +41,15 @@ std::unique_ptr<ZdbFile> openZdbFile(const std::string& path, OpenMode mode, int
   auto file = std::make_unique<ZdbFile>();
   file->name = path;
   file->mode = mode;
-  file->shared = mode.sharing == FileSharing::denyNone;
-  file->denyWrite = mode.sharing == FileSharing::denyWrite;
-  file->readerMode = file->readOnly();
   if (ownerText) file->ownerKey = OwnerKey::fromText(*ownerText);
   error = file->dos.open(path, mode);
   if (error != 0) return nullptr;
   file->createdByOpen = file->dos.created();
+  file->locks.emplace(file->dos.descriptor(), static_cast<int>(mode.toDosMode()));
+  // A read/write open starts as a writer, so that it settles a pending area.
+  file->locks->acquireHeaderLock();
   error = reloadHeader(*file);
+  file->locks->releaseHeaderLock();
   if (error != 0) return nullptr;
   return file;
 }

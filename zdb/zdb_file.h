@@ -8,7 +8,12 @@
 //                                    mode.createIfMissing creates an empty file.
 //   closeZdbFile(file)               drops the cache and closes; flush first.
 //   setFileLength(file, fileEnd(file.header))   cut to the committed end (Close)
-//   acquireHeader / releaseHeader    around every operation (header_access.h)
+//   acquireHeader / becomeWriter / releaseHeader  around every operation
+//                                    (header_access.h); automaticReleaseDue
+//                                    says whether the release runs
+//   holdIdentifier / IdentifierClaim / lockTable  rows and tables (identifier_locks.h)
+//   logout / commit / rollback       transactions (transaction.h); the control
+//                                    file's name (transaction_control.h)
 //   findRecord / nextRecord / previousRecord / insertRecord / removeRecord,
 //     PageCursor                     the file's tree (btree.h)
 //   issueId(file)                    identifiers (identifiers.h)
@@ -29,6 +34,7 @@
 #include <optional>
 #include <string>
 
+#include "zdb/lock_region.h"
 #include "zdb/owner_key.h"
 #include "zdb/page_cache.h"
 #include "zdb/posix_file.h"
@@ -41,37 +47,50 @@ struct ZdbFile {
   std::string name;
   OpenMode mode;
 
-  // Locking flags derived from the open mode.
-  bool shared = true;      // deny none
-  bool denyWrite = false;
-  bool readerMode = false; // the next header lock is a reader lock
+  // The locks of this open (shared, deny-write, reader mode, the header lock,
+  // held identifiers): the one record of the file's locking state. Set up
+  // right after the handle opens.
+  std::optional<FileLocks> locks;
+  bool inTransaction = false;  // joined the program's transaction (Logout)
 
   ZdbHeader header = newFileHeader();
   bool dirty = false;          // changed since the last flush
-  bool headerCurrent = false;  // header copy is current (its lock is held)
+  bool headerCurrent = false;  // header copy is current for the header lock held
   bool headerEverRead = false;
   bool createdByOpen = false;
   std::uint64_t committedEnd = kHeaderLength;  // fileEnd at the start of a flush
   std::int32_t temporaryCounter = 0;
   PageCache cache;
   std::map<std::uint32_t, std::uint32_t> relocations;  // home offset -> pending offset
+  std::uint32_t recoveredPendingStart = 0, recoveredPendingEnd = 0;  // the area they describe
   std::optional<OwnerKey> ownerKey;
   int referenceCount = 1;
 
   bool readOnly() const { return mode.access == FileAccess::read; }
+  bool shared() const { return locks->shared(); }
+  bool denyWrite() const { return locks->denyWrite(); }
+  bool readerMode() const { return locks->readerMode(); }
+  // May write frames home now: it holds the writer lock, or nobody else may
+  // write the file. Anyone else only reads, even with write access.
+  bool writesHome() const {
+    return !readOnly() && (!shared() || (locks->headerLockHeld() && !readerMode()));
+  }
   std::size_t changedPageCount() const { return cache.changedCount(); }
   int error() const { return dos.error(); }
 
   ~ZdbFile();
 };
 
-// Opens (or creates, with mode.createIfMissing) the file and reads its header,
-// recovering an interrupted flush. On failure returns null and sets `error`
+// Opens (or creates, with mode.createIfMissing) the file, claims its sharing
+// mode (32 while another open conflicts), and reads its header under the
+// header lock, recovering an interrupted flush; the lock is let go again and
+// the file is left in reader mode. On failure returns null and sets `error`
 // to the DOS error or 36 ("Invalid Data File"); the file object is discarded.
 std::unique_ptr<ZdbFile> openZdbFile(const std::string& path, OpenMode mode, int& error,
                                      std::optional<std::string> ownerText = std::nullopt);
-// Drops the cache and closes the handle (2410 if closing fails). Unflushed
-// changes are lost: flush first.
+// Drops the cache and closes the handle (2410 if closing fails), which drops
+// every lock of the open. Unflushed changes are lost: flush first. A file in
+// the transaction leaves it.
 void closeZdbFile(std::unique_ptr<ZdbFile> file);
 
 // The next temporary page number (-1, -2, ...).

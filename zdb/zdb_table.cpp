@@ -2,8 +2,10 @@
 
 #include <new>
 
+#include "zdb/driver_concurrency.h"
 #include "zdb/error_codes.h"
 #include "zdb/file_registry.h"
+#include "zdb/zdb_file.h"
 
 namespace zdb {
 
@@ -28,9 +30,21 @@ int makeTable(FileDeclaration& declaration) {
 }
 
 void discardTable(ZdbTable* table) {
+  leaveTransaction(*table);
   // At program exit the declarations (globals) may outlive the open files:
   // then the cursor's page is gone and must not be touched.
-  if (!engineAlive()) (void)table->cursor.release();
+  if (!engineAlive()) {
+    (void)table->cursor.release();
+  } else if (table->file != nullptr) {
+    // A table discarded while open (its declaration went away) lets its file go.
+    try {
+      table->cursor->detach();
+      if (table->held != 0) releaseRow(*table->file, table->held);
+      detachFile(*table->file);
+    } catch (...) {
+      // Closing a file at exit: nothing is left to report it to.
+    }
+  }
   delete table;
 }
 

@@ -12,7 +12,9 @@
 #include "zdb/frame_io.h"
 #include "zdb/header_access.h"
 #include "zdb/internal_error.h"
-#include "zdb/locking_hooks.h"
+#include "zdb/lock_region.h"
+#include "zdb/record_kinds.h"
+#include "zdb/transaction_control.h"
 
 namespace zdb::testing {
 namespace {
@@ -113,36 +115,37 @@ TEST(FlushTest, PendingCopiesAreReadUntilAWriterCopiesThemHome) {
 TEST(FlushTest, AnInterruptedFlushWhoseTransactionDidNotCommitIsAbandoned) {
   TempDir dir;
   const std::string path = dir.file("tx.zdb");
-  const std::string markKey = "\xFF";
+  const std::string tcfPath = dir.file("tx.tcf");
+  constexpr std::uint32_t kNumber = 77;
   auto interruptWithMark = [&] {
     auto file = openOrDie(path);
     insertRecord(*file, rec("kept", "1"));
     ASSERT_EQ(flush(*file), 0);
     insertRecord(*file, rec("maybe", "2"));
-    insertRecord(*file, rec(markKey, "tx"));
+    insertRecord(*file, transactionMarkRecord({kNumber, tcfPath}));
     ASSERT_EQ(flushPhase1(*file), 0);
   };
+  {  // the control file still holds the number: the transaction did not commit
+    auto tcf = openOrDie(tcfPath);
+    ZdbRecord number;
+    number.bytes = transactionNumberKey(kNumber);
+    number.keyLength = 4;
+    insertRecord(*tcf, number);
+    ASSERT_EQ(flush(*tcf), 0);
+  }
 
   interruptWithMark();
-  LockingHooks hooks;
-  ZdbRecord seenMark;
-  hooks.transactionCommitted = [&](ZdbFile&, const ZdbRecord& mark) {
-    seenMark = mark;
-    return false;
-  };
-  setLockingHooks(hooks);
   {
     auto file = openOrDie(path);
-    EXPECT_EQ(textOf(seenMark.data()), "tx");
     EXPECT_FALSE(findRecord(*file, keyOf("maybe")));
     EXPECT_TRUE(findRecord(*file, keyOf("kept")));
     EXPECT_FALSE(file->header.hasPendingArea());
   }
-  setLockingHooks({});
 
   std::filesystem::remove(path);
+  std::filesystem::remove(tcfPath);
   interruptWithMark();
-  auto file = openOrDie(path);  // no decision installed: committed
+  auto file = openOrDie(path);  // no control file: committed
   EXPECT_TRUE(findRecord(*file, keyOf("maybe")));
   EXPECT_TRUE(checkFileStructure(*file).empty());
 }
@@ -301,18 +304,22 @@ TEST(FlushTest, ACrashWhileRecoveringIsRecoveredAgain) {
 
 TEST(FlushTest, DenyWriteFilesTakeTheWriterLockWhileCopyingHome) {
   TempDir dir;
-  std::vector<std::string> calls;
-  LockingHooks hooks;
-  hooks.lockForCopy = [&](ZdbFile&) { calls.push_back("lock"); };
-  hooks.unlockAfterCopy = [&](ZdbFile&) { calls.push_back("unlock"); };
-  setLockingHooks(hooks);
-  auto file = openOrDie(dir.file("dw.zdb"), {FileAccess::readWrite, FileSharing::denyWrite, true});
+  const std::string path = dir.file("dw.zdb");
+  auto file = openOrDie(path, {FileAccess::readWrite, FileSharing::denyWrite, true});
+  auto reader = openOrDie(path, readOnlyMode());  // deny write lets readers in
+  const int readerFd = reader->dos.descriptor();
+  std::vector<bool> lockedAtWrite;
+  setWriteObserver([&] { lockedAtWrite.push_back(lockedByOthers(readerFd, kLockRegionStart, kWriterLockLength)); });
   insertRecord(*file, rec("a", "1"));
   EXPECT_EQ(flushPhase1(*file), 0);
-  EXPECT_TRUE(calls.empty());
+  ASSERT_FALSE(lockedAtWrite.empty());
+  EXPECT_EQ(std::count(lockedAtWrite.begin(), lockedAtWrite.end(), true), 0);
+  lockedAtWrite.clear();
   EXPECT_EQ(flushPhase2(*file), 0);
-  EXPECT_EQ(calls, (std::vector<std::string>{"lock", "unlock"}));
-  setLockingHooks({});
+  setWriteObserver(nullptr);
+  ASSERT_FALSE(lockedAtWrite.empty());
+  EXPECT_EQ(std::count(lockedAtWrite.begin(), lockedAtWrite.end(), false), 0);
+  EXPECT_FALSE(lockedByOthers(readerFd, kLockRegionStart, kWriterLockLength));
 }
 
 TEST(DamagedFileTest, TruncatedAndGarbledFramesFailAsInternalErrors) {

@@ -1,0 +1,149 @@
+#include "zdb/transaction.h"
+
+#include <algorithm>
+#include <vector>
+
+#include "zdb/btree.h"
+#include "zdb/error_codes.h"
+#include "zdb/flush.h"
+#include "zdb/frame_io.h"
+#include "zdb/header_access.h"
+#include "zdb/record_kinds.h"
+#include "zdb/transaction_control.h"
+#include "zdb/zdb_file.h"
+
+namespace zdb {
+
+namespace {
+
+std::vector<ZdbFile*>& transactionList() {
+  static std::vector<ZdbFile*> list;
+  return list;
+}
+
+bool hasChanges(const ZdbFile& file) { return file.dirty || file.changedPageCount() != 0; }
+
+std::vector<ZdbFile*> changedFiles() {
+  std::vector<ZdbFile*> changed;
+  for (ZdbFile* file : transactionList()) {
+    if (hasChanges(*file)) changed.push_back(file);
+  }
+  return changed;
+}
+
+// Rewrites the disk header of a file whose first phase ran, without pending
+// bounds: its home offsets still hold the old state.
+int abandonPendingArea(ZdbFile& file) {
+  std::array<std::uint8_t, kHeaderLength> bytes{};
+  if (readAt(file, 0, bytes.data(), bytes.size()) < kHeaderLength) return kAccessDenied;
+  ZdbHeader disk = decodeHeader(bytes.data());
+  disk.pendingStart = disk.pendingEnd = static_cast<std::uint32_t>(fileEnd(disk));
+  bytes = encodeHeader(disk);
+  file.dos.clearError();
+  writeAt(file, 0, bytes.data(), bytes.size());
+  file.dos.commitToDisk();
+  return file.dos.error();
+}
+
+// Abandons the pending areas of the first `count` files; false if one stays.
+bool abandonPendingAreas(const std::vector<ZdbFile*>& files, std::size_t count) {
+  bool all = true;
+  for (std::size_t i = 0; i < count; ++i) {
+    if (abandonPendingArea(*files[i]) != 0) all = false;
+  }
+  return all;
+}
+
+void replaceTransactionMark(ZdbFile& file, const TransactionMark& mark) {
+  const std::uint8_t markKey[] = {kTransactionMark};
+  if (findRecord(file, ByteView(markKey, 1))) removeRecord(file, ByteView(markKey, 1));
+  insertRecord(file, transactionMarkRecord(mark));
+}
+
+int commitAcrossFiles(const std::vector<ZdbFile*>& files) {
+  const std::string tcfName = transactionControlFileName();
+  TransactionControlFile tcf;
+  if (int error = tcf.open(tcfName); error != 0) return error;
+  std::uint32_t number = 0;
+  if (int error = tcf.enter(number); error != 0) return error;
+
+  int error = 0;
+  std::size_t prepared = 0;
+  for (; prepared < files.size(); ++prepared) {
+    ZdbFile& file = *files[prepared];
+    replaceTransactionMark(file, {number, tcfName});
+    if ((error = flushPhase1(file)) != 0) break;
+  }
+  // A file that keeps its pending area must keep rolling back: the number stays.
+  if (error != 0 && !abandonPendingAreas(files, prepared)) return error;
+
+  bool committed = false;
+  const int leaveError = tcf.leave(number, committed);
+  if (error != 0) return error;
+  if (!committed) {
+    abandonPendingAreas(files, files.size());
+    return leaveError;
+  }
+  for (ZdbFile* file : files) {
+    if (int phase2 = flushPhase2(*file); phase2 != 0 && error == 0) error = phase2;
+  }
+  return error;
+}
+
+// Empties the list; files whose changes were not written lose them.
+void endTransaction() {
+  std::vector<ZdbFile*> files;
+  files.swap(transactionList());
+  for (ZdbFile* file : files) {
+    file->inTransaction = false;
+    if (hasChanges(*file)) discardChanges(*file);
+    releaseHeader(*file);
+  }
+}
+
+// Ends the transaction on every way out of commit, an internal error included.
+class TransactionEnd {
+ public:
+  TransactionEnd() = default;
+  TransactionEnd(const TransactionEnd&) = delete;
+  TransactionEnd& operator=(const TransactionEnd&) = delete;
+  ~TransactionEnd() {
+    try {
+      endTransaction();
+    } catch (...) {  // the operation already fails with the first error
+    }
+  }
+};
+
+}  // namespace
+
+int logout(ZdbFile& file, std::optional<std::int32_t> lockWaitSeconds) {
+  if (file.inTransaction) return 0;
+  if (int error = becomeWriter(file); error != 0) return error;
+  if (int error = acquireHeader(file, lockWaitSeconds); error != 0) return error;
+  file.inTransaction = true;
+  transactionList().push_back(&file);
+  return 0;
+}
+
+int commit() {
+  TransactionEnd end;
+  const std::vector<ZdbFile*> changed = changedFiles();
+  if (changed.empty()) return 0;
+  if (changed.size() == 1) return flush(*changed.front());
+  return commitAcrossFiles(changed);
+}
+
+void rollback() {
+  for (ZdbFile* file : transactionList()) discardChanges(*file);
+  endTransaction();
+}
+
+void leaveTransaction(ZdbFile& file) {
+  if (!file.inTransaction) return;
+  auto& list = transactionList();
+  list.erase(std::remove(list.begin(), list.end(), &file), list.end());
+  file.inTransaction = false;
+}
+
+}  // namespace zdb
