@@ -358,7 +358,9 @@ int main(int argc, char** argv) {
     return 2;
   }
   if (!options.profile.empty()) return bench::profileEngine(options);
-  if (options.directory.empty()) {
+  const bool ownDirectory = options.directory.empty();
+  if (ownDirectory) {
+    // Not /tmp, which may live in memory: the durable workloads need a real disk.
     char pattern[] = "/var/tmp/zdb_bench.XXXXXX";
     if (::mkdtemp(pattern) == nullptr) {
       std::perror("mkdtemp");
@@ -372,5 +374,6 @@ int main(int argc, char** argv) {
   std::error_code ignored;
   fs::remove_all(fs::path(options.directory) / "work", ignored);
   fs::remove_all(fs::path(options.directory) / "loaded", ignored);
+  if (ownDirectory) fs::remove(options.directory, ignored);
   return ok ? 0 : 1;
 }
