@@ -8,6 +8,8 @@
 
 namespace zdb {
 
+struct ZdbFile;
+
 using Operation = int (*)(ZdbTable&, const DriverArgs&, DriverResult&);
 
 // Opening and closing (table_open.cpp).
@@ -15,6 +17,8 @@ int openTable(ZdbTable& table, unsigned mode);
 int operationOpen(ZdbTable&, const DriverArgs&, DriverResult&);
 int operationCreate(ZdbTable&, const DriverArgs&, DriverResult&);
 int closeTable(ZdbTable& table);
+// Cuts the DOS file to its committed end (Close, Pack), as a writer.
+int cutToCommittedEnd(ZdbFile& file);
 // The mode denies others writing (deny all or deny write).
 bool exclusiveOpen(unsigned mode);
 int operationClose(ZdbTable&, const DriverArgs&, DriverResult&);

@@ -1,9 +1,6 @@
 // CopyTo, RenameTo and Remove, of whole files or of one table into another
 // ZDB file, and the driver commands of Send.
-#include <fcntl.h>
-#include <unistd.h>
 
-#include <cstdio>
 #include <new>
 #include <string>
 #include <vector>

@@ -168,6 +168,7 @@ int operationDelete(ZdbTable& table, const DriverArgs&, DriverResult&) {
 
 int operationGetByKey(ZdbTable& table, const DriverArgs& args, DriverResult&) {
   const int k = keyArgument(table, args);
+  releaseHeld(table);
   table.current = 0;
   if (k < 0) return kRecordNotFound;
   const auto entry = entryOfBuffer(table, static_cast<std::size_t>(k));

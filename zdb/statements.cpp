@@ -22,7 +22,7 @@ void onTransaction(int code) {
   zdb::ZdbTable* table = zdb::transactionTable();
   if (table == nullptr) {
     zdb::clearErrorState();
-    zdb::postError(zdb::kFileNotOpen, nullptr);
+    zdb::postError(zdb::kFileNotOpen, std::string_view());
     return;
   }
   zdb::dispatch(code, table->declaration, {});

@@ -1,6 +1,4 @@
 // Open, Share, Create, Close and Name.
-#include <limits.h>
-#include <unistd.h>
 
 #include "zdb/btree.h"
 #include "zdb/driver_concurrency.h"
@@ -118,11 +116,20 @@ int operationCreate(ZdbTable& table, const DriverArgs&, DriverResult&) {
   return detach(table);
 }
 
+int cutToCommittedEnd(ZdbFile& file) {
+  if (file.readOnly()) return kOk;
+  if (const int error = switchToWriting(file); error != kOk) return error;
+  if (const int error = flush(file); error != kOk) return error;
+  // Frames of an interrupted flush lie beyond the committed end: keep them.
+  if (!file.writesHome() || file.header.hasPendingArea() || !file.relocations.empty()) return kOk;
+  return setFileLength(file, fileEnd(file.header)) ? kOk : file.error();
+}
+
 int closeTable(ZdbTable& table) {
   ZdbFile& file = *table.file;
   releaseHeld(table);
   int error = flush(file);
-  if (error == kOk && !file.readOnly() && !setFileLength(file, fileEnd(file.header))) error = file.error();
+  if (error == kOk) error = cutToCommittedEnd(file);
   const int releaseError = releaseAfterOperation(file);
   if (error == kOk) error = releaseError;
   leaveTransaction(table);

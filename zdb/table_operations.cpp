@@ -102,22 +102,37 @@ int operationKeyHasDuplicate(ZdbTable& table, const DriverArgs& args, DriverResu
   return kOk;
 }
 
-int operationBuildAll(ZdbTable& table, const DriverArgs&, DriverResult&) {
-  const bool openedHere = !table.is(kOpen);
-  if (openedHere) {
-    if (const int error = openTable(table, 0x22); error != kOk) return error;
-  }
+namespace {
+
+int buildMaintainedKeys(ZdbTable& table) {
   int error = switchToWriting(*table.file);
   for (std::size_t k = 0; k < table.schema.keys.size() && error == kOk; ++k) {
     const KeyDescriptor& key = table.schema.keys[k];
     if (key.has(kKeyNotMaintained) || key.has(kKeyDynamic)) continue;
     error = buildKey(table, k);
   }
-  if (openedHere) {
-    const int closeError = closeTable(table);
-    if (error == kOk) error = closeError;
-  }
   return error;
+}
+
+}  // namespace
+
+int operationBuildAll(ZdbTable& table, const DriverArgs&, DriverResult&) {
+  if (table.is(kOpen)) return buildMaintainedKeys(table);
+  // Not open: the build opens the file for itself, and closes it on every way out.
+  if (const int error = openTable(table, 0x22); error != kOk) return error;
+  int error = kOk;
+  try {
+    error = buildMaintainedKeys(table);
+  } catch (...) {
+    discardChanges(*table.file);
+    try {
+      closeTable(table);
+    } catch (...) {
+    }
+    throw;
+  }
+  const int closeError = closeTable(table);
+  return error != kOk ? error : closeError;
 }
 
 int operationBuildKey(ZdbTable& table, const DriverArgs& args, DriverResult&) {
@@ -150,8 +165,7 @@ int operationEmpty(ZdbTable& table, const DriverArgs&, DriverResult&) {
 
 int operationPack(ZdbTable& table, const DriverArgs&, DriverResult&) {
   if (const int error = switchToWriting(*table.file); error != kOk) return error;
-  if (const int error = flush(*table.file); error != kOk) return error;
-  if (!setFileLength(*table.file, fileEnd(table.file->header))) return table.file->error();
+  if (const int error = cutToCommittedEnd(*table.file); error != kOk) return error;
   table.current = 0;
   return kOk;
 }

@@ -71,7 +71,7 @@ class ZdbTable {
   ZdbFile* file = nullptr;
 
   Sequence sequence;
-  int lastSequenceCode = 0;
+  int lastSequenceCode = 0;  // the last operation that started or moved a sequence
   std::uint32_t current = 0;  // 0: none
   Bytes positionString;
 

@@ -11,6 +11,7 @@
 #include "zdb/flush.h"
 #include "zdb/internal_error.h"
 #include "zdb/record_kinds.h"
+#include "zdb/transaction_control.h"
 #include "zdb/zdb_file.h"
 
 namespace zdbtest {
@@ -246,6 +247,8 @@ TEST(DriverErrors, DamagedFilesGiveErrorsNotCrashes) {
   }
   Close(big);
   const auto size = std::filesystem::file_size(dir.file("big.dat"));
+  std::filesystem::copy_file(dir.file("big.dat"), dir.file("cut.dat"));
+  std::filesystem::resize_file(dir.file("cut.dat"), size / 2);
   {
     std::fstream f(dir.file("big.dat"), std::ios::in | std::ios::out | std::ios::binary);
     for (std::uint64_t at = 1024; at + 64 < size; at += 3000) {
@@ -253,6 +256,15 @@ TEST(DriverErrors, DamagedFilesGiveErrorsNotCrashes) {
       f << std::string(64, '\xA5');
     }
   }
+  People cut("cut.dat");
+  Open(cut, 0x42);
+  if (error() == 0) {
+    SetKey(cut, cut.byNumber());
+    for (int i = 0; i < 700 && error() == 0; ++i) Next(cut);
+    EXPECT_NE(error(), 0);
+    Close(cut);
+  }
+
   Open(big, 0x42);
   int failures = 0;
   if (error() == 0) {
@@ -273,15 +285,46 @@ TEST(DriverErrors, DamagedFilesGiveErrorsNotCrashes) {
   zdb::setRuntimeErrorHandler(nullptr);
 }
 
+TEST(DriverErrors, AddWithoutRowStatisticsTakesItsRowOutAgain) {
+  WorkingDirectory dir;
+  People p;
+  Create(p);
+  {
+    int openError = 0;
+    auto file = zdb::openZdbFile(dir.file("people.dat"), zdb::OpenMode::fromDosMode(0x42), openError);
+    ASSERT_NE(file, nullptr);
+    zdb::removeRecord(*file, zdb::statisticsKey(1, zdb::kDataKind));
+    ASSERT_EQ(zdb::flush(*file), 0);
+    zdb::closeZdbFile(std::move(file));
+  }
+  Open(p, 0x42);
+  ASSERT_EQ(error(), 0);
+  p.set(1, "a", "x", 1, "notes");
+  Add(p);
+  EXPECT_EQ(error(), zdb::kAccessDenied);
+  EXPECT_EQ(KeyRecords(p, p.byNumber()), 0);
+  SetFile(p);
+  EXPECT_TRUE(AtEnd(p));
+  Close(p);
+}
+
 TEST(DriverErrors, ErrorStateFollowsEveryCall) {
   WorkingDirectory dir;
   People p;
   GetByRecord(p, 1);
   EXPECT_EQ(error(), zdb::kFileNotOpen);
   EXPECT_EQ(zdb::lastErrorText(), "File Not Open");
+  EXPECT_EQ(zdb::lastErrorFileLabel(), "people.dat");
+  zdb::setFileLabelResolver([](const zdb::FileDeclaration&) { return std::string("PEOPLE"); });
+  EXPECT_EQ(zdb::lastErrorFileLabel(), "PEOPLE");
   createAndOpen(p);
   EXPECT_EQ(error(), 0);
   EXPECT_EQ(zdb::lastErrorText(), "");
+  EXPECT_EQ(zdb::lastErrorFileLabel(), "PEOPLE");  // a success keeps the file of the last error
+  zdb::postError(zdb::kAccessDenied, "elsewhere");
+  EXPECT_EQ(zdb::lastErrorFile(), nullptr);
+  EXPECT_EQ(zdb::lastErrorFileLabel(), "elsewhere");
+  zdb::setFileLabelResolver(nullptr);
   Close(p);
 }
 
@@ -308,6 +351,63 @@ TEST(DriverTransactions, CommitWritesAndRollbackForgets) {
   Commit();  // no transaction
   EXPECT_EQ(error(), zdb::kFileNotOpen);
   Close(p);
+}
+
+TEST(DriverTransactions, TwoFilesCommitTogetherAndRollBackTogether) {
+  WorkingDirectory dir;
+  People a("a.dat"), b("b.dat");
+  Send(a, "TCF=" + dir.file("test.tcf"));
+  createAndOpen(a);
+  createAndOpen(b);
+  Logout(1, a);
+  Logout(1, b);
+  ASSERT_EQ(error(), 0);
+  a.set(1, "a", "x", 1);
+  Add(a);
+  b.set(1, "b", "x", 1);
+  Add(b);
+  Commit();
+  ASSERT_EQ(error(), 0);
+  Logout(1, a);
+  Logout(1, b);
+  a.set(2, "a2", "x", 1);
+  Add(a);
+  b.set(2, "b2", "x", 1);
+  Add(b);
+  Rollback();
+  Close(a);
+  Close(b);
+  for (People* p : {&a, &b}) {
+    Open(*p, 0x40);
+    EXPECT_EQ(Records(*p), 1);
+    Close(*p);
+  }
+  Send(a, std::string("TCF=") + zdb::kDefaultTransactionControlFile);
+}
+
+TEST(DriverLifetime, ProgramEndsWithTablesStillOpen) {
+  WorkingDirectory dir;
+  const pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    // Declarations are globals: their table objects go during static
+    // destruction, after the engine's own state.
+    static People open("open.dat"), joined("joined.dat");
+    Create(open);
+    Open(open, 0x42);
+    open.set(1, "a", "x", 1);
+    Add(open);
+    Hold(open);
+    GetByRecord(open, 2);
+    Create(joined);
+    Open(joined, 0x42);
+    Logout(1, joined);
+    std::exit(error() == 0 ? 0 : 1);
+  }
+  int status = 0;
+  waitpid(child, &status, 0);
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 0);
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 #include "tests/zdb/driver_fixture.h"
 #include "zdb/driver.h"
 #include "zdb/error_codes.h"
+#include "zdb/transaction_control.h"
 
 namespace zdbtest {
 namespace {
@@ -93,6 +94,74 @@ TEST(Driver, PreviousAndAtStartAtEnd) {
   EXPECT_TRUE(AtEnd(p));
   Next(p);
   EXPECT_EQ(error(), zdb::kRecordNotAvailable);
+  Close(p);
+}
+
+TEST(Driver, SequenceStarts) {
+  WorkingDirectory dir;
+  People p;
+  createAndOpen(p);
+  // Records 2..7 hold numbers 60, 50, ... 10; cities alternate.
+  for (int i = 0; i < 6; ++i) {
+    p.set(60 - 10 * i, "n" + std::to_string(i), i % 2 ? "b" : "a", i);
+    Add(p);
+  }
+  const auto first = [&] {
+    Next(p);
+    return error() == 0 ? p.number() : -1;
+  };
+  SetFileAt(p, 4);
+  EXPECT_EQ(first(), 40);
+  EXPECT_EQ(first(), 30);
+  SetFileAt(p, 0);
+  EXPECT_EQ(first(), 60);
+  SetFileAt(p, 99);  // beyond the last record: the last one
+  Previous(p);
+  EXPECT_EQ(p.number(), 10);
+
+  p.setLong(kNumberAt, 35);
+  SetKeyAt(p, p.byNumber());  // no exact match: the next value
+  EXPECT_EQ(first(), 40);
+  p.setLong(kNumberAt, 20);
+  SetFileByKey(p, p.byNumber());  // found by key, then record order
+  EXPECT_EQ(first(), 20);
+  EXPECT_EQ(first(), 10);
+  EXPECT_EQ(first(), -1);
+
+  SetKeyAtRecord(p, p.byCity(), 5);  // the entry of record 5 (city b, number 30)
+  EXPECT_EQ(first(), 30);
+  EXPECT_EQ(first(), 10);
+  p.setText(kCityAt, kCityLength, "a");
+  SetKeyAtValueRecord(p, p.byCity(), 4);
+  EXPECT_EQ(first(), 40);
+  EXPECT_EQ(first(), 20);
+  SetKeyAtRecord(p, p.byCity(), 0);  // as SetKey
+  EXPECT_EQ(first(), 60);
+  Skip(p, 2);
+  EXPECT_EQ(first(), 50);
+  Close(p);
+}
+
+TEST(Driver, KeyNotMaintainedWaitsForItsBuild) {
+  WorkingDirectory dir;
+  People p;
+  p.keys[3].flags |= zdb::kKeyNotMaintained;
+  createAndOpen(p);
+  for (int i = 1; i <= 5; ++i) {
+    p.set(i, "n" + std::to_string(i), "c", i);
+    Add(p);
+  }
+  EXPECT_EQ(KeyRecords(p, p.byScore()), 0);
+  Close(p);
+  Open(p, 0x12);
+  BuildAll(p);  // leaves the key alone
+  EXPECT_EQ(KeyRecords(p, p.byScore()), 0);
+  BuildKey(p, p.byScore());
+  ASSERT_EQ(error(), 0);
+  EXPECT_EQ(KeyRecords(p, p.byScore()), 5);
+  SetKey(p, p.byScore());
+  Next(p);
+  EXPECT_EQ(p.number(), 5);
   Close(p);
 }
 
@@ -374,6 +443,10 @@ TEST(Driver, SendCommands) {
   Send(p, "FREEFILE");
   EXPECT_EQ(error(), 0);
   EXPECT_EQ(p.table, nullptr);
+
+  EXPECT_EQ(Send(p, "TCF=" + dir.file("other.tcf")), "");
+  EXPECT_EQ(zdb::transactionControlFileName(), dir.file("other.tcf"));
+  Send(p, std::string("TCF=") + zdb::kDefaultTransactionControlFile);
 
   const auto& r = zdb::driverRegistration();
   EXPECT_EQ(r.name, "ZDB");

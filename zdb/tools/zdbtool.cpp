@@ -2,7 +2,6 @@
 //   zdbtool check FILE   prints every fault found; exits 1 when there is any
 //   zdbtool dump FILE    lists the tables, definitions, rows and memos
 //   zdbtool sample DIR N [--seed S]   fills DIR's five data files with a sample
-#include <cstdio>
 #include <iostream>
 #include <string>
 
