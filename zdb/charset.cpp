@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstring>
 #include <numeric>
 #include <string_view>
 
@@ -202,10 +203,21 @@ const SetTables& tablesOf(CharSet set) {
   return set == CharSet::kAnsi ? ansi : oem;
 }
 
+using ByteMap = std::array<std::uint8_t, 256>;
+
 struct ConversionTables {
-  std::array<std::uint8_t, 256> ansiToOem{};
-  std::array<std::uint8_t, 256> oemToAnsi{};
+  ByteMap ansiToOem{};
+  ByteMap oemToAnsi{};
+  bool ansiToOemKeepsAscii = false;
+  bool oemToAnsiKeepsAscii = false;
 };
+
+bool keepsAscii(const ByteMap& map) {
+  for (int c = 0; c < 0x80; ++c) {
+    if (map[static_cast<std::size_t>(c)] != c) return false;
+  }
+  return true;
+}
 
 const ConversionTables& conversions() {
   static const ConversionTables tables = [] {
@@ -215,9 +227,27 @@ const ConversionTables& conversions() {
       t.ansiToOem[b] = nearestByte(ansiToUnicode(b), CharSet::kOem);
       t.oemToAnsi[b] = nearestByte(oemToUnicode(b), CharSet::kAnsi);
     }
+    t.ansiToOemKeepsAscii = keepsAscii(t.ansiToOem);
+    t.oemToAnsiKeepsAscii = keepsAscii(t.oemToAnsi);
     return t;
   }();
   return tables;
+}
+
+// Every row read or written goes through here, and its text is mostly ASCII,
+// which both sets share: when the map keeps ASCII, whole 8-byte words of it
+// are left as they are.
+void convertInPlace(std::span<std::uint8_t> text, const ByteMap& map, bool mapKeepsAscii) {
+  std::size_t i = 0;
+  if (mapKeepsAscii) {
+    for (; i + 8 <= text.size(); i += 8) {
+      std::uint64_t word;
+      std::memcpy(&word, text.data() + i, sizeof word);
+      if ((word & 0x8080808080808080ull) == 0) continue;
+      for (std::size_t j = i; j < i + 8; ++j) text[j] = map[text[j]];
+    }
+  }
+  for (; i < text.size(); ++i) text[i] = map[text[i]];
 }
 
 }  // namespace
@@ -258,11 +288,13 @@ std::uint8_t ansiToOem(std::uint8_t c) { return conversions().ansiToOem[c]; }
 std::uint8_t oemToAnsi(std::uint8_t c) { return conversions().oemToAnsi[c]; }
 
 void ansiToOem(std::span<std::uint8_t> text) {
-  for (std::uint8_t& c : text) c = ansiToOem(c);
+  const ConversionTables& t = conversions();
+  convertInPlace(text, t.ansiToOem, t.ansiToOemKeepsAscii);
 }
 
 void oemToAnsi(std::span<std::uint8_t> text) {
-  for (std::uint8_t& c : text) c = oemToAnsi(c);
+  const ConversionTables& t = conversions();
+  convertInPlace(text, t.oemToAnsi, t.oemToAnsiKeepsAscii);
 }
 
 CharClass charClass(std::uint8_t c, CharSet set) { return tablesOf(set).classes[c]; }

@@ -106,9 +106,24 @@ int failOnDamage(ZdbTable& table, const InternalError* internal) {
   return kInvalidDataFile;
 }
 
+// Operations that only set the next read's flags or report the current
+// record touch no page, so they need neither the header lock nor a fresh
+// header (a browse calls SkipMemos before every read of a list).
+bool touchesNoPage(int code) {
+  switch (code) {
+    case kHold:
+    case kHoldFor:
+    case kWatch:
+    case kSkipMemos:
+    case kPosition:
+    case kKeyPosition: return true;
+    default: return false;
+  }
+}
+
 int runOperation(int code, ZdbTable& table, const DriverArgs& args, DriverResult& result) {
   try {
-    if (table.is(kOpen) && table.file != nullptr) {
+    if (table.is(kOpen) && table.file != nullptr && !touchesNoPage(code)) {
       if (const int error = beginOperation(*table.file); error != kOk) return error;
     }
     return operationOf(code)(table, args, result);

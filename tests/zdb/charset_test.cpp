@@ -38,6 +38,27 @@ TEST(OemConversion, TextBothSetsHaveRoundTrips) {
   }
 }
 
+TEST(OemConversion, WholeTextsConvertAsTheirBytesDoAtEveryOffsetAndLength) {
+  // Rows are converted field by field: fields of any length at any offset,
+  // with single accented letters among long stretches of ASCII.
+  std::vector<std::uint8_t> row(300);
+  for (std::size_t i = 0; i < row.size(); ++i) {
+    row[i] = static_cast<std::uint8_t>(i % 19 == 5 ? 0x80 + i % 128 : 'a' + i % 26);
+  }
+  for (std::size_t at = 0; at < 17; ++at) {
+    for (std::size_t length : {0u, 1u, 7u, 8u, 9u, 15u, 16u, 17u, 64u, 250u}) {
+      std::vector<std::uint8_t> toOem(row.begin() + at, row.begin() + at + length);
+      std::vector<std::uint8_t> toAnsi = toOem;
+      ansiToOem(toOem);
+      oemToAnsi(toAnsi);
+      for (std::size_t i = 0; i < length; ++i) {
+        ASSERT_EQ(toOem[i], ansiToOem(row[at + i])) << at << " " << length << " " << i;
+        ASSERT_EQ(toAnsi[i], oemToAnsi(row[at + i])) << at << " " << length << " " << i;
+      }
+    }
+  }
+}
+
 TEST(OemConversion, CharactersTheOemSetLacksBecomeTheirNearestReplacement) {
   struct Case {
     std::uint8_t ansi;

@@ -1,0 +1,47 @@
+// What one benchmark run is made of: the workloads, the two stores they run
+// on (the engine, SQLite with its rollback journal or its write-ahead log),
+// the sizes of a run, and what a run reports back from its child process.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "tools/sample/sample_content.h"
+
+namespace bench {
+
+enum class Workload {
+  kBulkLoad,        // W1: every contact inside one transaction
+  kBulkLoadStream,  // W1: the same in the engine's stream mode
+  kDurableAdds,     // W2: each add on disk before the next
+  kKeyScan,         // W3: every contact in last-name order, without memos
+  kLookups,         // W4: random look-ups by last name
+  kChanges,         // W5: random changes of a row and its memo inside one transaction
+};
+
+enum class Store { kEngine, kSqliteJournal, kSqliteWal };
+
+struct BenchSizes {
+  std::uint32_t contacts = 100000;
+  std::uint32_t durableAdds = 1000;
+  std::uint32_t lookups = 100000;
+  std::uint32_t changes = 10000;
+  std::uint64_t seed = 1;
+};
+
+// Filled in the child that ran the workload and sent back through a pipe,
+// hence plain data only.
+struct Outcome {
+  double seconds = 0;          // the measured part only
+  std::uint64_t diskCommits = 0;  // fsync and fdatasync calls in the measured part
+  std::uint64_t fileBytes = 0;    // the store's files after the run
+  std::uint64_t rowsSeen = 0;     // rows written, read or found: both stores must agree
+  char error[240] = {};           // empty when the run succeeded
+};
+
+void fail(Outcome& outcome, const std::string& message);
+
+// The contact a random draw of workload `stream` picks for its step `step`.
+std::uint32_t randomContact(const BenchSizes& sizes, std::uint32_t stream, std::uint32_t step);
+
+}  // namespace bench
