@@ -13,4 +13,8 @@ namespace data {
 
 inline constexpr std::array<DataFile*, 5> kDataFiles = {&zorb, &ASSOC, &RELATIONS, &Specials_Days, &bug_report};
 
+// The data layer's start-up step: the engine names a failing file by its
+// label ("zorb", "ASSOC", ...) in the error state that messages quote.
+void installFileLabels();
+
 }  // namespace data

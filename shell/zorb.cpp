@@ -4,6 +4,7 @@
 #include <QApplication>
 #include <QIcon>
 
+#include "data/files.h"
 #include "shell/call_state.h"
 #include "shell/main_frame.h"
 #include "shell/procedures.h"
@@ -20,6 +21,7 @@ int main(int argc, char** argv) {
 
   // 2. The modules' start-up steps.
   call::clearCallState();
+  data::installFileLabels();
   registerWorkingProcedures();
 
   // 3. The help file, without showing help.

@@ -1,23 +1,18 @@
 #include "shell/runtime/file_error.h"
 
-#include "zdb/error_codes.h"
+#include "zdb/engine_error.h"
 
+// The engine keeps the one record of how the last file operation ended; the
+// runtime's service reads and posts through it, so windows and messages never
+// see a second, stale copy.
 namespace runtime {
 
-namespace {
-int lastCode = 0;
-std::string lastFile;
-}  // namespace
+void postFileError(int code, std::string_view fileLabel) { zdb::postError(code, fileLabel); }
 
-void postFileError(int code, std::string_view fileLabel) {
-  lastCode = code;
-  if (code != 0) lastFile = std::string(fileLabel);
-}
+int errorCode() { return zdb::lastErrorCode(); }
 
-int errorCode() { return lastCode; }
+std::string errorText() { return std::string(zdb::lastErrorText()); }
 
-std::string errorText() { return lastCode == 0 ? std::string() : std::string(zdb::errorText(lastCode)); }
-
-std::string errorFile() { return lastFile; }
+std::string errorFile() { return zdb::lastErrorFileLabel(); }
 
 }  // namespace runtime

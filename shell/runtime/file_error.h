@@ -1,6 +1,7 @@
 // The error state of the last file operation: its code (0 after success), the
-// code's text and the label of the file that failed. Plain C++, so the engine
-// and the data layer post into it and the windows and reports read it.
+// code's text and the label of the file that failed, as windows, messages and
+// reports read it. It is the storage engine's own error state, seen through
+// the runtime; plain C++, so layers without Qt post into it too.
 #pragma once
 
 #include <string>

@@ -8,6 +8,7 @@
 #include "shell/runtime/control.h"
 #include "shell/runtime/message_box.h"
 #include "shell/runtime/window.h"
+#include "zdb/engine_messages.h"
 #include "zdb/internal_error.h"
 
 namespace runtime {
@@ -16,6 +17,10 @@ namespace {
 
 QCoro::Task<void> showRuntimeError(std::string title, std::string text) {
   co_await message(fromAnsi(text), fromAnsi(title), Icon::kHand, kOk);
+}
+
+QCoro::Task<void> showEngineMessage(std::string title, std::string text) {
+  co_await message(fromAnsi(text), fromAnsi(title), Icon::kInformation, kOk);
 }
 
 QCoro::Task<void> runAndQuit(Procedure first) {
@@ -41,10 +46,13 @@ void setLook() {
 
 void initialiseRuntime() {
   setLook();
+  // Both are reported from inside code that goes on at once: each box comes
+  // up as a thread of its own.
   zdb::setRuntimeErrorHandler([](const std::string& title, const std::string& text) {
-    // Reported from inside code that goes on at once: the box comes up as a
-    // thread of its own.
     start([title, text] { return showRuntimeError(title, text); });
+  });
+  zdb::setMessageBoxHandler([](const std::string& title, const std::string& text) {
+    start([title, text] { return showEngineMessage(title, text); });
   });
 }
 
