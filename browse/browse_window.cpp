@@ -47,8 +47,8 @@ QCoro::Task<void> BrowseWindow::run() {
 }
 
 // Called for selection, the Select button shows and is the default button;
-// otherwise it stays hidden and disabled, and its key (Enter) is left to the
-// other controls.
+// otherwise it stays hidden and disabled (which leaves its key, Enter, to the
+// other controls).
 void BrowseWindow::adjustSelectButton(runtime::WindowDefinition& definition) const {
   for (runtime::ControlDefinition& control : definition.controls) {
     if (settings_.selectButton == 0 || control.field != settings_.selectButton) continue;
@@ -58,7 +58,6 @@ void BrowseWindow::adjustSelectButton(runtime::WindowDefinition& definition) con
     } else {
       control.flags |= runtime::kHidden | runtime::kDisabled;
       control.flags &= ~runtime::kDefaultButton;
-      control.key = {};
     }
   }
 }

@@ -23,6 +23,31 @@ namespace runtime {
 
 namespace {
 
+// A hidden or disabled button gives up its key, so that the key reaches the
+// other controls (Enter on an entry beside a hidden Select button).
+class ShortcutFollowsButton : public QObject {
+ public:
+  ShortcutFollowsButton(QShortcut* shortcut, QAbstractButton* button) : QObject(shortcut), shortcut_(shortcut) {
+    button->installEventFilter(this);
+    follow(button);
+  }
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    const QEvent::Type type = event->type();
+    if (type == QEvent::EnabledChange || type == QEvent::ShowToParent || type == QEvent::HideToParent) {
+      follow(static_cast<QAbstractButton*>(watched));
+    }
+    return false;
+  }
+
+ private:
+  void follow(const QAbstractButton* button) { shortcut_->setEnabled(button->isEnabled() && !button->isHidden()); }
+
+  QShortcut* shortcut_;
+};
+
+
 bool takesFocus(ControlKind kind) {
   switch (kind) {
     case ControlKind::kEntry:
@@ -258,6 +283,7 @@ void Window::connectControl(Control& control) {
       connect(shortcut, &QShortcut::activated, button, [button] {
         if (button->isEnabled() && button->isVisible()) button->click();
       });
+      new ShortcutFollowsButton(shortcut, button);
     }
     return;
   }
