@@ -198,6 +198,15 @@ void splitIfNeeded(ZdbFile& file, std::int32_t number) {
   split(file, number);
 }
 
+// A page whose records changed: its estimate and frame are renewed, and it
+// splits when it grew too large.
+void settleChangedPage(ZdbFile& file, ZdbPage& page) {
+  page.recomputeEstimate();
+  page.frame.reset();
+  markChanged(page);
+  splitIfNeeded(file, page.number);
+}
+
 void insertAtLevel(ZdbFile& file, ZdbRecord record, std::int32_t child, std::uint8_t level) {
   const std::vector<PathStep> path = descend(file, record.key(), level);
   ZdbPage* page = getPage(file, path.back().number);
@@ -209,10 +218,7 @@ void insertAtLevel(ZdbFile& file, ZdbRecord record, std::int32_t child, std::uin
     page->records.insert(page->records.begin() + static_cast<std::ptrdiff_t>(at), std::move(record));
     if (!page->isLeaf()) page->children.insert(page->children.begin() + static_cast<std::ptrdiff_t>(at), child);
   }
-  page->recomputeEstimate();
-  page->frame.reset();
-  markChanged(*page);
-  splitIfNeeded(file, path.back().number);
+  settleChangedPage(file, *page);
 }
 
 }  // namespace
@@ -262,6 +268,16 @@ void insertRecord(ZdbFile& file, ZdbRecord record) {
   // that cannot be split; refuse it before the tree changes.
   if (kPageHeaderLength + record.totalLength() + 5 > kSplitAbove) failCheck(1349);
   insertAtLevel(file, std::move(record), 0, 0);
+}
+
+bool changeRecord(ZdbFile& file, ByteView key, const std::function<bool(ZdbRecord&)>& change) {
+  const std::vector<PathStep> path = descend(file, key, 0);
+  ZdbPage* leaf = getPage(file, path.back().number);
+  const std::size_t at = firstAtOrAbove(*leaf, key);
+  if (at == leaf->records.size() || !sameKey(leaf->records[at].key(), key)) return false;
+  if (!change(leaf->records[at])) return false;
+  settleChangedPage(file, *leaf);
+  return true;
 }
 
 void removeRecord(ZdbFile& file, ByteView key) {

@@ -13,6 +13,11 @@
 //                                      (may be the empty record: the start)
 //   insertRecord(file, record)         adds, or replaces the record with the
 //                                      same key
+//   changeRecord(file, key, change)    lets change alter the record with
+//                                      that key where it lies, in one descent
+//                                      (its key stays as it is); false when
+//                                      no record has that key or change
+//                                      returns false, having altered nothing
 //   removeRecord(file, key)            765 when no record has that key (and
 //                                      for the empty record, which stays)
 // Bracket each operation with acquireHeader()/releaseHeader() (header_access.h).
@@ -21,6 +26,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 
 #include "zdb/page_cache.h"
@@ -34,6 +40,7 @@ std::optional<ZdbRecord> findRecord(ZdbFile& file, ByteView key);
 std::optional<ZdbRecord> nextRecord(ZdbFile& file, ByteView key, PageCursor* cursor = nullptr);
 std::optional<ZdbRecord> previousRecord(ZdbFile& file, ByteView key, PageCursor* cursor = nullptr);
 void insertRecord(ZdbFile& file, ZdbRecord record);
+bool changeRecord(ZdbFile& file, ByteView key, const std::function<bool(ZdbRecord&)>& change);
 void removeRecord(ZdbFile& file, ByteView key);
 
 // The index page that holds the child number `number` of `page`, found by

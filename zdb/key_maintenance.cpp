@@ -63,11 +63,7 @@ int maintainEntries(ZdbTable& table, const Bytes* newRow, const Bytes* oldRow, s
         --change;
       }
     }
-    if (change != 0) {
-      Statistics statistics = keyStatistics(table, k);
-      statistics.count = static_cast<std::uint32_t>(static_cast<std::int64_t>(statistics.count) + change);
-      setKeyStatistics(table, k, statistics);
-    }
+    if (change != 0) adjustKeyCount(table, k, change);
   }
   return kOk;
 }

@@ -82,4 +82,11 @@ void setKeyStatistics(ZdbTable& table, std::size_t key, const Statistics& statis
   writeTableStatistics(*table.file, table.table, table.schema.keys[key].number, statistics);
 }
 
+void adjustKeyCount(ZdbTable& table, std::size_t key, int change) {
+  if (!dynamicTree(table, key) && adjustTableCount(*table.file, table.table, table.schema.keys[key].number, change)) return;
+  Statistics statistics = keyStatistics(table, key);
+  statistics.count = countAfter(statistics.count, change);
+  setKeyStatistics(table, key, statistics);
+}
+
 }  // namespace zdb

@@ -21,5 +21,8 @@ std::optional<ZdbRecord> previousEntry(ZdbTable& table, std::size_t key, ByteVie
 
 Statistics keyStatistics(ZdbTable& table, std::size_t key);
 void setKeyStatistics(ZdbTable& table, std::size_t key, const Statistics& statistics);
+// Adds `change` to the key's entry count; a statistics record that is missing
+// or reads as none counts from zero and is written afresh.
+void adjustKeyCount(ZdbTable& table, std::size_t key, int change);
 
 }  // namespace zdb

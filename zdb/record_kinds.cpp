@@ -162,6 +162,14 @@ std::optional<Statistics> readStatistics(const ZdbRecord& record) {
   return Statistics{u32Le(record.data().data()), u32Le(record.data().data() + 4)};
 }
 
+void rewriteStatistics(ZdbRecord& record, const Statistics& statistics) {
+  std::uint8_t* data = record.bytes.data() + record.keyLength;
+  for (int i = 0; i < 4; ++i) {
+    data[i] = static_cast<std::uint8_t>(statistics.count >> (8 * i));
+    data[4 + i] = static_cast<std::uint8_t>(statistics.rebuildMark >> (8 * i));
+  }
+}
+
 Bytes definitionBlockKey(std::uint32_t table, std::uint16_t block) {
   Bytes key = tableKey(table, kDefinitionKind);
   putU16Le(key, block);

@@ -26,11 +26,7 @@ Bytes buffer(const ZdbTable& table) {
 
 // Adds `change` to the data count; false when the table has no data statistics.
 bool adjustDataCount(ZdbTable& table, int change) {
-  auto statistics = readTableStatistics(*table.file, table.table, kDataKind);
-  if (!statistics) return false;
-  statistics->count = static_cast<std::uint32_t>(static_cast<std::int64_t>(statistics->count) + change);
-  writeTableStatistics(*table.file, table.table, kDataKind, *statistics);
-  return true;
+  return adjustTableCount(*table.file, table.table, kDataKind, change);
 }
 
 int addRow(ZdbTable& table, bool append) {

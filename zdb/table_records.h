@@ -34,6 +34,11 @@ int compareStoredDefinition(ZdbFile& file, std::uint32_t table, const TableSchem
 // reads as none.
 std::optional<Statistics> readTableStatistics(ZdbFile& file, std::uint32_t table, std::uint8_t keyOrData);
 void writeTableStatistics(ZdbFile& file, std::uint32_t table, std::uint8_t keyOrData, const Statistics& statistics);
+// Adds `change` to the count of the statistics record with a single look-up;
+// false, and nothing written, when the record is missing or reads as none.
+bool adjustTableCount(ZdbFile& file, std::uint32_t table, std::uint8_t keyOrData, int change);
+// A count with `change` added, wrapping as the stored 32-bit count does.
+std::uint32_t countAfter(std::uint32_t count, int change);
 
 // Calls visit for every record whose key starts with `prefix`, in key order.
 // visit returns false to stop.
