@@ -24,14 +24,6 @@ using namespace data;
 using namespace data_test;
 using Box = QMessageBox;
 
-bool enterFiles(FileUse& use, std::vector<DataFile*> files) {
-  bool entered = false;
-  ProgramThread run;
-  run.start([&]() -> QCoro::Task<void> { entered = co_await use.enter(files); });
-  EXPECT_TRUE(run.finish());
-  return entered;
-}
-
 // The result of a checked routine and the boxes it showed, all answered OK.
 struct Outcome {
   int result = -1;

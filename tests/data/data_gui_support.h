@@ -12,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include "data/file_use.h"
 #include "shell/runtime/halt.h"
 #include "shell/runtime/thread.h"
 #include "tests/support/gui_helpers.h"
@@ -85,5 +86,14 @@ struct ProgramThread {
   }
   bool finish() { return testing_gui::pumpUntil([this] { return done; }); }
 };
+
+// Enters `files` the way a procedure does; the use is kept in `use`.
+inline bool enterFiles(data::FileUse& use, std::vector<data::DataFile*> files) {
+  bool entered = false;
+  ProgramThread run;
+  run.start([&]() -> QCoro::Task<void> { entered = co_await use.enter(files); });
+  EXPECT_TRUE(run.finish());
+  return entered;
+}
 
 }  // namespace data_test

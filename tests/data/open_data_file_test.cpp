@@ -22,15 +22,6 @@ using namespace data;
 using namespace data_test;
 using Box = QMessageBox;
 
-// Enters `files` the way a procedure does; the use is kept in `use`.
-bool enterFiles(FileUse& use, std::vector<DataFile*> files) {
-  bool entered = false;
-  ProgramThread run;
-  run.start([&]() -> QCoro::Task<void> { entered = co_await use.enter(files); });
-  EXPECT_TRUE(run.finish());
-  return entered;
-}
-
 bool isOpen(DataFile& file) {
   statements::Records(file);
   return zdb::lastErrorCode() == 0;
