@@ -41,17 +41,15 @@ void ZdbPage::recomputeEstimate() {
 }
 
 ZdbPage* PageCache::find(std::int32_t number) const {
-  for (const auto& p : chains_[chainOf(number)]) {
-    if (p->number == number) return p.get();
-  }
-  return nullptr;
+  const auto it = pages_.find(number);
+  return it == pages_.end() ? nullptr : it->second.get();
 }
 
 ZdbPage* PageCache::adopt(std::unique_ptr<ZdbPage> page) {
   ZdbPage* raw = page.get();
   raw->loadTime = raw->touchTime = counter_;
   raw->listPosition = clean_.insert(clean_.end(), raw);
-  chains_[chainOf(raw->number)].push_back(std::move(page));
+  pages_.emplace(raw->number, std::move(page));
   return raw;
 }
 
@@ -132,28 +130,23 @@ void dropPage(ZdbPage& page) {
   detachCursors(page);
   PageCache& cache = page.file->cache;
   (page.changed ? cache.changed_ : cache.clean_).erase(page.listPosition);
-  auto& chain = cache.chains_[PageCache::chainOf(page.number)];
-  chain.erase(std::find_if(chain.begin(), chain.end(), [&](const auto& p) { return p.get() == &page; }));
+  cache.pages_.erase(page.number);
 }
 
 void dropAllPages(ZdbFile& file) {
   PageCache& cache = file.cache;
-  for (auto& chain : cache.chains_) {
-    for (auto& p : chain) detachCursors(*p);
-    chain.clear();
-  }
+  for (auto& [number, page] : cache.pages_) detachCursors(*page);
+  cache.pages_.clear();
   cache.clean_.clear();
   cache.changed_.clear();
 }
 
 void rekeyPage(ZdbPage& page, std::int32_t number) {
   PageCache& cache = page.file->cache;
-  auto& from = cache.chains_[PageCache::chainOf(page.number)];
-  auto it = std::find_if(from.begin(), from.end(), [&](const auto& p) { return p.get() == &page; });
-  std::unique_ptr<ZdbPage> owned = std::move(*it);
-  from.erase(it);
+  auto node = cache.pages_.extract(page.number);
   page.number = number;
-  cache.chains_[PageCache::chainOf(number)].push_back(std::move(owned));
+  node.key() = number;
+  cache.pages_.insert(std::move(node));
 }
 
 }  // namespace zdb

@@ -1,14 +1,14 @@
 // The page cache of one ZDB file: decoded pages (ZdbPage) found by number
-// through 100 hash chains, a clean list in least-recently-used order that
+// through a hash table, a clean list in least-recently-used order that
 // eviction takes from, and a changed list whose pages are never evicted
 // until a flush writes them.
 #pragma once
 
-#include <array>
 #include <cstdint>
 #include <list>
 #include <memory>
 #include <optional>
+#include <unordered_map>
 #include <vector>
 
 #include "zdb/record.h"
@@ -59,8 +59,6 @@ void detachCursors(ZdbPage& page);
 
 class PageCache {
  public:
-  static constexpr int kChains = 100;
-
   ZdbPage* find(std::int32_t number) const;
   std::size_t cleanCount() const { return clean_.size(); }
   std::size_t changedCount() const { return changed_.size(); }
@@ -78,11 +76,12 @@ class PageCache {
   friend void rekeyPage(ZdbPage& page, std::int32_t number);
   friend void evictIdlePages(ZdbFile& file);
 
-  static int chainOf(std::int32_t number) { return static_cast<int>((static_cast<std::uint32_t>(number) & 0xFFFF) % kChains); }
   ZdbPage* adopt(std::unique_ptr<ZdbPage> page);
   void touch(ZdbPage& page);
 
-  std::array<std::vector<std::unique_ptr<ZdbPage>>, kChains> chains_;
+  // A transaction keeps thousands of changed pages cached: finding one must
+  // not walk a chain.
+  std::unordered_map<std::int32_t, std::unique_ptr<ZdbPage>> pages_;
   std::list<ZdbPage*> clean_;    // head: least recently used
   std::list<ZdbPage*> changed_;
   std::uint32_t counter_ = 0;
