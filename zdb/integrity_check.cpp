@@ -116,8 +116,10 @@ class StructureCheck {
       if (!child->records.empty() && keyLess(child->records.front().key(), records[i].key())) {
         note("the separator of " + pageName(childNumber) + " is above its first record");
       }
-      const Bytes childLower(records[i].bytes);
-      std::optional<Bytes> childUpper = i + 1 < records.size() ? std::optional<Bytes>(records[i + 1].bytes) : upper;
+      const ByteView separator = records[i].bytes;
+      const Bytes childLower(separator.begin(), separator.end());
+      std::optional<Bytes> childUpper = upper;
+      if (i + 1 < records.size()) childUpper.emplace(records[i + 1].bytes.begin(), records[i + 1].bytes.end());
       walk(childNumber, *child, childLower, childUpper);
     }
   }

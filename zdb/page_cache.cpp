@@ -27,18 +27,7 @@ void detachCursors(ZdbPage& page) {
   page.cursors.clear();
 }
 
-std::vector<const ZdbRecord*> ZdbPage::recordPointers() const {
-  std::vector<const ZdbRecord*> out;
-  out.reserve(records.size());
-  for (const auto& r : records) out.push_back(&r);
-  return out;
-}
-
-void ZdbPage::recomputeEstimate() {
-  std::uint32_t e = kPageHeaderLength;
-  for (const auto& r : records) e += static_cast<std::uint32_t>(r.totalLength()) + 5 + (isLeaf() ? 0 : 4);
-  sizeEstimate = e;
-}
+void ZdbPage::recomputeEstimate() { sizeEstimate = static_cast<std::uint32_t>(sizeEstimateOf(records, level)); }
 
 ZdbPage* PageCache::find(std::int32_t number) const {
   const auto it = pages_.find(number);
@@ -83,12 +72,11 @@ std::unique_ptr<ZdbPage> loadPage(ZdbFile& file, std::int32_t number) {
   if (number < 0) {
     // A temporary page that was never written; the root of a new tree
     // starts with the empty record.
-    if (number == file.header.rootPage) page->records.emplace_back();
+    if (number == file.header.rootPage) page->records.append({}, 0);
     page->recomputeEstimate();
     return page;
   }
-  const Bytes frame = readFrame(file, number);
-  DecodedPage decoded = decodePage(frame);
+  DecodedPage decoded = decodePage(readFrame(file, number));
   page->level = decoded.header.level;
   page->records = std::move(decoded.records);
   page->children = std::move(decoded.children);
@@ -98,11 +86,14 @@ std::unique_ptr<ZdbPage> loadPage(ZdbFile& file, std::int32_t number) {
 
 }  // namespace
 
+ZdbPage* findPage(ZdbFile& file, std::int32_t number) {
+  ZdbPage* cached = file.cache.find(number);
+  if (cached) file.cache.touch(*cached);
+  return cached;
+}
+
 ZdbPage* getPage(ZdbFile& file, std::int32_t number) {
-  if (ZdbPage* cached = file.cache.find(number)) {
-    file.cache.touch(*cached);
-    return cached;
-  }
+  if (ZdbPage* cached = findPage(file, number)) return cached;
   evictIdlePages(file);
   return file.cache.adopt(loadPage(file, number));
 }

@@ -11,7 +11,7 @@
 #include <unordered_map>
 #include <vector>
 
-#include "zdb/record.h"
+#include "zdb/page_records.h"
 
 namespace zdb {
 
@@ -41,7 +41,7 @@ struct ZdbPage {
   std::int32_t number = 0;  // negative: temporary, not yet placed
   ZdbFile* file = nullptr;
   std::uint8_t level = 0;   // 0 leaf, > 0 index
-  std::vector<ZdbRecord> records;       // in key order
+  PageRecords records;                  // in key order
   std::vector<std::int32_t> children;   // index pages: one per record
   std::uint32_t sizeEstimate = 13;
   bool changed = false;
@@ -51,7 +51,7 @@ struct ZdbPage {
   std::vector<PageCursor*> cursors;
 
   bool isLeaf() const { return level == 0; }
-  std::vector<const ZdbRecord*> recordPointers() const;
+  // The estimate the page's records give (their lengths are kept as they change).
   void recomputeEstimate();
 };
 
@@ -69,6 +69,7 @@ class PageCache {
 
  private:
   friend ZdbPage* getPage(ZdbFile& file, std::int32_t number);
+  friend ZdbPage* findPage(ZdbFile& file, std::int32_t number);
   friend ZdbPage* newPage(ZdbFile& file, std::uint8_t level);
   friend void markChanged(ZdbPage& page);
   friend void dropPage(ZdbPage& page);
@@ -91,6 +92,9 @@ class PageCache {
 // A negative number not in the cache is a new empty page; the root of a tree
 // that was never written starts with the empty record.
 ZdbPage* getPage(ZdbFile& file, std::int32_t number);
+// The cached page, touched as getPage does, or null when it is not cached;
+// never loads.
+ZdbPage* findPage(ZdbFile& file, std::int32_t number);
 // A new empty page with the next temporary number, already changed.
 ZdbPage* newPage(ZdbFile& file, std::uint8_t level);
 void markChanged(ZdbPage& page);

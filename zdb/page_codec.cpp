@@ -2,6 +2,8 @@
 // packed records, run-length coded when that saves a 256-byte unit.
 #include "zdb/page_codec.h"
 
+#include <algorithm>
+
 #include "zdb/codec_bytes.h"
 #include "zdb/internal_error.h"
 
@@ -14,13 +16,6 @@ constexpr int kPackedOverEstimate = 1644;
 constexpr int kFrameTooLarge = 1662;
 
 std::size_t roundUpToUnit(std::size_t n) { return (n + kPageUnit - 1) / kPageUnit * kPageUnit; }
-
-Bytes frameWithHeader(const ZdbPageHeader& header, std::size_t headerLength, ByteView body) {
-  Bytes frame(headerLength, 0);
-  writePageHeader(header, frame.data());
-  frame.insert(frame.end(), body.begin(), body.end());
-  return frame;
-}
 
 }  // namespace
 
@@ -51,18 +46,18 @@ std::size_t headerLengthOf(std::uint8_t level, std::size_t recordCount) {
   return kPageHeaderLength + (level > 0 ? kChildSlotLength * recordCount : 0);
 }
 
-std::size_t sizeEstimateOf(const std::vector<const ZdbRecord*>& records, std::uint8_t level) {
+std::size_t sizeEstimateOf(const PageRecords& records, std::uint8_t level) {
   const std::size_t perRecord = level > 0 ? 9 : 5;
-  std::size_t estimate = kPageHeaderLength;
-  for (const ZdbRecord* record : records) estimate += record->totalLength() + perRecord;
-  return estimate;
+  return kPageHeaderLength + records.totalLength() + perRecord * records.size();
 }
 
-Bytes encodePage(const std::vector<const ZdbRecord*>& records, std::uint8_t level, std::uint16_t sizeEstimate) {
+Bytes encodePage(const PageRecords& records, std::uint8_t level, std::uint16_t sizeEstimate) {
   // 1-2. Pack after the header and child slots; the estimate bounds the result.
   const std::size_t headerLength = headerLengthOf(level, records.size());
-  const Bytes packed = packRecords(records);
-  const std::size_t packedLength = headerLength + packed.size();
+  Bytes frame(headerLength, 0);
+  frame.reserve(std::max<std::size_t>(roundUpToUnit(sizeEstimate), headerLength));
+  packRecords(records, frame);
+  const std::size_t packedLength = frame.size();
   if (packedLength > sizeEstimate) failCheck(kPackedOverEstimate);
 
   ZdbPageHeader header;
@@ -73,10 +68,14 @@ Bytes encodePage(const std::vector<const ZdbRecord*>& records, std::uint8_t leve
 
   // 3-4. The compressed frame is kept only when it takes fewer 256-byte units.
   Bytes code;
-  const bool compressed = compressRun(packed, code) &&
+  const bool compressed = compressRun(ByteView(frame).subspan(headerLength), code) &&
                           roundUpToUnit(headerLength + code.size()) < roundUpToUnit(packedLength);
-  header.storedLength = static_cast<std::uint16_t>(compressed ? headerLength + code.size() : packedLength);
-  Bytes frame = frameWithHeader(header, headerLength, compressed ? ByteView(code) : ByteView(packed));
+  if (compressed) {
+    frame.resize(headerLength);
+    frame.insert(frame.end(), code.begin(), code.end());
+  }
+  header.storedLength = static_cast<std::uint16_t>(frame.size());
+  writePageHeader(header, frame.data());
 
   // 5-6. Size class check, then padding up to the class.
   const std::size_t frameLength = roundUpToUnit(frame.size());
@@ -117,13 +116,17 @@ DecodedPage decodePage(ByteView frame) {
     }
   }
 
+  // A sound header's estimate gives the records' total length exactly.
+  const std::size_t perRecord = h.level > 0 ? 9 : 5;
+  const std::size_t overhead = kPageHeaderLength + perRecord * h.recordCount;
+  const std::size_t expectedBytes = h.sizeEstimate > overhead ? h.sizeEstimate - overhead : 0;
   const ByteView stored = frame.subspan(headerLength, h.storedLength - headerLength);
   if (h.storedLength == h.packedLength) {
-    page.records = unpackRecords(stored, h.recordCount);
+    page.records = unpackRecords(stored, h.recordCount, expectedBytes);
     return page;
   }
   const Bytes packed = expandRun(stored, h.packedLength - headerLength);
-  page.records = unpackRecords(packed, h.recordCount);
+  page.records = unpackRecords(packed, h.recordCount, expectedBytes);
   return page;
 }
 

@@ -14,6 +14,7 @@
 #include <span>
 #include <vector>
 
+#include "zdb/page_records.h"
 #include "zdb/record.h"
 
 namespace zdb {
@@ -43,13 +44,14 @@ void writePageHeader(const ZdbPageHeader& header, std::uint8_t* frame);
 std::size_t headerLengthOf(std::uint8_t level, std::size_t recordCount);
 
 // sizeEstimate = 13 + sum(totalLength + 5), + 4 per record on an index page.
-std::size_t sizeEstimateOf(const std::vector<const ZdbRecord*>& records, std::uint8_t level);
+std::size_t sizeEstimateOf(const PageRecords& records, std::uint8_t level);
 
-// Record packing (bytes written after the header and child numbers). A record
-// of 15094 bytes or more is internal error 809.
-Bytes packRecords(const std::vector<const ZdbRecord*>& records);
+// Record packing (bytes written after the header and child numbers), appended
+// to `out`. A record of 15094 bytes or more is internal error 809.
+void packRecords(const PageRecords& records, Bytes& out);
 // Unpacks `count` records; must consume `packed` exactly (internal error 1587).
-std::vector<ZdbRecord> unpackRecords(ByteView packed, std::size_t count);
+// expectedBytes, the records' total length if known, sizes the buffer.
+PageRecords unpackRecords(ByteView packed, std::size_t count, std::size_t expectedBytes = 0);
 
 // The run-length code. compressRun returns false (and leaves `out` unspecified)
 // when the input has no run of four or more equal bytes.
@@ -64,7 +66,7 @@ Bytes expandRun(ByteView code, std::size_t expectedLength);
 // homeOffset is 0 here.
 // Internal errors 809 (record too long), 1644 (packed longer than
 // sizeEstimate), 1662 (over 15104).
-Bytes encodePage(const std::vector<const ZdbRecord*>& records, std::uint8_t level, std::uint16_t sizeEstimate);
+Bytes encodePage(const PageRecords& records, std::uint8_t level, std::uint16_t sizeEstimate);
 
 // Fills the child slots of an encoded index-page frame, one per record in
 // record order; a count that differs from the header's recordCount, or a frame
@@ -73,7 +75,7 @@ void writeChildNumbers(std::span<std::uint8_t> frame, const std::vector<std::int
 
 struct DecodedPage {
   ZdbPageHeader header;
-  std::vector<ZdbRecord> records;
+  PageRecords records;
   std::vector<std::int32_t> children;  // index pages: one per record
 };
 // Decodes a frame; a damaged frame is an internal error (1462 or 1587, see

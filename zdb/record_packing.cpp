@@ -23,7 +23,7 @@ void appendU16(Bytes& out, std::size_t v) {
   codec_bytes::writeU16(static_cast<std::uint16_t>(v), out.data() + at);
 }
 
-std::size_t sharedPrefixLength(const Bytes& a, const Bytes& b) {
+std::size_t sharedPrefixLength(ByteView a, ByteView b) {
   const std::size_t limit = std::min({kMaxShared, a.size(), b.size()});
   std::size_t n = 0;
   while (n < limit && a[n] == b[n]) ++n;
@@ -64,78 +64,64 @@ class PackedReader {
 
 }  // namespace
 
-Bytes packRecords(const std::vector<const ZdbRecord*>& records) {
-  Bytes out;
-  const ZdbRecord* previous = nullptr;
-  for (const ZdbRecord* record : records) {
-    if (record->totalLength() > kMaxRecordLength) failCheck(kRecordTooLong);
+void packRecords(const PageRecords& records, Bytes& out) {
+  for (std::size_t i = 0; i < records.size(); ++i) {
+    const RecordView record = records[i];
+    if (record.totalLength() > kMaxRecordLength) failCheck(kRecordTooLong);
 
     // The flag byte goes first; its bits are settled as the lengths are written.
     const std::size_t flagAt = out.size();
     out.push_back(0);
     std::uint8_t flag = 0;
-    if (!previous || record->totalLength() != previous->totalLength()) {
+    const bool first = i == 0;
+    const RecordView previous = first ? RecordView{} : records[i - 1];
+    if (first || record.totalLength() != previous.totalLength()) {
       flag |= kNewTotalLength;
-      appendU16(out, record->totalLength());
+      appendU16(out, record.totalLength());
     }
-    if (!previous || record->keyLength != previous->keyLength) {
+    if (first || record.keyLength != previous.keyLength) {
       flag |= kNewKeyLength;
-      appendU16(out, record->keyLength);
+      appendU16(out, record.keyLength);
     }
-    const std::size_t shared = previous ? sharedPrefixLength(record->bytes, previous->bytes) : 0;
+    const std::size_t shared = first ? 0 : sharedPrefixLength(record.bytes, previous.bytes);
     flag |= static_cast<std::uint8_t>(shared);
     out[flagAt] = flag;
 
-    out.insert(out.end(), record->bytes.begin() + static_cast<std::ptrdiff_t>(shared), record->bytes.end());
-    previous = record;
+    out.insert(out.end(), record.bytes.begin() + static_cast<std::ptrdiff_t>(shared), record.bytes.end());
   }
-  return out;
 }
 
-std::vector<ZdbRecord> unpackRecords(ByteView packed, std::size_t count) {
+PageRecords unpackRecords(ByteView packed, std::size_t count, std::size_t expectedBytes) {
   // Every record takes at least its flag byte: a count beyond that is damage,
   // caught before anything is reserved for it.
   if (count > packed.size()) failCheck(kPackingDamaged);
 
   PackedReader in(packed);
-  std::vector<ZdbRecord> records;
-  records.reserve(count);
+  PageRecords records;
+  // No record shares more than 63 bytes: a hint beyond that is damage.
+  records.reserve(count, std::clamp(expectedBytes, packed.size(), packed.size() + kMaxShared * count));
+  std::size_t totalLength = 0;
+  std::uint16_t keyLength = 0;
   for (std::size_t i = 0; i < count; ++i) {
-    const ZdbRecord* previous = records.empty() ? nullptr : &records.back();
+    const bool first = i == 0;
+    const std::size_t previousLength = first ? 0 : totalLength;
     const std::uint8_t flag = in.byte();
-
-    std::size_t totalLength;
     if (flag & kNewTotalLength) {
       totalLength = in.u16();
-    } else if (previous) {
-      totalLength = previous->totalLength();
-    } else {
+    } else if (first) {
       failCheck(kPackingDamaged);
     }
-    std::uint16_t keyLength;
     if (flag & kNewKeyLength) {
       keyLength = in.u16();
-    } else if (previous) {
-      keyLength = previous->keyLength;
-    } else {
+    } else if (first) {
       failCheck(kPackingDamaged);
     }
     const std::size_t shared = flag & kMaxShared;
-    const std::size_t previousLength = previous ? previous->totalLength() : 0;
     if (totalLength > kMaxRecordLength || keyLength > totalLength || shared > totalLength ||
         shared > previousLength) {
       failCheck(kPackingDamaged);
     }
-
-    ZdbRecord record;
-    record.keyLength = keyLength;
-    record.bytes.reserve(totalLength);
-    if (shared != 0) {
-      record.bytes.assign(previous->bytes.begin(), previous->bytes.begin() + static_cast<std::ptrdiff_t>(shared));
-    }
-    const ByteView rest = in.take(totalLength - shared);
-    record.bytes.insert(record.bytes.end(), rest.begin(), rest.end());
-    records.push_back(std::move(record));
+    records.appendSharing(shared, in.take(totalLength - shared), keyLength);
   }
   if (!in.atEnd()) failCheck(kPackingDamaged);
   return records;

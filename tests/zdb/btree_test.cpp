@@ -126,7 +126,7 @@ TEST(BTreeTest, RemovingAFirstRecordRepairsTheSeparatorAndAnEmptyLeafIsFreed) {
   const std::string firstKey = textOf(second->records[0].key());
   const std::string nextKey = textOf(second->records[1].key());
   std::vector<std::string> keys;
-  for (const auto& r : second->records) keys.push_back(textOf(r.key()));
+  for (std::size_t i = 0; i < second->records.size(); ++i) keys.push_back(textOf(second->records[i].key()));
 
   removeRecord(*file, keyOf(firstKey));
   root = getPage(*file, file->header.rootPage);
@@ -135,7 +135,7 @@ TEST(BTreeTest, RemovingAFirstRecordRepairsTheSeparatorAndAnEmptyLeafIsFreed) {
   for (std::size_t i = 1; i < keys.size(); ++i) removeRecord(*file, keyOf(keys[i]));
   root = getPage(*file, file->header.rootPage);
   EXPECT_EQ(root->children.size(), leafCount - 1);
-  for (const auto& r : root->records) EXPECT_NE(textOf(r.key()), nextKey);
+  for (std::size_t i = 0; i < root->records.size(); ++i) EXPECT_NE(textOf(root->records[i].key()), nextKey);
   const int regionTotal = [&] {
     int n = 0;
     for (int k = 1; k <= kSizeClasses; ++k) n += pagesInRegion(file->header, k);

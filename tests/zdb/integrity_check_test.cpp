@@ -37,9 +37,8 @@ class IntegrityCheckTest : public ::testing::Test {
 
   // Writes a page back at its home with changed contents.
   void rewrite(std::int32_t number, const DecodedPage& page) {
-    std::vector<const ZdbRecord*> records;
-    for (const auto& r : page.records) records.push_back(&r);
-    Bytes frame = encodePage(records, page.header.level, static_cast<std::uint16_t>(sizeEstimateOf(records, page.header.level)));
+    const std::uint8_t level = page.header.level;
+    Bytes frame = encodePage(page.records, level, static_cast<std::uint16_t>(sizeEstimateOf(page.records, level)));
     ASSERT_EQ(classOfPage(header_, number), static_cast<int>(frame.size() / kPageUnit));
     codec_bytes::writeU32(static_cast<std::uint32_t>(homeOffsetOf(number)), frame.data());
     if (page.header.level > 0) writeChildNumbers(frame, page.children);
@@ -58,13 +57,16 @@ class IntegrityCheckTest : public ::testing::Test {
 TEST_F(IntegrityCheckTest, ASoundFileHasNoFindings) { EXPECT_TRUE(check().empty()); }
 
 TEST_F(IntegrityCheckTest, RecordsOutOfOrderInALeaf) {
-  std::swap(leaf_.records[3], leaf_.records[4]);
+  const ZdbRecord third = leaf_.records[3].toRecord();
+  leaf_.records.erase(3);
+  leaf_.records.insert(4, third.bytes, third.keyLength);
   rewrite(root_.children[1], leaf_);
   EXPECT_TRUE(mentions(check(), "out of order"));
 }
 
 TEST_F(IntegrityCheckTest, ASeparatorAboveItsChildsFirstRecord) {
-  root_.records[1] = separatorOf(leaf_.records[1].key());
+  const ByteView above = leaf_.records[1].key();
+  root_.records.replace(1, above, static_cast<std::uint16_t>(above.size()));
   rewrite(header_.rootPage, root_);
   const auto findings = check();
   EXPECT_TRUE(mentions(findings, "separator of page " + std::to_string(root_.children[1]) + " is above"));

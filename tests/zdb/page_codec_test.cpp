@@ -12,7 +12,9 @@ namespace {
 using testing::encodeAll;
 using testing::internalErrorOf;
 using testing::makeRecord;
-using testing::pointersTo;
+using testing::packedOf;
+using testing::pageRecordsOf;
+using testing::recordsOf;
 
 // Bytes with no two neighbours equal, so the run-length code finds nothing.
 std::string withoutRuns(std::size_t n, int seed = 0) {
@@ -25,7 +27,8 @@ Bytes bodyOf(const Bytes& frame, std::size_t from, std::size_t to) {
   return Bytes(frame.begin() + static_cast<std::ptrdiff_t>(from), frame.begin() + static_cast<std::ptrdiff_t>(to));
 }
 
-void expectSameRecords(const std::vector<ZdbRecord>& actual, const std::vector<ZdbRecord>& expected) {
+void expectSameRecords(const PageRecords& decoded, const std::vector<ZdbRecord>& expected) {
+  const std::vector<ZdbRecord> actual = recordsOf(decoded);
   ASSERT_EQ(actual.size(), expected.size());
   for (std::size_t i = 0; i < actual.size(); ++i) {
     EXPECT_EQ(actual[i].bytes, expected[i].bytes) << "record " << i;
@@ -56,22 +59,22 @@ TEST(PageHeader, FieldsAtTheirOffsetsLittleEndian) {
 
 TEST(PageEncoding, SizeEstimateCountsFiveBytesPerRecordAndNineOnIndexPages) {
   const std::vector<ZdbRecord> records{makeRecord("ab", "cde"), makeRecord("", "")};
-  EXPECT_EQ(sizeEstimateOf(pointersTo(records), 0), 13u + 10 + 5);
-  EXPECT_EQ(sizeEstimateOf(pointersTo(records), 2), 13u + 14 + 9);
+  EXPECT_EQ(sizeEstimateOf(pageRecordsOf(records), 0), 13u + 10 + 5);
+  EXPECT_EQ(sizeEstimateOf(pageRecordsOf(records), 2), 13u + 14 + 9);
   EXPECT_EQ(sizeEstimateOf({}, 0), 13u);
 }
 
 TEST(PageEncoding, PackedBytesWithoutRunsAreStoredUncompressedAndPadded) {
   const std::vector<ZdbRecord> records{makeRecord("key1", withoutRuns(100)), makeRecord("key2", withoutRuns(50, 3))};
   const Bytes frame = encodeAll(records, 0);
-  const Bytes packed = packRecords(pointersTo(records));
+  const Bytes packed = packedOf(records);
   const ZdbPageHeader h = readPageHeader(frame);
 
   ASSERT_EQ(frame.size(), 256u);
   EXPECT_EQ(h.homeOffset, 0u);
   EXPECT_EQ(h.packedLength, 13 + packed.size());
   EXPECT_EQ(h.storedLength, h.packedLength);
-  EXPECT_EQ(h.sizeEstimate, sizeEstimateOf(pointersTo(records), 0));
+  EXPECT_EQ(h.sizeEstimate, sizeEstimateOf(pageRecordsOf(records), 0));
   EXPECT_EQ(h.recordCount, 2);
   EXPECT_EQ(h.level, 0);
   EXPECT_EQ(bodyOf(frame, 13, h.storedLength), packed);
@@ -96,7 +99,7 @@ TEST(PageEncoding, CompressionIsKeptOnlyWhenItSavesA256ByteUnit) {
   };
   for (const Case& c : cases) {
     const Bytes frame = encodeAll(c.records, 0);
-    const Bytes packed = packRecords(pointersTo(c.records));
+    const Bytes packed = packedOf(c.records);
     const ZdbPageHeader h = readPageHeader(frame);
     Bytes code;
     ASSERT_TRUE(compressRun(packed, code)) << c.what;
@@ -140,7 +143,7 @@ TEST(PageEncoding, IndexPageKeepsChildSlotsBeforeThePackedRecords) {
   EXPECT_EQ(bodyOf(frame, 13, slotsEnd), Bytes(12, 0));
 
   // The code starts after the slots: compression covers only the packed records.
-  const Bytes packed = packRecords(pointersTo(keys));
+  const Bytes packed = packedOf(keys);
   Bytes code;
   ASSERT_TRUE(compressRun(packed, code));
   EXPECT_EQ(h.packedLength, slotsEnd + packed.size());
@@ -172,10 +175,10 @@ TEST(PageEncoding, LimitsAreInternalErrors) {
   EXPECT_EQ(encodeAll(blanks, 0).size(), 256u);
 
   const std::vector<ZdbRecord> records{makeRecord("key", "data")};
-  const auto refs = pointersTo(records);
-  const std::uint16_t packedLength = static_cast<std::uint16_t>(13 + packRecords(refs).size());
-  EXPECT_EQ(internalErrorOf([&] { encodePage(refs, 0, packedLength - 1); }), 1644);
-  EXPECT_EQ(internalErrorOf([&] { encodePage(refs, 0, packedLength); }), 0);
+  const PageRecords page = pageRecordsOf(records);
+  const std::uint16_t packedLength = static_cast<std::uint16_t>(13 + packedOf(records).size());
+  EXPECT_EQ(internalErrorOf([&] { encodePage(page, 0, packedLength - 1); }), 1644);
+  EXPECT_EQ(internalErrorOf([&] { encodePage(page, 0, packedLength); }), 0);
 
   const std::vector<ZdbRecord> tooLong{makeRecord("k", std::string(kMaxRecordLength, ' '))};
   EXPECT_EQ(internalErrorOf([&] { encodeAll(tooLong, 0); }), 809);
@@ -190,21 +193,21 @@ void roundTripEverySizeClass(std::uint8_t level, std::uint32_t seed) {
   std::size_t totalRecords = 0, compressedPages = 0;
 
   auto classOf = [&](const std::vector<ZdbRecord>& records) -> std::size_t {
-    const auto refs = pointersTo(records);
-    const std::size_t estimate = sizeEstimateOf(refs, level);
+    const PageRecords page = pageRecordsOf(records);
+    const std::size_t estimate = sizeEstimateOf(page, level);
     if (estimate > 0xFFFF) return SIZE_MAX;
     if (estimate <= kPageUnit) return 1;
     std::size_t frameLength = 0;
     const int check = internalErrorOf(
-        [&] { frameLength = encodePage(refs, level, static_cast<std::uint16_t>(estimate)).size(); });
+        [&] { frameLength = encodePage(page, level, static_cast<std::uint16_t>(estimate)).size(); });
     if (check == 1662) return SIZE_MAX;  // past the largest class
     EXPECT_EQ(check, 0);
     return frameLength / kPageUnit;
   };
   auto fits = [&](std::vector<ZdbRecord>& records, const ZdbRecord& r, std::size_t k) {
     records.push_back(r);
-    const auto refs = pointersTo(records);
-    const bool ok = sizeEstimateOf(refs, level) <= k * kPageUnit || classOf(records) <= k;
+    const PageRecords page = pageRecordsOf(records);
+    const bool ok = sizeEstimateOf(page, level) <= k * kPageUnit || classOf(records) <= k;
     if (!ok) records.pop_back();
     return ok;
   };
@@ -234,9 +237,9 @@ void roundTripEverySizeClass(std::uint8_t level, std::uint32_t seed) {
     expectSameRecords(page.records, records);
     EXPECT_EQ(page.children, children);
     EXPECT_EQ(page.header.level, level);
-    EXPECT_EQ(page.header.sizeEstimate, sizeEstimateOf(pointersTo(records), level));
+    EXPECT_EQ(page.header.sizeEstimate, sizeEstimateOf(pageRecordsOf(records), level));
 
-    Bytes again = encodePage(pointersTo(page.records), page.header.level, page.header.sizeEstimate);
+    Bytes again = encodePage(page.records, page.header.level, page.header.sizeEstimate);
     if (level > 0) writeChildNumbers(again, page.children);
     ASSERT_EQ(again, frame) << "size class " << k;
 

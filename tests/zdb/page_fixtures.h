@@ -32,15 +32,27 @@ inline ZdbRecord makeRecord(const std::string& key, const std::string& data) {
   return r;
 }
 
-inline std::vector<const ZdbRecord*> pointersTo(const std::vector<ZdbRecord>& records) {
-  std::vector<const ZdbRecord*> out;
-  for (const ZdbRecord& r : records) out.push_back(&r);
+inline PageRecords pageRecordsOf(const std::vector<ZdbRecord>& records) {
+  PageRecords out;
+  for (const ZdbRecord& r : records) out.append(r.bytes, r.keyLength);
+  return out;
+}
+
+inline std::vector<ZdbRecord> recordsOf(const PageRecords& records) {
+  std::vector<ZdbRecord> out;
+  for (std::size_t i = 0; i < records.size(); ++i) out.push_back(records[i].toRecord());
+  return out;
+}
+
+inline Bytes packedOf(const std::vector<ZdbRecord>& records) {
+  Bytes out;
+  packRecords(pageRecordsOf(records), out);
   return out;
 }
 
 inline Bytes encodeAll(const std::vector<ZdbRecord>& records, std::uint8_t level) {
-  const auto refs = pointersTo(records);
-  return encodePage(refs, level, static_cast<std::uint16_t>(sizeEstimateOf(refs, level)));
+  const PageRecords page = pageRecordsOf(records);
+  return encodePage(page, level, static_cast<std::uint16_t>(sizeEstimateOf(page, level)));
 }
 
 // Yields records in ascending key order: table number, kind, a blank-padded

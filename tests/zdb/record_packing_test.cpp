@@ -8,11 +8,13 @@ namespace zdb {
 namespace {
 
 using testing::makeRecord;
-using testing::pointersTo;
+using testing::packedOf;
+using testing::pageRecordsOf;
+using testing::recordsOf;
 
 TEST(RecordPacking, FirstRecordCarriesBothLengthsAndNoSharedBytes) {
   const std::vector<ZdbRecord> records{makeRecord("key", "data")};
-  const Bytes packed = packRecords(pointersTo(records));
+  const Bytes packed = packedOf(records);
   const Bytes expected{0xC0, 7, 0, 3, 0, 'k', 'e', 'y', 'd', 'a', 't', 'a'};
   EXPECT_EQ(packed, expected);
 }
@@ -21,7 +23,7 @@ TEST(RecordPacking, LongCommonPrefixSharesAtMostSixtyThreeBytes) {
   const std::string common(70, 'p');
   const std::vector<ZdbRecord> records{makeRecord(common.substr(0, 10), common.substr(10) + "1234567890"),
                                        makeRecord(common.substr(0, 10), common.substr(10) + "abcdefghij")};
-  const Bytes packed = packRecords(pointersTo(records));
+  const Bytes packed = packedOf(records);
   const std::size_t second = 5 + 80;
   ASSERT_EQ(packed.size(), second + 1 + (80 - 63));
   EXPECT_EQ(packed[second], 0x3F);
@@ -47,10 +49,10 @@ TEST(RecordPacking, ChangedLengthsAreAnnouncedAndSharingStopsAtTheShorterRecord)
   };
   for (const Case& c : cases) {
     const std::vector<ZdbRecord> records{c.previous, c.record};
-    const Bytes packed = packRecords(pointersTo(records));
+    const Bytes packed = packedOf(records);
     const std::size_t firstLength = 5 + c.previous.totalLength();
     EXPECT_EQ(Bytes(packed.begin() + firstLength, packed.end()), c.expected);
-    const std::vector<ZdbRecord> back = unpackRecords(packed, 2);
+    const std::vector<ZdbRecord> back = recordsOf(unpackRecords(packed, 2));
     EXPECT_EQ(back[1].bytes, c.record.bytes);
     EXPECT_EQ(back[1].keyLength, c.record.keyLength);
   }
@@ -58,18 +60,18 @@ TEST(RecordPacking, ChangedLengthsAreAnnouncedAndSharingStopsAtTheShorterRecord)
 
 TEST(RecordPacking, EmptyRecordAndLongestRecord) {
   const std::vector<ZdbRecord> records{makeRecord("", ""), makeRecord("k", std::string(kMaxRecordLength - 1, 'x'))};
-  const Bytes packed = packRecords(pointersTo(records));
-  const std::vector<ZdbRecord> back = unpackRecords(packed, 2);
+  const Bytes packed = packedOf(records);
+  const std::vector<ZdbRecord> back = recordsOf(unpackRecords(packed, 2));
   EXPECT_EQ(back[0].totalLength(), 0u);
   EXPECT_EQ(back[1].bytes, records[1].bytes);
 
   const std::vector<ZdbRecord> tooLong{makeRecord("k", std::string(kMaxRecordLength, 'x'))};
-  EXPECT_EQ(testing::internalErrorOf([&] { packRecords(pointersTo(tooLong)); }), 809);
+  EXPECT_EQ(testing::internalErrorOf([&] { packedOf(tooLong); }), 809);
 }
 
 TEST(RecordPacking, UnpackingThatDoesNotEndExactlyIsInternalError1587) {
   const std::vector<ZdbRecord> records{makeRecord("abc", "defg"), makeRecord("abd", "xyz")};
-  const Bytes packed = packRecords(pointersTo(records));
+  const Bytes packed = packedOf(records);
   auto edited = [&](std::size_t at, std::uint8_t value) {
     Bytes b = packed;
     b[at] = value;
@@ -101,13 +103,13 @@ TEST(RecordPacking, UnpackingThatDoesNotEndExactlyIsInternalError1587) {
   // with the bytes after it trimmed to match: only the bound on the
   // predecessor stops the copy.
   const std::vector<ZdbRecord> shortThenLong{makeRecord("ab", "c"), makeRecord("ab", "cdefg")};
-  Bytes overShared = packRecords(pointersTo(shortThenLong));
+  Bytes overShared = packedOf(shortThenLong);
   const std::size_t flagAt = 5 + 3;
   ASSERT_EQ(overShared[flagAt], 0x80 | 3);
   overShared[flagAt] = 0x80 | 5;
   overShared.resize(overShared.size() - 2);
   EXPECT_EQ(testing::internalErrorOf([&] { unpackRecords(overShared, 2); }), 1587);
-  EXPECT_EQ(unpackRecords(packed, 2)[1].bytes, records[1].bytes);
+  EXPECT_EQ(recordsOf(unpackRecords(packed, 2))[1].bytes, records[1].bytes);
 }
 
 }  // namespace

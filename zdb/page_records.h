@@ -1,0 +1,85 @@
+// PageRecords: the ordered records of one page, held in one byte buffer with
+// a small slot per record (offset, key length, total length). A page loaded
+// from disk costs a few allocations instead of one per record, and keys are
+// searched where they lie.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "zdb/record.h"
+
+namespace zdb {
+
+// A record as it lies in a page; valid until the page's records change.
+struct RecordView {
+  ByteView bytes;  // key, then data
+  std::uint16_t keyLength = 0;
+
+  std::size_t totalLength() const { return bytes.size(); }
+  ByteView key() const { return bytes.first(keyLength); }
+  ByteView data() const { return bytes.subspan(keyLength); }
+  ZdbRecord toRecord() const { return ZdbRecord{Bytes(bytes.begin(), bytes.end()), keyLength}; }
+};
+
+class PageRecords {
+ public:
+  PageRecords() = default;
+  PageRecords(const PageRecords& other);
+  PageRecords(PageRecords&& other) noexcept;
+  PageRecords& operator=(PageRecords other) noexcept;
+
+  std::size_t size() const { return slots_.size(); }
+  bool empty() const { return slots_.empty(); }
+  RecordView operator[](std::size_t i) const {
+    const Slot& s = slots_[i];
+    return RecordView{ByteView(bytes_.get() + s.offset, s.totalLength), s.keyLength};
+  }
+  RecordView front() const { return (*this)[0]; }
+  RecordView back() const { return (*this)[size() - 1]; }
+  // The sum of the records' total lengths.
+  std::size_t totalLength() const { return liveBytes_; }
+
+  // Index of the first record whose key is above key (compareKeys(record, key) > 0).
+  std::size_t firstAbove(ByteView key) const;
+  // Index of the first record whose key is at or above key (compareKeys(key, record) <= 0).
+  std::size_t firstAtOrAbove(ByteView key) const;
+
+  void reserve(std::size_t count, std::size_t bytes);
+  void insert(std::size_t at, ByteView bytes, std::uint16_t keyLength);
+  void append(ByteView bytes, std::uint16_t keyLength) { insert(size(), bytes, keyLength); }
+  // Appends a record whose first `shared` bytes repeat those of the last
+  // record (shared <= its length) and whose other bytes are `rest`.
+  void appendSharing(std::size_t shared, ByteView rest, std::uint16_t keyLength);
+  void replace(std::size_t at, ByteView bytes, std::uint16_t keyLength);
+  void erase(std::size_t at);
+  void clear();
+  // Moves the records from `at` on into a new set: the upper half of a split.
+  PageRecords splitOff(std::size_t at);
+
+ private:
+  struct Slot {
+    std::uint32_t offset;
+    std::uint16_t keyLength;
+    std::uint16_t totalLength;
+  };
+
+  const std::uint8_t* keyAt(const Slot& s) const { return bytes_.get() + s.offset; }
+  // Makes room for n more bytes at the end of the buffer; returns their offset.
+  std::uint32_t grow(std::size_t n);
+  std::uint32_t appendBytes(ByteView bytes);
+  // Removed and replaced records leave their bytes behind; once they outweigh
+  // the live ones the buffer is rewritten, so memory stays near the live size.
+  void compactIfWasteful();
+  void compact();
+
+  // Not a vector: bytes about to be overwritten are not zeroed first.
+  std::unique_ptr<std::uint8_t[]> bytes_;
+  std::size_t used_ = 0, capacity_ = 0;
+  std::vector<Slot> slots_;  // in key order
+  std::size_t liveBytes_ = 0;  // used_ less the bytes of removed records
+};
+
+}  // namespace zdb
