@@ -54,32 +54,36 @@ std::size_t sizeEstimateOf(const PageRecords& records, std::uint8_t level) {
 Bytes encodePage(const PageRecords& records, std::uint8_t level, std::uint16_t sizeEstimate) {
   // 1-2. Pack after the header and child slots; the estimate bounds the result.
   const std::size_t headerLength = headerLengthOf(level, records.size());
-  Bytes frame(headerLength, 0);
-  frame.reserve(std::max<std::size_t>(roundUpToUnit(sizeEstimate), headerLength));
-  packRecords(records, frame);
-  const std::size_t packedLength = frame.size();
+  Bytes packed(headerLength, 0);
+  packed.reserve(std::max<std::size_t>(sizeEstimate, headerLength));
+  packRecords(records, packed);
+  const std::size_t packedLength = packed.size();
   if (packedLength > sizeEstimate) failCheck(kPackedOverEstimate);
+  const ByteView packedBody = ByteView(packed).subspan(headerLength);
+
+  // 3-4. The compressed frame is kept only when it takes fewer 256-byte units.
+  Bytes code;
+  const bool compressed =
+      compressRun(packedBody, code) && roundUpToUnit(headerLength + code.size()) < roundUpToUnit(packedLength);
+  const ByteView body = compressed ? ByteView(code) : packedBody;
+  const std::size_t storedLength = headerLength + body.size();
+
+  // 5-6. Size class check, then padding up to the class. The frame is sized
+  // exactly: a flush keeps the frames of all changed pages at once.
+  const std::size_t frameLength = roundUpToUnit(storedLength);
+  if (frameLength > kMaxFrameLength) failCheck(kFrameTooLarge);
 
   ZdbPageHeader header;
+  header.storedLength = static_cast<std::uint16_t>(storedLength);
   header.packedLength = static_cast<std::uint16_t>(packedLength);
   header.sizeEstimate = sizeEstimate;
   header.recordCount = static_cast<std::uint16_t>(records.size());
   header.level = level;
-
-  // 3-4. The compressed frame is kept only when it takes fewer 256-byte units.
-  Bytes code;
-  const bool compressed = compressRun(ByteView(frame).subspan(headerLength), code) &&
-                          roundUpToUnit(headerLength + code.size()) < roundUpToUnit(packedLength);
-  if (compressed) {
-    frame.resize(headerLength);
-    frame.insert(frame.end(), code.begin(), code.end());
-  }
-  header.storedLength = static_cast<std::uint16_t>(frame.size());
+  Bytes frame;
+  frame.reserve(frameLength);
+  frame.resize(headerLength, 0);
   writePageHeader(header, frame.data());
-
-  // 5-6. Size class check, then padding up to the class.
-  const std::size_t frameLength = roundUpToUnit(frame.size());
-  if (frameLength > kMaxFrameLength) failCheck(kFrameTooLarge);
+  frame.insert(frame.end(), body.begin(), body.end());
   frame.resize(frameLength, kFramePadding);
   return frame;
 }
