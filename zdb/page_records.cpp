@@ -68,14 +68,6 @@ void PageRecords::reserve(std::size_t count, std::size_t bytes) {
   capacity_ = bytes;
 }
 
-std::uint32_t PageRecords::grow(std::size_t n) {
-  // Half again as much: a changed page stays in memory until it is written.
-  if (used_ + n > capacity_) reserve(0, std::max(used_ + n, capacity_ + capacity_ / 2));
-  const auto offset = static_cast<std::uint32_t>(used_);
-  used_ += n;
-  return offset;
-}
-
 std::uint32_t PageRecords::appendBytes(ByteView bytes) {
   const std::uint32_t offset = grow(bytes.size());
   if (!bytes.empty()) std::memcpy(bytes_.get() + offset, bytes.data(), bytes.size());
@@ -86,17 +78,6 @@ std::uint32_t PageRecords::appendBytes(ByteView bytes) {
 void PageRecords::insert(std::size_t at, ByteView bytes, std::uint16_t keyLength) {
   const Slot slot{appendBytes(bytes), keyLength, static_cast<std::uint16_t>(bytes.size())};
   slots_.insert(slots_.begin() + static_cast<std::ptrdiff_t>(at), slot);
-}
-
-void PageRecords::appendSharing(std::size_t shared, ByteView rest, std::uint16_t keyLength) {
-  const std::size_t total = shared + rest.size();
-  const std::uint32_t offset = grow(total);
-  // After growing: the shared bytes are copied from where they now lie.
-  std::uint8_t* to = bytes_.get() + offset;
-  if (shared != 0) std::memcpy(to, bytes_.get() + slots_.back().offset, shared);
-  if (!rest.empty()) std::memcpy(to + shared, rest.data(), rest.size());
-  liveBytes_ += total;
-  slots_.push_back(Slot{offset, keyLength, static_cast<std::uint16_t>(total)});
 }
 
 void PageRecords::replace(std::size_t at, ByteView bytes, std::uint16_t keyLength) {

@@ -4,7 +4,9 @@
 // searched where they lie.
 #pragma once
 
+#include <algorithm>
 #include <cstddef>
+#include <cstring>
 #include <cstdint>
 #include <memory>
 #include <vector>
@@ -51,8 +53,18 @@ class PageRecords {
   void insert(std::size_t at, ByteView bytes, std::uint16_t keyLength);
   void append(ByteView bytes, std::uint16_t keyLength) { insert(size(), bytes, keyLength); }
   // Appends a record whose first `shared` bytes repeat those of the last
-  // record (shared <= its length) and whose other bytes are `rest`.
-  void appendSharing(std::size_t shared, ByteView rest, std::uint16_t keyLength);
+  // record (shared <= its length) and whose other bytes are `rest`. Inline:
+  // decoding a page calls it for every record.
+  [[gnu::always_inline]] void appendSharing(std::size_t shared, ByteView rest, std::uint16_t keyLength) {
+    const std::size_t total = shared + rest.size();
+    const std::uint32_t offset = grow(total);
+    // After growing: the shared bytes are copied from where they now lie.
+    std::uint8_t* to = bytes_.get() + offset;
+    if (shared != 0) std::memcpy(to, bytes_.get() + slots_.back().offset, shared);
+    if (!rest.empty()) std::memcpy(to + shared, rest.data(), rest.size());
+    liveBytes_ += total;
+    slots_.push_back(Slot{offset, keyLength, static_cast<std::uint16_t>(total)});
+  }
   void replace(std::size_t at, ByteView bytes, std::uint16_t keyLength);
   void erase(std::size_t at);
   void clear();
@@ -68,7 +80,13 @@ class PageRecords {
 
   const std::uint8_t* keyAt(const Slot& s) const { return bytes_.get() + s.offset; }
   // Makes room for n more bytes at the end of the buffer; returns their offset.
-  std::uint32_t grow(std::size_t n);
+  std::uint32_t grow(std::size_t n) {
+    // Half again as much: a changed page stays in memory until it is written.
+    if (used_ + n > capacity_) reserve(0, std::max(used_ + n, capacity_ + capacity_ / 2));
+    const auto offset = static_cast<std::uint32_t>(used_);
+    used_ += n;
+    return offset;
+  }
   std::uint32_t appendBytes(ByteView bytes);
   // Removed and replaced records leave their bytes behind; once they outweigh
   // the live ones the buffer is rewritten, so memory stays near the live size.

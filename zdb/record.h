@@ -2,7 +2,9 @@
 // keyLength bytes are its key and the rest its data. Records order by key only.
 #pragma once
 
+#include <algorithm>
 #include <cstddef>
+#include <cstring>
 #include <cstdint>
 #include <span>
 #include <vector>
@@ -26,7 +28,14 @@ struct ZdbRecord {
 
 // Compare(a, b): the first min(|a|, |b|) bytes as unsigned bytes; when they are
 // equal, a is greater only if it is longer. A key on the left therefore compares
-// equal to every longer key it is a prefix of. Returns <0, 0 or >0.
-int compareKeys(ByteView a, ByteView b);
+// equal to every longer key it is a prefix of. Returns <0, 0 or >0. Inline:
+// every search in a page calls it several times.
+inline int compareKeys(ByteView a, ByteView b) {
+  const std::size_t n = std::min(a.size(), b.size());
+  if (n != 0) {
+    if (int c = std::memcmp(a.data(), b.data(), n); c != 0) return c;
+  }
+  return static_cast<int>(a.size() - n);
+}
 
 }  // namespace zdb
