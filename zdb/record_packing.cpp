@@ -1,6 +1,8 @@
 // Record packing: each record after the first repeats only what differs from
 // its predecessor in the page (lengths, and the leading bytes they share).
 #include <algorithm>
+#include <bit>
+#include <cstring>
 
 #include "zdb/codec_bytes.h"
 #include "zdb/internal_error.h"
@@ -17,15 +19,26 @@ constexpr std::size_t kMaxShared = 63;  // what the low six bits of the flag hol
 constexpr int kRecordTooLong = 809;
 constexpr int kPackingDamaged = 1587;
 
-void appendU16(Bytes& out, std::size_t v) {
-  const std::size_t at = out.size();
-  out.resize(at + 2);
-  codec_bytes::writeU16(static_cast<std::uint16_t>(v), out.data() + at);
+// Besides its own bytes a record takes a flag byte and at most two lengths.
+constexpr std::size_t kMaxRecordOverhead = 5;
+
+std::uint64_t load64(const std::uint8_t* p) {
+  std::uint64_t v;
+  std::memcpy(&v, p, sizeof v);
+  return v;
 }
 
+// Compared eight bytes at a time: neighbours share long key prefixes.
 std::size_t sharedPrefixLength(ByteView a, ByteView b) {
   const std::size_t limit = std::min({kMaxShared, a.size(), b.size()});
   std::size_t n = 0;
+  while (n + 8 <= limit) {
+    if (const std::uint64_t diff = load64(a.data() + n) ^ load64(b.data() + n); diff != 0) {
+      if constexpr (std::endian::native == std::endian::little) return n + std::countr_zero(diff) / 8;
+      break;
+    }
+    n += 8;
+  }
   while (n < limit && a[n] == b[n]) ++n;
   return n;
 }
@@ -65,30 +78,37 @@ class PackedReader {
 }  // namespace
 
 void packRecords(const PageRecords& records, Bytes& out) {
+  // Room for the worst case at once; the unused end is cut off afterwards.
+  const std::size_t start = out.size();
+  out.resize(start + records.totalLength() + kMaxRecordOverhead * records.size());
+  std::uint8_t* to = out.data() + start;
   for (std::size_t i = 0; i < records.size(); ++i) {
     const RecordView record = records[i];
     if (record.totalLength() > kMaxRecordLength) failCheck(kRecordTooLong);
 
     // The flag byte goes first; its bits are settled as the lengths are written.
-    const std::size_t flagAt = out.size();
-    out.push_back(0);
+    std::uint8_t* flagAt = to++;
     std::uint8_t flag = 0;
     const bool first = i == 0;
     const RecordView previous = first ? RecordView{} : records[i - 1];
     if (first || record.totalLength() != previous.totalLength()) {
       flag |= kNewTotalLength;
-      appendU16(out, record.totalLength());
+      codec_bytes::writeU16(static_cast<std::uint16_t>(record.totalLength()), to);
+      to += 2;
     }
     if (first || record.keyLength != previous.keyLength) {
       flag |= kNewKeyLength;
-      appendU16(out, record.keyLength);
+      codec_bytes::writeU16(record.keyLength, to);
+      to += 2;
     }
     const std::size_t shared = first ? 0 : sharedPrefixLength(record.bytes, previous.bytes);
-    flag |= static_cast<std::uint8_t>(shared);
-    out[flagAt] = flag;
+    *flagAt = static_cast<std::uint8_t>(flag | shared);
 
-    out.insert(out.end(), record.bytes.begin() + static_cast<std::ptrdiff_t>(shared), record.bytes.end());
+    const std::size_t rest = record.totalLength() - shared;
+    if (rest != 0) std::memcpy(to, record.bytes.data() + shared, rest);
+    to += rest;
   }
+  out.resize(static_cast<std::size_t>(to - out.data()));
 }
 
 PageRecords unpackRecords(ByteView packed, std::size_t count, std::size_t expectedBytes) {
