@@ -2,7 +2,7 @@
 // packed records, run-length coded when that saves a 256-byte unit.
 #include "zdb/page_codec.h"
 
-#include <algorithm>
+#include <memory>
 
 #include "zdb/codec_bytes.h"
 #include "zdb/internal_error.h"
@@ -54,12 +54,10 @@ std::size_t sizeEstimateOf(const PageRecords& records, std::uint8_t level) {
 Bytes encodePage(const PageRecords& records, std::uint8_t level, std::uint16_t sizeEstimate) {
   // 1-2. Pack after the header and child slots; the estimate bounds the result.
   const std::size_t headerLength = headerLengthOf(level, records.size());
-  Bytes packed(headerLength, 0);
-  packed.reserve(std::max<std::size_t>(sizeEstimate, headerLength));
-  packRecords(records, packed);
-  const std::size_t packedLength = packed.size();
+  const auto packed = std::make_unique_for_overwrite<std::uint8_t[]>(packedBound(records));
+  const ByteView packedBody(packed.get(), packRecords(records, packed.get()));
+  const std::size_t packedLength = headerLength + packedBody.size();
   if (packedLength > sizeEstimate) failCheck(kPackedOverEstimate);
-  const ByteView packedBody = ByteView(packed).subspan(headerLength);
 
   // 3-4. The compressed frame is kept only when it takes fewer 256-byte units.
   Bytes code;

@@ -46,9 +46,11 @@ std::size_t headerLengthOf(std::uint8_t level, std::size_t recordCount);
 // sizeEstimate = 13 + sum(totalLength + 5), + 4 per record on an index page.
 std::size_t sizeEstimateOf(const PageRecords& records, std::uint8_t level);
 
-// Record packing (bytes written after the header and child numbers), appended
-// to `out`. A record of 15094 bytes or more is internal error 809.
-void packRecords(const PageRecords& records, Bytes& out);
+// Record packing (bytes written after the header and child numbers): writes
+// at `out`, which has room for packedBound(records) bytes, and returns the
+// bytes written. A record of 15094 bytes or more is internal error 809.
+std::size_t packedBound(const PageRecords& records);
+std::size_t packRecords(const PageRecords& records, std::uint8_t* out);
 // Unpacks `count` records; must consume `packed` exactly (internal error 1587).
 // expectedBytes, the records' total length if known, sizes the buffer.
 PageRecords unpackRecords(ByteView packed, std::size_t count, std::size_t expectedBytes = 0);

@@ -77,11 +77,12 @@ class PackedReader {
 
 }  // namespace
 
-void packRecords(const PageRecords& records, Bytes& out) {
-  // Room for the worst case at once; the unused end is cut off afterwards.
-  const std::size_t start = out.size();
-  out.resize(start + records.totalLength() + kMaxRecordOverhead * records.size());
-  std::uint8_t* to = out.data() + start;
+std::size_t packedBound(const PageRecords& records) {
+  return records.totalLength() + kMaxRecordOverhead * records.size();
+}
+
+std::size_t packRecords(const PageRecords& records, std::uint8_t* out) {
+  std::uint8_t* to = out;
   for (std::size_t i = 0; i < records.size(); ++i) {
     const RecordView record = records[i];
     if (record.totalLength() > kMaxRecordLength) failCheck(kRecordTooLong);
@@ -108,7 +109,7 @@ void packRecords(const PageRecords& records, Bytes& out) {
     if (rest != 0) std::memcpy(to, record.bytes.data() + shared, rest);
     to += rest;
   }
-  out.resize(static_cast<std::size_t>(to - out.data()));
+  return static_cast<std::size_t>(to - out);
 }
 
 PageRecords unpackRecords(ByteView packed, std::size_t count, std::size_t expectedBytes) {

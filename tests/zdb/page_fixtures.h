@@ -45,8 +45,9 @@ inline std::vector<ZdbRecord> recordsOf(const PageRecords& records) {
 }
 
 inline Bytes packedOf(const std::vector<ZdbRecord>& records) {
-  Bytes out;
-  packRecords(pageRecordsOf(records), out);
+  const PageRecords page = pageRecordsOf(records);
+  Bytes out(packedBound(page));
+  out.resize(packRecords(page, out.data()));
   return out;
 }
 
