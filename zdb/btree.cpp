@@ -243,7 +243,6 @@ bool changeRecord(ZdbFile& file, ByteView key, const std::function<bool(ZdbRecor
   if (at == leaf->records.size() || !sameKey(leaf->records[at].key(), key)) return false;
   ZdbRecord record = leaf->records[at].toRecord();
   if (!change(record)) return false;
-  if (record.totalLength() > kMaxRecordLength) failCheck(809);
   leaf->records.replace(at, record.bytes, record.keyLength);
   settleChangedPage(file, *leaf);
   return true;

@@ -48,7 +48,7 @@ std::size_t sizeEstimateOf(const PageRecords& records, std::uint8_t level);
 
 // Record packing (bytes written after the header and child numbers): writes
 // at `out`, which has room for packedBound(records) bytes, and returns the
-// bytes written. A record of 15094 bytes or more is internal error 809.
+// bytes written.
 std::size_t packedBound(const PageRecords& records);
 std::size_t packRecords(const PageRecords& records, std::uint8_t* out);
 // Unpacks `count` records; must consume `packed` exactly (internal error 1587).
@@ -66,8 +66,7 @@ Bytes expandRun(ByteView code, std::size_t expectedLength);
 // child page numbers of an index page are left as zero slots: they are written
 // when the frame is written (the page may still move), by writeChildNumbers.
 // homeOffset is 0 here.
-// Internal errors 809 (record too long), 1644 (packed longer than
-// sizeEstimate), 1662 (over 15104).
+// Internal errors 1644 (packed longer than sizeEstimate), 1662 (over 15104).
 Bytes encodePage(const PageRecords& records, std::uint8_t level, std::uint16_t sizeEstimate);
 
 // Fills the child slots of an encoded index-page frame, one per record in

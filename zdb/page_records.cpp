@@ -4,6 +4,8 @@
 #include <cstring>
 #include <utility>
 
+#include "zdb/internal_error.h"
+
 namespace zdb {
 
 PageRecords::PageRecords(const PageRecords& other) : slots_(other.slots_) {
@@ -68,6 +70,14 @@ void PageRecords::reserve(std::size_t count, std::size_t bytes) {
   capacity_ = bytes;
 }
 
+namespace {
+
+void checkRecordLength(ByteView bytes) {
+  if (bytes.size() > kMaxRecordLength) failCheck(809);
+}
+
+}  // namespace
+
 std::uint32_t PageRecords::appendBytes(ByteView bytes) {
   const std::uint32_t offset = grow(bytes.size());
   if (!bytes.empty()) std::memcpy(bytes_.get() + offset, bytes.data(), bytes.size());
@@ -76,11 +86,13 @@ std::uint32_t PageRecords::appendBytes(ByteView bytes) {
 }
 
 void PageRecords::insert(std::size_t at, ByteView bytes, std::uint16_t keyLength) {
+  checkRecordLength(bytes);
   const Slot slot{appendBytes(bytes), keyLength, static_cast<std::uint16_t>(bytes.size())};
   slots_.insert(slots_.begin() + static_cast<std::ptrdiff_t>(at), slot);
 }
 
 void PageRecords::replace(std::size_t at, ByteView bytes, std::uint16_t keyLength) {
+  checkRecordLength(bytes);
   Slot& s = slots_[at];
   liveBytes_ -= s.totalLength;
   if (bytes.size() <= s.totalLength) {

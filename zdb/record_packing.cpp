@@ -16,7 +16,6 @@ constexpr std::uint8_t kNewTotalLength = 0x80;
 constexpr std::uint8_t kNewKeyLength = 0x40;
 constexpr std::size_t kMaxShared = 63;  // what the low six bits of the flag hold
 
-constexpr int kRecordTooLong = 809;
 constexpr int kPackingDamaged = 1587;
 
 // Besides its own bytes a record takes a flag byte and at most two lengths.
@@ -85,7 +84,6 @@ std::size_t packRecords(const PageRecords& records, std::uint8_t* out) {
   std::uint8_t* to = out;
   for (std::size_t i = 0; i < records.size(); ++i) {
     const RecordView record = records[i];
-    if (record.totalLength() > kMaxRecordLength) failCheck(kRecordTooLong);
 
     // The flag byte goes first; its bits are settled as the lengths are written.
     std::uint8_t* flagAt = to++;

@@ -1,0 +1,115 @@
+#include "zdb/page_records.h"
+
+#include <gtest/gtest.h>
+
+#include <random>
+#include <string>
+
+#include "page_fixtures.h"
+
+namespace zdb {
+namespace {
+
+using testing::internalErrorOf;
+using testing::makeRecord;
+using testing::pageRecordsOf;
+using testing::recordsOf;
+
+ByteView keyOf(const std::string& s) { return ByteView(reinterpret_cast<const std::uint8_t*>(s.data()), s.size()); }
+
+void expectSame(const PageRecords& actual, const std::vector<ZdbRecord>& expected, const std::string& when) {
+  const std::vector<ZdbRecord> records = recordsOf(actual);
+  ASSERT_EQ(records.size(), expected.size()) << when;
+  std::size_t total = 0;
+  for (std::size_t i = 0; i < expected.size(); ++i) {
+    EXPECT_EQ(records[i].bytes, expected[i].bytes) << when << ", record " << i;
+    EXPECT_EQ(records[i].keyLength, expected[i].keyLength) << when << ", record " << i;
+    total += expected[i].totalLength();
+  }
+  EXPECT_EQ(actual.totalLength(), total) << when;
+}
+
+TEST(PageRecords, SearchesFollowTheKeyOrderAndItsPrefixRule) {
+  const PageRecords page = pageRecordsOf(
+      {makeRecord("", ""), makeRecord("ab", "data"), makeRecord("abc", ""), makeRecord("b", "xyz")});
+  struct Case {
+    std::string key;
+    std::size_t atOrAbove, above;
+  } cases[] = {
+      {"", 0, 1},     // the empty key equals the empty record only
+      {"a", 1, 1},    // a prefix of "ab" compares equal to it on the left
+      {"ab", 1, 2},
+      {"abb", 2, 2},
+      {"abc", 2, 3},
+      {"abcd", 3, 3},
+      {"b", 3, 4},
+      {"c", 4, 4},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(page.firstAtOrAbove(keyOf(c.key)), c.atOrAbove) << '"' << c.key << '"';
+    EXPECT_EQ(page.firstAbove(keyOf(c.key)), c.above) << '"' << c.key << '"';
+  }
+}
+
+// Random insertions, replacements that grow and shrink, removals, copies and
+// splits against a plain vector: the buffer is rewritten now and then as
+// removed bytes pile up, and no record may be damaged by it.
+TEST(PageRecords, EditsCopiesAndSplitsKeepEveryRecordIntact) {
+  std::mt19937 rng(7);
+  auto below = [&](std::size_t n) { return std::uniform_int_distribution<std::size_t>(0, n - 1)(rng); };
+  auto randomRecord = [&] {
+    std::string key(1 + below(12), 'k'), data(below(300), 'd');
+    for (char& ch : key) ch = static_cast<char>('a' + below(26));
+    for (char& ch : data) ch = static_cast<char>(below(256));
+    return makeRecord(key, data);
+  };
+
+  PageRecords page;
+  std::vector<ZdbRecord> model;
+  for (int step = 0; step < 3000; ++step) {
+    const std::size_t choice = model.empty() ? 0 : below(10);
+    const std::string when = "step " + std::to_string(step);
+    if (choice < 4) {
+      const ZdbRecord r = randomRecord();
+      const std::size_t at = below(model.size() + 1);
+      page.insert(at, r.bytes, r.keyLength);
+      model.insert(model.begin() + static_cast<std::ptrdiff_t>(at), r);
+    } else if (choice < 7) {
+      const ZdbRecord r = randomRecord();
+      const std::size_t at = below(model.size());
+      page.replace(at, r.bytes, r.keyLength);
+      model[at] = r;
+    } else if (choice < 9) {
+      const std::size_t at = below(model.size());
+      page.erase(at);
+      model.erase(model.begin() + static_cast<std::ptrdiff_t>(at));
+    } else if (model.size() > 40) {
+      const std::size_t middle = model.size() / 2;
+      const PageRecords copy = page;
+      PageRecords lower = copy;
+      const PageRecords upper = lower.splitOff(middle);
+      expectSame(lower, std::vector<ZdbRecord>(model.begin(), model.begin() + static_cast<std::ptrdiff_t>(middle)),
+                 when + ", lower half");
+      expectSame(upper, std::vector<ZdbRecord>(model.begin() + static_cast<std::ptrdiff_t>(middle), model.end()),
+                 when + ", upper half");
+      page = std::move(lower);
+      model.resize(middle);
+    }
+    expectSame(page, model, when);
+    if (::testing::Test::HasFailure()) return;
+  }
+}
+
+TEST(PageRecords, ARecordOf15094BytesOrMoreIsRefused) {
+  PageRecords page = pageRecordsOf({makeRecord("k", "v")});
+  const ZdbRecord longest = makeRecord("k", std::string(kMaxRecordLength - 1, 'x'));
+  const ZdbRecord tooLong = makeRecord("k", std::string(kMaxRecordLength, 'x'));
+  EXPECT_EQ(internalErrorOf([&] { page.insert(1, tooLong.bytes, tooLong.keyLength); }), 809);
+  EXPECT_EQ(internalErrorOf([&] { page.replace(0, tooLong.bytes, tooLong.keyLength); }), 809);
+  expectSame(page, {makeRecord("k", "v")}, "after the refusals");
+  EXPECT_EQ(internalErrorOf([&] { page.replace(0, longest.bytes, longest.keyLength); }), 0);
+  expectSame(page, {longest}, "after the longest record");
+}
+
+}  // namespace
+}  // namespace zdb
