@@ -50,7 +50,8 @@ class PageRecords {
   std::size_t firstAtOrAbove(ByteView key) const;
 
   void reserve(std::size_t count, std::size_t bytes);
-  // insert and replace refuse a record of 15094 bytes or more (internal error 809).
+  // insert and replace refuse a record of 15094 bytes or more (internal error
+  // 809); the bytes they are given must not lie in this set.
   void insert(std::size_t at, ByteView bytes, std::uint16_t keyLength);
   void append(ByteView bytes, std::uint16_t keyLength) { insert(size(), bytes, keyLength); }
   // Appends a record whose first `shared` bytes repeat those of the last
