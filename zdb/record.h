@@ -3,6 +3,7 @@
 #pragma once
 
 #include <algorithm>
+#include <bit>
 #include <cstddef>
 #include <cstring>
 #include <cstdint>
@@ -28,12 +29,26 @@ struct ZdbRecord {
 
 // Compare(a, b): the first min(|a|, |b|) bytes as unsigned bytes; when they are
 // equal, a is greater only if it is longer. A key on the left therefore compares
-// equal to every longer key it is a prefix of. Returns <0, 0 or >0. Inline:
-// every search in a page calls it several times.
+// equal to every longer key it is a prefix of. Returns <0, 0 or >0. Inline and
+// eight bytes at a time: every search in a page calls it several times, on
+// keys that share long prefixes.
 inline int compareKeys(ByteView a, ByteView b) {
   const std::size_t n = std::min(a.size(), b.size());
-  if (n != 0) {
-    if (int c = std::memcmp(a.data(), b.data(), n); c != 0) return c;
+  std::size_t i = 0;
+  for (; i + 8 <= n; i += 8) {
+    std::uint64_t x, y;
+    std::memcpy(&x, a.data() + i, sizeof x);
+    std::memcpy(&y, b.data() + i, sizeof y);
+    if (x != y) {
+      if constexpr (std::endian::native == std::endian::little) {
+        x = __builtin_bswap64(x);
+        y = __builtin_bswap64(y);
+      }
+      return x < y ? -1 : 1;
+    }
+  }
+  for (; i < n; ++i) {
+    if (a[i] != b[i]) return a[i] < b[i] ? -1 : 1;
   }
   return static_cast<int>(a.size() - n);
 }

@@ -29,6 +29,32 @@ void expectSame(const PageRecords& actual, const std::vector<ZdbRecord>& expecte
   EXPECT_EQ(actual.totalLength(), total) << when;
 }
 
+int signOf(int v) { return (v > 0) - (v < 0); }
+
+TEST(KeyComparison, UnsignedBytesThenLengthWithTheShorterKeyEqualOnTheLeft) {
+  const std::string long16 = "0123456789abcdef";
+  struct Case {
+    std::string a, b;
+    int sign;
+  } cases[] = {
+      {"", "", 0},
+      {"", "a", 0},   // a prefix on the left compares equal
+      {"a", "", 1},   // and greater on the right
+      {"abc", "abd", -1},
+      {std::string("\x80", 1), std::string("\x7f", 1), 1},  // bytes are unsigned
+      {long16, long16, 0},
+      {long16 + "x", long16, 1},
+      {long16, long16 + "x", 0},
+      {"0123456X89abcdef", long16, 1},        // differs in the first eight bytes
+      {"012345678Xabcdef", long16, 1},        // in the second eight
+      {long16 + std::string("\x01\xff", 2), long16 + std::string("\x02\x00", 2), -1},  // in the tail
+      {std::string("\x00\xff\xff\xff\xff\xff\xff\xff", 8), std::string("\x01\x00\x00\x00\x00\x00\x00\x00", 8), -1},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(signOf(compareKeys(keyOf(c.a), keyOf(c.b))), c.sign) << '"' << c.a << "\" vs \"" << c.b << '"';
+  }
+}
+
 TEST(PageRecords, SearchesFollowTheKeyOrderAndItsPrefixRule) {
   const PageRecords page = pageRecordsOf(
       {makeRecord("", ""), makeRecord("ab", "data"), makeRecord("abc", ""), makeRecord("b", "xyz")});
