@@ -80,8 +80,11 @@ std::uint64_t writeFrame(ZdbFile& file, ZdbPage& page, WriteMode mode) {
     file.header.pendingEnd += static_cast<std::uint32_t>(size);
     return at;
   }
-  writeAt(file, home, page.frame->data(), size);
-  dropPage(page);
+  // What is at home now is what the page holds: it stays cached, which
+  // spares the next operations reading and decoding it again. A failed write
+  // leaves the home unknown.
+  if (writeAt(file, home, page.frame->data(), size)) markWrittenHome(page);
+  else dropPage(page);
   return home;
 }
 

@@ -36,7 +36,8 @@ Bytes readFrame(ZdbFile& file, std::int32_t number);
 enum class WriteMode { place, pending, home };
 // place: encode the page if needed and place it in its frame's class.
 // pending: write below the committed end to the pending area, else home.
-// home: write at the home offset. A frame written home drops the page.
+// home: write at the home offset. A page written home stays cached as a
+// clean page (dropped if the write failed).
 // Returns the offset written (0 for place).
 std::uint64_t writeFrame(ZdbFile& file, ZdbPage& page, WriteMode mode);
 // The header frame, in mode pending (to the pending area) or home (offset 0).

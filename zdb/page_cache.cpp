@@ -126,6 +126,16 @@ void markChanged(ZdbPage& page) {
   cache.changed_.splice(cache.changed_.end(), cache.clean_, page.listPosition);
 }
 
+void markWrittenHome(ZdbPage& page) {
+  page.frame.reset();
+  if (!page.changed) return;
+  PageCache& cache = page.file->cache;
+  page.changed = false;
+  cache.clean_.splice(cache.clean_.end(), cache.changed_, page.listPosition);
+  page.loadTime = page.touchTime = cache.counter_;
+  page.touchCount = 0;
+}
+
 void dropPage(ZdbPage& page) {
   detachCursors(page);
   PageCache& cache = page.file->cache;

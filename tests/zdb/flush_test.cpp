@@ -9,10 +9,12 @@
 #include <random>
 
 #include "tests/zdb/zdb_test_support.h"
+#include "zdb/codec_bytes.h"
 #include "zdb/frame_io.h"
 #include "zdb/header_access.h"
 #include "zdb/internal_error.h"
 #include "zdb/lock_region.h"
+#include "zdb/page_codec.h"
 #include "zdb/record_kinds.h"
 #include "zdb/transaction_control.h"
 
@@ -150,6 +152,39 @@ TEST(FlushTest, AnInterruptedFlushWhoseTransactionDidNotCommitIsAbandoned) {
   EXPECT_TRUE(checkFileStructure(*file).empty());
 }
 
+// The frame a cached page would be written as, with its home offset and an
+// index page's child numbers filled in, as the flush writes it.
+Bytes frameOf(const ZdbPage& page) {
+  Bytes frame = encodePage(page.recordPointers(), page.level, static_cast<std::uint16_t>(page.sizeEstimate));
+  codec_bytes::writeU32(static_cast<std::uint32_t>(homeOffsetOf(page.number)), frame.data());
+  if (!page.isLeaf()) writeChildNumbers(frame, page.children);
+  return frame;
+}
+
+TEST(FlushTest, PagesWrittenHomeStayCachedExactlyAsTheyStandOnDisk) {
+  TempDir dir;
+  const std::string path = dir.file("kept.zdb");
+  Model model = buildBaseline(path);
+  auto file = openOrDie(path);
+  changeFile(*file, model);  // frames of several classes, to the pending area and straight home
+  const std::size_t changed = file->changedPageCount();
+  ASSERT_EQ(flush(*file), 0);
+  EXPECT_EQ(file->changedPageCount(), 0u);
+  EXPECT_GE(file->cache.cleanCount(), changed);
+  for (const ZdbPage* page : file->cache.cleanPages()) {
+    EXPECT_FALSE(page->frame) << page->number;
+    EXPECT_EQ(frameOf(*page), readFrame(*file, page->number)) << page->number;
+  }
+
+  // Kept pages that change again are encoded afresh.
+  for (int i = 1; i < 600; i += 4) apply(*file, model, rec(keyText(i), "changed after the flush"));
+  ASSERT_EQ(flush(*file), 0);
+  closeZdbFile(std::move(file));
+  auto reader = openOrDie(path, readOnlyMode());
+  EXPECT_EQ(contents(*reader), model);
+  EXPECT_TRUE(checkFileStructure(*reader).empty());
+}
+
 TEST(FlushTest, AnotherUsersFlushDropsTheCacheOnTheNextOperation) {
   TempDir dir;
   const std::string path = dir.file("two.zdb");
@@ -169,6 +204,17 @@ TEST(FlushTest, AnotherUsersFlushDropsTheCacheOnTheNextOperation) {
   EXPECT_EQ(second->header.changeCount, first->header.changeCount);
   EXPECT_TRUE(findRecord(*second, keyOf("y")));
   ASSERT_EQ(releaseHeader(*second), 0);
+
+  // The pages the first program kept from its own flush give way as well.
+  ASSERT_EQ(becomeWriter(*second), 0);
+  ASSERT_EQ(acquireHeader(*second), 0);
+  insertRecord(*second, rec("z", "3"));
+  ASSERT_EQ(releaseHeader(*second), 0);
+  ASSERT_GT(first->cache.size(), 0u);
+  EXPECT_FALSE(findRecord(*first, keyOf("z")));
+  ASSERT_EQ(acquireHeader(*first), 0);
+  EXPECT_TRUE(findRecord(*first, keyOf("z")));
+  ASSERT_EQ(releaseHeader(*first), 0);
 }
 
 TEST(FlushTest, AWriteFailureDiscardsTheChangesAndKeepsTheFile) {
