@@ -70,8 +70,10 @@ int flushPhase1(ZdbFile& file) {
   file.header.changeCount += 1;
   file.dos.clearError();
 
-  for (ZdbPage* page : changedSnapshot(file)) writeFrame(file, *page, WriteMode::pending);
-  writeHeaderFrame(file, WriteMode::pending);
+  PendingAreaWriter pendingArea(file);
+  for (ZdbPage* page : changedSnapshot(file)) pendingArea.writeFrame(*page);
+  pendingArea.writeHeader();
+  pendingArea.finish();
   if (file.dos.error() != 0) return failPhase(file);
 
   // The pending area is durable before the old header points at it.
@@ -91,11 +93,11 @@ int flushPhase2(ZdbFile& file) {
   file.locks->lockForHomeWrites();
 
   for (ZdbPage* page : changedSnapshot(file)) writeFrame(file, *page, WriteMode::home);
-  writeHeaderFrame(file, WriteMode::home);
+  writeHeaderHome(file);
   // The home frames are durable before the header stops naming the pending area.
   file.dos.commitToDisk();
   file.header.pendingStart = file.header.pendingEnd = static_cast<std::uint32_t>(fileEnd(file.header));
-  writeHeaderFrame(file, WriteMode::home);
+  writeHeaderHome(file);
   file.dos.commitToDisk();
 
   file.locks->unlockAfterHomeWrites();

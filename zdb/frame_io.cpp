@@ -31,6 +31,27 @@ bool writeAt(ZdbFile& file, std::uint64_t offset, std::uint8_t* buffer, std::siz
   return ok;
 }
 
+bool writePiecesAt(ZdbFile& file, std::uint64_t offset, iovec* pieces, int count) {
+  if (file.dos.error() != 0) return false;
+  if (!file.ownerKey) return file.dos.writePiecesAt(offset, pieces, count);
+  // Enciphered in place and restored after, piece by piece at its own offset.
+  const std::vector<iovec> plain(pieces, pieces + count);
+  for (const iovec& piece : plain) {
+    if (piece.iov_len % kOwnerBlock != 0) failCheck(2535);
+  }
+  auto cipher = [&] {
+    std::uint64_t at = offset;
+    for (const iovec& piece : plain) {
+      file.ownerKey->apply(at, static_cast<std::uint8_t*>(piece.iov_base), piece.iov_len);
+      at += piece.iov_len;
+    }
+  };
+  cipher();
+  const bool ok = file.dos.writePiecesAt(offset, pieces, count);
+  cipher();
+  return ok;
+}
+
 Bytes readFrame(ZdbFile& file, std::int32_t number) {
   const int k = classOfPage(file.header, number);
   if (number < 0 || k == 0) failCheck(1455);
@@ -73,34 +94,52 @@ std::uint64_t writeFrame(ZdbFile& file, ZdbPage& page, WriteMode mode) {
   if (!page.frame || page.number < 0) failCheck(1455);
   fillFrameFields(page);
   const std::uint64_t home = homeOffsetOf(page.number);
-  const std::size_t size = page.frame->size();
-  if (mode == WriteMode::pending && home < file.committedEnd) {
-    const std::uint64_t at = file.header.pendingEnd;
-    writeAt(file, at, page.frame->data(), size);
-    file.header.pendingEnd += static_cast<std::uint32_t>(size);
-    return at;
-  }
   // What is at home now is what the page holds: it stays cached, which
   // spares the next operations reading and decoding it again. A failed write
   // leaves the home unknown.
-  if (writeAt(file, home, page.frame->data(), size)) markWrittenHome(page);
+  if (writeAt(file, home, page.frame->data(), page.frame->size())) markWrittenHome(page);
   else dropPage(page);
   return home;
 }
 
-std::uint64_t writeHeaderFrame(ZdbFile& file, WriteMode mode) {
+void writeHeaderHome(ZdbFile& file) {
   file.header.homeOffset = 0;
   file.header.frameSize = kHeaderLength;
-  if (mode == WriteMode::pending) {
-    const std::uint64_t at = file.header.pendingEnd;
-    file.header.pendingEnd += kHeaderLength;
-    auto bytes = encodeHeader(file.header);
-    writeAt(file, at, bytes.data(), bytes.size());
-    return at;
-  }
   auto bytes = encodeHeader(file.header);
   writeAt(file, 0, bytes.data(), bytes.size());
-  return 0;
+}
+
+PendingAreaWriter::PendingAreaWriter(ZdbFile& file) : file_(file), start_(file.header.pendingEnd) {}
+
+void PendingAreaWriter::writeFrame(ZdbPage& page) {
+  if (!page.frame || page.number < 0) failCheck(1455);
+  if (homeOffsetOf(page.number) >= file_.committedEnd) {
+    zdb::writeFrame(file_, page, WriteMode::home);
+    return;
+  }
+  fillFrameFields(page);
+  pieces_.push_back({page.frame->data(), page.frame->size()});
+  file_.header.pendingEnd += static_cast<std::uint32_t>(page.frame->size());
+}
+
+void PendingAreaWriter::writeHeader() {
+  file_.header.homeOffset = 0;
+  file_.header.frameSize = kHeaderLength;
+  file_.header.pendingEnd += kHeaderLength;
+  header_ = encodeHeader(file_.header);
+  pieces_.push_back({header_.data(), header_.size()});
+}
+
+void PendingAreaWriter::finish() {
+  std::uint64_t at = start_;
+  for (std::size_t from = 0; from < pieces_.size(); from += PosixFile::kMaxPieces) {
+    const int count = static_cast<int>(std::min<std::size_t>(PosixFile::kMaxPieces, pieces_.size() - from));
+    std::uint64_t bytes = 0;
+    for (int i = 0; i < count; ++i) bytes += pieces_[from + static_cast<std::size_t>(i)].iov_len;
+    writePiecesAt(file_, at, pieces_.data() + from, count);
+    at += bytes;
+  }
+  pieces_.clear();
 }
 
 bool setFileLength(ZdbFile& file, std::uint64_t length) { return file.dos.setLength(length); }

@@ -114,6 +114,28 @@ TEST(FlushTest, PendingCopiesAreReadUntilAWriterCopiesThemHome) {
   EXPECT_TRUE(checkFileStructure(*header).empty());
 }
 
+TEST(FlushTest, APendingAreaOfMoreFramesThanOneWriteTakesIsRecoveredWhole) {
+  TempDir dir;
+  const std::string path = dir.file("many.zdb");
+  Model model;
+  {
+    auto file = openOrDie(path);
+    // Small records that do not compress: leaves of about twenty each.
+    for (int i = 0; i < 24000; ++i) {
+      std::string data(200, ' ');
+      for (std::size_t j = 0; j < data.size(); ++j) data[j] = static_cast<char>('a' + (i * 7 + static_cast<int>(j)) % 26);
+      apply(*file, model, rec(keyText(i), data));
+    }
+    ASSERT_EQ(flush(*file), 0);
+    for (int i = 0; i < 24000; i += 8) apply(*file, model, rec(keyText(i), "changed"));
+    ASSERT_GT(file->changedPageCount(), static_cast<std::size_t>(PosixFile::kMaxPieces));
+    ASSERT_EQ(flushPhase1(*file), 0);  // stops before phase 2, as a crash would
+  }
+  auto file = openOrDie(path);
+  EXPECT_EQ(contents(*file), model);
+  EXPECT_TRUE(checkFileStructure(*file).empty());
+}
+
 TEST(FlushTest, AnInterruptedFlushWhoseTransactionDidNotCommitIsAbandoned) {
   TempDir dir;
   const std::string path = dir.file("tx.zdb");
