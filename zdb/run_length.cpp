@@ -3,8 +3,12 @@
 // ending with the byte that a following repeat copies.
 //
 // Both directions run on every flushed and every loaded page, so runs are
-// found eight bytes at a time and the output is written into a buffer sized
-// once, never byte by byte.
+// found sixteen bytes at a time (eight without SSE2) and the output is
+// written into a buffer sized once, never byte by byte.
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include <algorithm>
 #include <bit>
 #include <cstring>
@@ -22,7 +26,6 @@ constexpr int kCodeDamaged = 1587;
 // stop a damaged run of continuation bytes.
 constexpr int kMaxCountGroups = 5;
 
-constexpr std::uint64_t kLowBits = 0x7F7F7F7F7F7F7F7Full;
 constexpr std::uint64_t kEveryByte = 0x0101010101010101ull;
 
 std::uint64_t load64(const std::uint8_t* p) {
@@ -31,18 +34,33 @@ std::uint64_t load64(const std::uint8_t* p) {
   return v;
 }
 
-// 0x80 in each byte of `v` that is zero, 0 in every other byte.
-std::uint64_t zeroBytes(std::uint64_t v) { return ~(((v & kLowBits) + kLowBits) | v | kLowBits); }
+#if defined(__SSE2__)
+constexpr std::size_t kPairs = 16;
+// Bit i set where byte i equals byte i + 1 (reads kPairs + 1 bytes).
+std::uint32_t equalToNext(const std::uint8_t* p) {
+  const __m128i here = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+  const __m128i next = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 1));
+  return static_cast<std::uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(here, next)));
+}
+#else
+constexpr std::size_t kPairs = 8;
+std::uint32_t equalToNext(const std::uint8_t* p) {
+  constexpr std::uint64_t kLowBits = 0x7F7F7F7F7F7F7F7Full;
+  const std::uint64_t v = load64(p) ^ load64(p + 1);
+  // 0x80 in each byte that is zero, then those top bits gathered into one byte.
+  const std::uint64_t zero = ~(((v & kLowBits) + kLowBits) | v | kLowBits);
+  return static_cast<std::uint32_t>(((zero >> 7) * 0x0102040810204080ull) >> 56);
+}
+#endif
 
 // The first position from `pos` where four equal bytes start, or `size`. The
 // first such position is always where a maximal run starts, as the code wants.
 std::size_t nextRunStart(const std::uint8_t* in, std::size_t pos, std::size_t size) {
-  // Bytes pos..pos+8 answer for the six starts pos..pos+5 (little-endian:
-  // byte i of a word is position pos + i).
-  for (; pos + 9 <= size; pos += 6) {
-    const std::uint64_t equalToNext = zeroBytes(load64(in + pos) ^ load64(in + pos + 1));
-    const std::uint64_t fourEqual = equalToNext & (equalToNext >> 8) & (equalToNext >> 16);
-    if (fourEqual) return pos + static_cast<std::size_t>(std::countr_zero(fourEqual)) / 8;
+  // A block of pairs answers for the starts whose three pairs lie inside it.
+  for (; pos + kPairs + 1 <= size; pos += kPairs - 2) {
+    const std::uint32_t pairs = equalToNext(in + pos);
+    const std::uint32_t fourEqual = pairs & (pairs >> 1) & (pairs >> 2);
+    if (fourEqual) return pos + static_cast<std::size_t>(std::countr_zero(fourEqual));
   }
   for (; pos + kShortestRun <= size; ++pos) {
     if (in[pos] == in[pos + 1] && in[pos] == in[pos + 2] && in[pos] == in[pos + 3]) return pos;
@@ -118,13 +136,21 @@ class CodeReader {
   const std::uint8_t* end_;
 };
 
+// A buffer of at least `size` bytes kept between calls: growing a vector
+// fills every new byte first, which would cost as much as the coding.
+std::uint8_t* scratch(std::size_t size) {
+  thread_local Bytes buffer;
+  if (buffer.size() < size) buffer.resize(size);
+  return buffer.data();
+}
+
 }  // namespace
 
 bool compressRun(ByteView input, Bytes& out) {
   const std::uint8_t* in = input.data();
   const std::size_t size = input.size();
-  out.resize(codeBound(size));
-  std::uint8_t* put = out.data();
+  std::uint8_t* const code = scratch(codeBound(size));
+  std::uint8_t* put = code;
   bool wroteRun = false;
   std::size_t literalStart = 0;
   for (std::size_t pos = nextRunStart(in, 0, size); pos < size; pos = nextRunStart(in, pos, size)) {
@@ -137,14 +163,14 @@ bool compressRun(ByteView input, Bytes& out) {
   }
   if (!wroteRun) return false;
   put = putLiterals(put, in + literalStart, size - literalStart);
-  out.resize(static_cast<std::size_t>(put - out.data()));
+  out.assign(code, put);
   return true;
 }
 
 Bytes expandRun(ByteView code, std::size_t expectedLength) {
   CodeReader in(code);
-  Bytes out(expectedLength);
-  std::uint8_t* put = out.data();
+  std::uint8_t* const start = scratch(expectedLength);
+  std::uint8_t* put = start;
   std::size_t left = expectedLength;
   while (left > 0) {
     const std::uint64_t literals = in.count();
@@ -157,12 +183,12 @@ Bytes expandRun(ByteView code, std::size_t expectedLength) {
     const std::uint64_t repeats = in.count();
     if (repeats > left) failCheck(kCodeDamaged);
     if (repeats == 0) continue;
-    if (put == out.data()) failCheck(kCodeDamaged);  // nothing to repeat
+    if (put == start) failCheck(kCodeDamaged);  // nothing to repeat
     std::memset(put, put[-1], static_cast<std::size_t>(repeats));
     put += repeats;
     left -= static_cast<std::size_t>(repeats);
   }
-  return out;
+  return Bytes(start, put);
 }
 
 }  // namespace zdb
