@@ -129,6 +129,9 @@ void markChanged(ZdbPage& page) {
 void markWrittenHome(ZdbPage& page) {
   page.frame.reset();
   if (!page.changed) return;
+  // It joins the clean pages as a loaded page does, after the eviction rule
+  // had its turn: a flush must not leave more clean pages cached than loads.
+  evictIdlePages(*page.file);
   PageCache& cache = page.file->cache;
   page.changed = false;
   cache.clean_.splice(cache.clean_.end(), cache.changed_, page.listPosition);

@@ -189,10 +189,12 @@ TEST(FlushTest, PagesWrittenHomeStayCachedExactlyAsTheyStandOnDisk) {
   Model model = buildBaseline(path);
   auto file = openOrDie(path);
   changeFile(*file, model);  // frames of several classes, to the pending area and straight home
-  const std::size_t changed = file->changedPageCount();
+  ASSERT_GT(file->changedPageCount(), 20u);
   ASSERT_EQ(flush(*file), 0);
   EXPECT_EQ(file->changedPageCount(), 0u);
-  EXPECT_GE(file->cache.cleanCount(), changed);
+  // Written pages join the clean ones under the eviction rule, as loaded
+  // pages do: none was touched since, so twenty stay.
+  EXPECT_EQ(file->cache.cleanCount(), 20u);
   for (const ZdbPage* page : file->cache.cleanPages()) {
     EXPECT_FALSE(page->frame) << page->number;
     EXPECT_EQ(frameOf(*page), readFrame(*file, page->number)) << page->number;
