@@ -129,14 +129,14 @@ void markChanged(ZdbPage& page) {
 void markWrittenHome(ZdbPage& page) {
   page.frame.reset();
   if (!page.changed) return;
-  // It joins the clean pages as a loaded page does, after the eviction rule
-  // had its turn: a flush must not leave more clean pages cached than loads.
+  // Back among the clean pages, after the eviction rule had its turn (a
+  // flush must not leave more clean pages cached than loads would), as the
+  // page the operations used last: it keeps its load time and is touched.
   evictIdlePages(*page.file);
   PageCache& cache = page.file->cache;
   page.changed = false;
   cache.clean_.splice(cache.clean_.end(), cache.changed_, page.listPosition);
-  page.loadTime = page.touchTime = cache.counter_;
-  page.touchCount = 0;
+  cache.touch(page);
 }
 
 void dropPage(ZdbPage& page) {

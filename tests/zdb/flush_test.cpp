@@ -7,6 +7,7 @@
 #include <fstream>
 #include <map>
 #include <random>
+#include <set>
 
 #include "tests/zdb/zdb_test_support.h"
 #include "zdb/codec_bytes.h"
@@ -114,20 +115,37 @@ TEST(FlushTest, PendingCopiesAreReadUntilAWriterCopiesThemHome) {
   EXPECT_TRUE(checkFileStructure(*header).empty());
 }
 
+// Small records that do not compress: leaves of about twenty each, over a
+// thousand of them.
+constexpr int kManyRecords = 24000;
+void addManySmallRecords(ZdbFile& file, Model& model) {
+  for (int i = 0; i < kManyRecords; ++i) {
+    std::string data(200, ' ');
+    for (std::size_t j = 0; j < data.size(); ++j) data[j] = static_cast<char>('a' + (i * 7 + static_cast<int>(j)) % 26);
+    apply(file, model, rec(keyText(i), data));
+  }
+}
+
+TEST(FlushTest, PagesWrittenHomeAreKeptNoMoreThanLoadedOnesWouldBe) {
+  TempDir dir;
+  auto file = openOrDie(dir.file("bounded.zdb"));
+  Model model;
+  addManySmallRecords(*file, model);
+  ASSERT_GT(file->changedPageCount(), 1000u);
+  ASSERT_EQ(flush(*file), 0);  // a new file: every page goes straight home
+  EXPECT_LE(file->cache.cleanCount(), 100u);
+  EXPECT_EQ(contents(*file), model);
+}
+
 TEST(FlushTest, APendingAreaOfMoreFramesThanOneWriteTakesIsRecoveredWhole) {
   TempDir dir;
   const std::string path = dir.file("many.zdb");
   Model model;
   {
     auto file = openOrDie(path);
-    // Small records that do not compress: leaves of about twenty each.
-    for (int i = 0; i < 24000; ++i) {
-      std::string data(200, ' ');
-      for (std::size_t j = 0; j < data.size(); ++j) data[j] = static_cast<char>('a' + (i * 7 + static_cast<int>(j)) % 26);
-      apply(*file, model, rec(keyText(i), data));
-    }
+    addManySmallRecords(*file, model);
     ASSERT_EQ(flush(*file), 0);
-    for (int i = 0; i < 24000; i += 8) apply(*file, model, rec(keyText(i), "changed"));
+    for (int i = 0; i < kManyRecords; i += 8) apply(*file, model, rec(keyText(i), "changed"));
     ASSERT_GT(file->changedPageCount(), static_cast<std::size_t>(PosixFile::kMaxPieces));
     ASSERT_EQ(flushPhase1(*file), 0);  // stops before phase 2, as a crash would
   }
@@ -189,13 +207,14 @@ TEST(FlushTest, PagesWrittenHomeStayCachedExactlyAsTheyStandOnDisk) {
   Model model = buildBaseline(path);
   auto file = openOrDie(path);
   changeFile(*file, model);  // frames of several classes, to the pending area and straight home
-  ASSERT_GT(file->changedPageCount(), 20u);
+  const auto& changedList = file->cache.changedPages();
+  const std::set<const ZdbPage*> changed(changedList.begin(), changedList.end());
+  ASSERT_GT(changed.size(), 20u);
   ASSERT_EQ(flush(*file), 0);
   EXPECT_EQ(file->changedPageCount(), 0u);
-  // Written pages join the clean ones under the eviction rule, as loaded
-  // pages do: none was touched since, so twenty stay.
-  EXPECT_EQ(file->cache.cleanCount(), 20u);
-  for (const ZdbPage* page : file->cache.cleanPages()) {
+  const auto& clean = file->cache.cleanPages();
+  EXPECT_GE(std::count_if(clean.begin(), clean.end(), [&](const ZdbPage* p) { return changed.count(p) != 0; }), 20);
+  for (const ZdbPage* page : clean) {
     EXPECT_FALSE(page->frame) << page->number;
     EXPECT_EQ(frameOf(*page), readFrame(*file, page->number)) << page->number;
   }
