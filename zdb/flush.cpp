@@ -22,7 +22,7 @@ void placeChangedPages(ZdbFile& file) {
   for (;;) {
     const auto& changed = file.cache.changedPages();
     for (auto it = changed.begin(); it != changed.end(); ++it) {
-      if (!wellPlaced(file, **it)) writeFrame(file, **it, WriteMode::place);
+      if (!wellPlaced(file, **it)) placeFrame(file, **it);
     }
     compactRegions(file);
     if (std::all_of(changed.begin(), changed.end(), [&](const ZdbPage* p) { return wellPlaced(file, *p); })) return;
@@ -92,7 +92,7 @@ int flushPhase2(ZdbFile& file) {
   // Readers of a deny-write file hold no lock against its writer otherwise.
   file.locks->lockForHomeWrites();
 
-  for (ZdbPage* page : changedSnapshot(file)) writeFrame(file, *page, WriteMode::home);
+  writeFramesHome(file, changedSnapshot(file));
   writeHeaderHome(file);
   // The home frames are durable before the header stops naming the pending area.
   file.dos.commitToDisk();

@@ -72,11 +72,32 @@ Bytes readFrame(ZdbFile& file, std::int32_t number) {
 
 namespace {
 
+// The frame's fields that depend on where the page stands now.
 void fillFrameFields(ZdbPage& page) {
+  if (!page.frame || page.number < 0) failCheck(1455);
   Bytes& frame = *page.frame;
   codec_bytes::writeU32(static_cast<std::uint32_t>(homeOffsetOf(page.number)), frame.data());
   if (!page.isLeaf()) writeChildNumbers(frame, page.children);
 }
+
+std::uint64_t frameEnd(const ZdbPage& page) { return homeOffsetOf(page.number) + page.frame->size(); }
+
+// Writes the frames of pages[from, to), neighbours on disk, with one call.
+void writeNeighbours(ZdbFile& file, const std::vector<ZdbPage*>& pages, std::size_t from, std::size_t to) {
+  std::vector<iovec> pieces;
+  pieces.reserve(to - from);
+  for (std::size_t i = from; i < to; ++i) pieces.push_back({pages[i]->frame->data(), pages[i]->frame->size()});
+  const bool written = writePiecesAt(file, homeOffsetOf(pages[from]->number), pieces.data(), static_cast<int>(pieces.size()));
+  // What is at home now is what the page holds: it stays cached, which
+  // spares the next operations reading and decoding it again. A failed write
+  // leaves the home unknown.
+  for (std::size_t i = from; i < to; ++i) {
+    if (written) markWrittenHome(*pages[i]);
+    else dropPage(*pages[i]);
+  }
+}
+
+}  // namespace
 
 void placeFrame(ZdbFile& file, ZdbPage& page) {
   if (!page.frame) page.frame = encodePage(page.recordPointers(), page.level, static_cast<std::uint16_t>(page.sizeEstimate));
@@ -84,22 +105,17 @@ void placeFrame(ZdbFile& file, ZdbPage& page) {
   placePage(file, page, k);
 }
 
-}  // namespace
-
-std::uint64_t writeFrame(ZdbFile& file, ZdbPage& page, WriteMode mode) {
-  if (mode == WriteMode::place) {
-    placeFrame(file, page);
-    return 0;
+void writeFramesHome(ZdbFile& file, std::vector<ZdbPage*> pages) {
+  for (ZdbPage* page : pages) fillFrameFields(*page);
+  std::sort(pages.begin(), pages.end(), [](const ZdbPage* a, const ZdbPage* b) { return a->number < b->number; });
+  std::size_t from = 0;
+  for (std::size_t i = 1; i <= pages.size(); ++i) {
+    const bool neighbour = i < pages.size() && i - from < PosixFile::kMaxPieces &&
+                           frameEnd(*pages[i - 1]) == homeOffsetOf(pages[i]->number);
+    if (neighbour) continue;
+    writeNeighbours(file, pages, from, i);
+    from = i;
   }
-  if (!page.frame || page.number < 0) failCheck(1455);
-  fillFrameFields(page);
-  const std::uint64_t home = homeOffsetOf(page.number);
-  // What is at home now is what the page holds: it stays cached, which
-  // spares the next operations reading and decoding it again. A failed write
-  // leaves the home unknown.
-  if (writeAt(file, home, page.frame->data(), page.frame->size())) markWrittenHome(page);
-  else dropPage(page);
-  return home;
 }
 
 void writeHeaderHome(ZdbFile& file) {
@@ -112,9 +128,8 @@ void writeHeaderHome(ZdbFile& file) {
 PendingAreaWriter::PendingAreaWriter(ZdbFile& file) : file_(file), start_(file.header.pendingEnd) {}
 
 void PendingAreaWriter::writeFrame(ZdbPage& page) {
-  if (!page.frame || page.number < 0) failCheck(1455);
-  if (homeOffsetOf(page.number) >= file_.committedEnd) {
-    zdb::writeFrame(file_, page, WriteMode::home);
+  if (page.number >= 0 && homeOffsetOf(page.number) >= file_.committedEnd) {
+    homePages_.push_back(&page);
     return;
   }
   fillFrameFields(page);
@@ -131,6 +146,8 @@ void PendingAreaWriter::writeHeader() {
 }
 
 void PendingAreaWriter::finish() {
+  writeFramesHome(file_, std::move(homePages_));
+  homePages_.clear();
   std::uint64_t at = start_;
   for (std::size_t from = 0; from < pieces_.size(); from += PosixFile::kMaxPieces) {
     const int count = static_cast<int>(std::min<std::size_t>(PosixFile::kMaxPieces, pieces_.size() - from));

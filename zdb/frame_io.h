@@ -41,20 +41,21 @@ bool writePiecesAt(ZdbFile& file, std::uint64_t offset, iovec* pieces, int count
 // The frame of placed page `number` (>= 0), checked against its region's class.
 Bytes readFrame(ZdbFile& file, std::int32_t number);
 
-enum class WriteMode { place, home };
-// place: encode the page if needed and place it in its frame's class.
-// home: write at the home offset. A page written home stays cached as a
-// clean page (dropped if the write failed).
-// Returns the offset written (0 for place).
-std::uint64_t writeFrame(ZdbFile& file, ZdbPage& page, WriteMode mode);
+// Encodes the page if it has no frame yet and places it in its frame's class.
+void placeFrame(ZdbFile& file, ZdbPage& page);
+// Writes the frames of `pages` at their homes, neighbours on disk with one
+// call. A page written home stays cached as a clean page (dropped if its
+// write failed).
+void writeFramesHome(ZdbFile& file, std::vector<ZdbPage*> pages);
 // The in-memory header frame at offset 0.
 void writeHeaderHome(ZdbFile& file);
 
 // The first phase's writes: a frame whose home lies below the committed end
-// goes to the pending area (advancing pendingEnd), any other straight home;
-// the header goes to the pending area last. The area is one stretch of
-// consecutive frames: it is written with as few calls as the system allows,
-// by finish(), from the pages' frames (which must stay until then).
+// goes to the pending area (advancing pendingEnd), any other straight home
+// (writeFramesHome); the header goes to the pending area last. The area is
+// one stretch of consecutive frames, written with as few calls as the system
+// allows. finish() writes everything, from the pages' frames (which must
+// stay until then).
 class PendingAreaWriter {
  public:
   explicit PendingAreaWriter(ZdbFile& file);
@@ -66,6 +67,7 @@ class PendingAreaWriter {
   ZdbFile& file_;
   std::uint64_t start_;
   std::vector<iovec> pieces_;
+  std::vector<ZdbPage*> homePages_;
   std::array<std::uint8_t, kHeaderLength> header_{};
 };
 

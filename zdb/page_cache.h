@@ -96,8 +96,8 @@ ZdbPage* getPage(ZdbFile& file, std::int32_t number);
 ZdbPage* newPage(ZdbFile& file, std::uint8_t level);
 void markChanged(ZdbPage& page);
 // The page's frame now stands at its home: it stays cached as a clean page,
-// as if just loaded from there (idle pages are evicted first), and loses the
-// frame (a later change encodes it afresh).
+// the one used last (idle pages are evicted first, as before a load), and
+// loses the frame (a later change encodes it afresh).
 void markWrittenHome(ZdbPage& page);
 void dropPage(ZdbPage& page);
 void dropAllPages(ZdbFile& file);

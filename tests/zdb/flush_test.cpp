@@ -128,13 +128,17 @@ void addManySmallRecords(ZdbFile& file, Model& model) {
 
 TEST(FlushTest, PagesWrittenHomeAreKeptNoMoreThanLoadedOnesWouldBe) {
   TempDir dir;
-  auto file = openOrDie(dir.file("bounded.zdb"));
+  const std::string path = dir.file("bounded.zdb");
+  auto file = openOrDie(path);
   Model model;
   addManySmallRecords(*file, model);
-  ASSERT_GT(file->changedPageCount(), 1000u);
+  ASSERT_GT(file->changedPageCount(), static_cast<std::size_t>(PosixFile::kMaxPieces));
   ASSERT_EQ(flush(*file), 0);  // a new file: every page goes straight home
   EXPECT_LE(file->cache.cleanCount(), 100u);
-  EXPECT_EQ(contents(*file), model);
+  closeZdbFile(std::move(file));
+  auto reader = openOrDie(path, readOnlyMode());
+  EXPECT_EQ(contents(*reader), model);
+  EXPECT_TRUE(checkFileStructure(*reader).empty());
 }
 
 TEST(FlushTest, APendingAreaOfMoreFramesThanOneWriteTakesIsRecoveredWhole) {
