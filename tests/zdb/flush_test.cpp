@@ -1,6 +1,7 @@
 // The two-phase flush: reading pending copies, recovery by readers and
-// writers, a flush interrupted at every write, failed writes, and damaged
-// files that must fail cleanly.
+// writers, pending areas of more frames than one write takes, pages kept
+// cached once written home, a flush interrupted at every write, failed
+// writes, and damaged files that must fail cleanly.
 #include <sys/wait.h>
 #include <unistd.h>
 

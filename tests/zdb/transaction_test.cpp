@@ -1,7 +1,8 @@
 // The program's transaction: Logout, Commit over one and over several files
-// through the transaction control file, Rollback, the lock wait of a
-// transaction that begins, a two-file commit interrupted at every write, and
-// stream mode's threshold for the automatic release.
+// through the transaction control file, Rollback, a two-file commit whose
+// first phase fails in one file, the lock wait of a transaction that begins,
+// a two-file commit interrupted at every write, and stream mode's threshold
+// for the automatic release.
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
