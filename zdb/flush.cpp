@@ -22,7 +22,7 @@ void placeChangedPages(ZdbFile& file) {
   for (;;) {
     const auto& changed = file.cache.changedPages();
     for (auto it = changed.begin(); it != changed.end(); ++it) {
-      if (!wellPlaced(file, **it)) writeFrame(file, **it, WriteMode::place);
+      if (!wellPlaced(file, **it)) placeFrame(file, **it);
     }
     compactRegions(file);
     if (std::all_of(changed.begin(), changed.end(), [&](const ZdbPage* p) { return wellPlaced(file, *p); })) return;
@@ -70,8 +70,10 @@ int flushPhase1(ZdbFile& file) {
   file.header.changeCount += 1;
   file.dos.clearError();
 
-  for (ZdbPage* page : changedSnapshot(file)) writeFrame(file, *page, WriteMode::pending);
-  writeHeaderFrame(file, WriteMode::pending);
+  PendingAreaWriter pendingArea(file);
+  for (ZdbPage* page : changedSnapshot(file)) pendingArea.writeFrame(*page);
+  pendingArea.writeHeader();
+  pendingArea.finish();
   if (file.dos.error() != 0) return failPhase(file);
 
   // The pending area is durable before the old header points at it.
@@ -90,12 +92,12 @@ int flushPhase2(ZdbFile& file) {
   // Readers of a deny-write file hold no lock against its writer otherwise.
   file.locks->lockForHomeWrites();
 
-  for (ZdbPage* page : changedSnapshot(file)) writeFrame(file, *page, WriteMode::home);
-  writeHeaderFrame(file, WriteMode::home);
+  writeFramesHome(file, changedSnapshot(file));
+  writeHeaderHome(file);
   // The home frames are durable before the header stops naming the pending area.
   file.dos.commitToDisk();
   file.header.pendingStart = file.header.pendingEnd = static_cast<std::uint32_t>(fileEnd(file.header));
-  writeHeaderFrame(file, WriteMode::home);
+  writeHeaderHome(file);
   file.dos.commitToDisk();
 
   file.locks->unlockAfterHomeWrites();

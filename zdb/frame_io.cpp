@@ -31,6 +31,27 @@ bool writeAt(ZdbFile& file, std::uint64_t offset, std::uint8_t* buffer, std::siz
   return ok;
 }
 
+bool writePiecesAt(ZdbFile& file, std::uint64_t offset, iovec* pieces, int count) {
+  if (file.dos.error() != 0) return false;
+  if (!file.ownerKey) return file.dos.writePiecesAt(offset, pieces, count);
+  // Enciphered in place and restored after, piece by piece at its own offset.
+  const std::vector<iovec> plain(pieces, pieces + count);
+  for (const iovec& piece : plain) {
+    if (piece.iov_len % kOwnerBlock != 0) failCheck(2535);
+  }
+  auto cipher = [&] {
+    std::uint64_t at = offset;
+    for (const iovec& piece : plain) {
+      file.ownerKey->apply(at, static_cast<std::uint8_t*>(piece.iov_base), piece.iov_len);
+      at += piece.iov_len;
+    }
+  };
+  cipher();
+  const bool ok = file.dos.writePiecesAt(offset, pieces, count);
+  cipher();
+  return ok;
+}
+
 Bytes readFrame(ZdbFile& file, std::int32_t number) {
   const int k = classOfPage(file.header, number);
   if (number < 0 || k == 0) failCheck(1455);
@@ -51,11 +72,32 @@ Bytes readFrame(ZdbFile& file, std::int32_t number) {
 
 namespace {
 
+// The frame's fields that depend on where the page stands now.
 void fillFrameFields(ZdbPage& page) {
+  if (!page.frame || page.number < 0) failCheck(1455);
   Bytes& frame = *page.frame;
   codec_bytes::writeU32(static_cast<std::uint32_t>(homeOffsetOf(page.number)), frame.data());
   if (!page.isLeaf()) writeChildNumbers(frame, page.children);
 }
+
+std::uint64_t frameEnd(const ZdbPage& page) { return homeOffsetOf(page.number) + page.frame->size(); }
+
+// Writes the frames of pages[from, to), neighbours on disk, with one call.
+void writeNeighbours(ZdbFile& file, const std::vector<ZdbPage*>& pages, std::size_t from, std::size_t to) {
+  std::vector<iovec> pieces;
+  pieces.reserve(to - from);
+  for (std::size_t i = from; i < to; ++i) pieces.push_back({pages[i]->frame->data(), pages[i]->frame->size()});
+  const bool written = writePiecesAt(file, homeOffsetOf(pages[from]->number), pieces.data(), static_cast<int>(pieces.size()));
+  // What is at home now is what the page holds: it stays cached, which
+  // spares the next operations reading and decoding it again. A failed write
+  // leaves the home unknown.
+  for (std::size_t i = from; i < to; ++i) {
+    if (written) markWrittenHome(*pages[i]);
+    else dropPage(*pages[i]);
+  }
+}
+
+}  // namespace
 
 void placeFrame(ZdbFile& file, ZdbPage& page) {
   if (!page.frame) page.frame = encodePage(page.records, page.level, static_cast<std::uint16_t>(page.sizeEstimate));
@@ -63,41 +105,58 @@ void placeFrame(ZdbFile& file, ZdbPage& page) {
   placePage(file, page, k);
 }
 
-}  // namespace
-
-std::uint64_t writeFrame(ZdbFile& file, ZdbPage& page, WriteMode mode) {
-  if (mode == WriteMode::place) {
-    placeFrame(file, page);
-    return 0;
+void writeFramesHome(ZdbFile& file, std::vector<ZdbPage*> pages) {
+  for (ZdbPage* page : pages) fillFrameFields(*page);
+  std::sort(pages.begin(), pages.end(), [](const ZdbPage* a, const ZdbPage* b) { return a->number < b->number; });
+  std::size_t from = 0;
+  for (std::size_t i = 1; i <= pages.size(); ++i) {
+    const bool neighbour = i < pages.size() && i - from < PosixFile::kMaxPieces &&
+                           frameEnd(*pages[i - 1]) == homeOffsetOf(pages[i]->number);
+    if (neighbour) continue;
+    writeNeighbours(file, pages, from, i);
+    from = i;
   }
-  if (!page.frame || page.number < 0) failCheck(1455);
-  fillFrameFields(page);
-  const std::uint64_t home = homeOffsetOf(page.number);
-  const std::size_t size = page.frame->size();
-  if (mode == WriteMode::pending && home < file.committedEnd) {
-    const std::uint64_t at = file.header.pendingEnd;
-    writeAt(file, at, page.frame->data(), size);
-    file.header.pendingEnd += static_cast<std::uint32_t>(size);
-    return at;
-  }
-  writeAt(file, home, page.frame->data(), size);
-  dropPage(page);
-  return home;
 }
 
-std::uint64_t writeHeaderFrame(ZdbFile& file, WriteMode mode) {
+void writeHeaderHome(ZdbFile& file) {
   file.header.homeOffset = 0;
   file.header.frameSize = kHeaderLength;
-  if (mode == WriteMode::pending) {
-    const std::uint64_t at = file.header.pendingEnd;
-    file.header.pendingEnd += kHeaderLength;
-    auto bytes = encodeHeader(file.header);
-    writeAt(file, at, bytes.data(), bytes.size());
-    return at;
-  }
   auto bytes = encodeHeader(file.header);
   writeAt(file, 0, bytes.data(), bytes.size());
-  return 0;
+}
+
+PendingAreaWriter::PendingAreaWriter(ZdbFile& file) : file_(file), start_(file.header.pendingEnd) {}
+
+void PendingAreaWriter::writeFrame(ZdbPage& page) {
+  if (page.number >= 0 && homeOffsetOf(page.number) >= file_.committedEnd) {
+    homePages_.push_back(&page);
+    return;
+  }
+  fillFrameFields(page);
+  pieces_.push_back({page.frame->data(), page.frame->size()});
+  file_.header.pendingEnd += static_cast<std::uint32_t>(page.frame->size());
+}
+
+void PendingAreaWriter::writeHeader() {
+  file_.header.homeOffset = 0;
+  file_.header.frameSize = kHeaderLength;
+  file_.header.pendingEnd += kHeaderLength;
+  header_ = encodeHeader(file_.header);
+  pieces_.push_back({header_.data(), header_.size()});
+}
+
+void PendingAreaWriter::finish() {
+  writeFramesHome(file_, std::move(homePages_));
+  homePages_.clear();
+  std::uint64_t at = start_;
+  for (std::size_t from = 0; from < pieces_.size(); from += PosixFile::kMaxPieces) {
+    const int count = static_cast<int>(std::min<std::size_t>(PosixFile::kMaxPieces, pieces_.size() - from));
+    std::uint64_t bytes = 0;
+    for (int i = 0; i < count; ++i) bytes += pieces_[from + static_cast<std::size_t>(i)].iov_len;
+    writePiecesAt(file_, at, pieces_.data() + from, count);
+    at += bytes;
+  }
+  pieces_.clear();
 }
 
 bool setFileLength(ZdbFile& file, std::uint64_t length) { return file.dos.setLength(length); }

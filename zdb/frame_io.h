@@ -1,13 +1,18 @@
 // Moving frames between the page cache and the file: raw transfers (through
 // the owner key when there is one), reading a page's frame from its region
 // (or from the pending area when the relocation list says so), and writing a
-// page's frame in one of the flush's three modes.
+// page's frame home or, in the flush's first phase, to the pending area.
 #pragma once
 
+#include <sys/uio.h>
+
+#include <array>
 #include <cstdint>
 #include <stdexcept>
+#include <vector>
 
 #include "zdb/record.h"
+#include "zdb/zdb_header.h"
 
 namespace zdb {
 
@@ -29,18 +34,42 @@ class DiskReadFailure : public std::runtime_error {
 // word is set, writes are skipped until the flush clears it.
 std::size_t readAt(ZdbFile& file, std::uint64_t offset, std::uint8_t* buffer, std::size_t count);
 bool writeAt(ZdbFile& file, std::uint64_t offset, std::uint8_t* buffer, std::size_t count);
+// The pieces one after the other from `offset`, as writeAt; the pieces
+// themselves may be changed.
+bool writePiecesAt(ZdbFile& file, std::uint64_t offset, iovec* pieces, int count);
 
 // The frame of placed page `number` (>= 0), checked against its region's class.
 Bytes readFrame(ZdbFile& file, std::int32_t number);
 
-enum class WriteMode { place, pending, home };
-// place: encode the page if needed and place it in its frame's class.
-// pending: write below the committed end to the pending area, else home.
-// home: write at the home offset. A frame written home drops the page.
-// Returns the offset written (0 for place).
-std::uint64_t writeFrame(ZdbFile& file, ZdbPage& page, WriteMode mode);
-// The header frame, in mode pending (to the pending area) or home (offset 0).
-std::uint64_t writeHeaderFrame(ZdbFile& file, WriteMode mode);
+// Encodes the page if it has no frame yet and places it in its frame's class.
+void placeFrame(ZdbFile& file, ZdbPage& page);
+// Writes the frames of `pages` at their homes, neighbours on disk with one
+// call. A page written home stays cached as a clean page (dropped if its
+// write failed).
+void writeFramesHome(ZdbFile& file, std::vector<ZdbPage*> pages);
+// The in-memory header frame at offset 0.
+void writeHeaderHome(ZdbFile& file);
+
+// The first phase's writes: a frame whose home lies below the committed end
+// goes to the pending area (advancing pendingEnd), any other straight home
+// (writeFramesHome); the header goes to the pending area last. The area is
+// one stretch of consecutive frames, written with as few calls as the system
+// allows. finish() writes everything, from the pages' frames (which must
+// stay until then).
+class PendingAreaWriter {
+ public:
+  explicit PendingAreaWriter(ZdbFile& file);
+  void writeFrame(ZdbPage& page);
+  void writeHeader();
+  void finish();
+
+ private:
+  ZdbFile& file_;
+  std::uint64_t start_;
+  std::vector<iovec> pieces_;
+  std::vector<ZdbPage*> homePages_;
+  std::array<std::uint8_t, kHeaderLength> header_{};
+};
 
 bool setFileLength(ZdbFile& file, std::uint64_t length);
 

@@ -117,6 +117,19 @@ void markChanged(ZdbPage& page) {
   cache.changed_.splice(cache.changed_.end(), cache.clean_, page.listPosition);
 }
 
+void markWrittenHome(ZdbPage& page) {
+  page.frame.reset();
+  if (!page.changed) return;
+  // Back among the clean pages, after the eviction rule had its turn (a
+  // flush must not leave more clean pages cached than loads would), as the
+  // page the operations used last: it keeps its load time and is touched.
+  evictIdlePages(*page.file);
+  PageCache& cache = page.file->cache;
+  page.changed = false;
+  cache.clean_.splice(cache.clean_.end(), cache.changed_, page.listPosition);
+  cache.touch(page);
+}
+
 void dropPage(ZdbPage& page) {
   detachCursors(page);
   PageCache& cache = page.file->cache;

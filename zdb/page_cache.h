@@ -72,6 +72,7 @@ class PageCache {
   friend ZdbPage* findPage(ZdbFile& file, std::int32_t number);
   friend ZdbPage* newPage(ZdbFile& file, std::uint8_t level);
   friend void markChanged(ZdbPage& page);
+  friend void markWrittenHome(ZdbPage& page);
   friend void dropPage(ZdbPage& page);
   friend void dropAllPages(ZdbFile& file);
   friend void rekeyPage(ZdbPage& page, std::int32_t number);
@@ -98,6 +99,10 @@ ZdbPage* findPage(ZdbFile& file, std::int32_t number);
 // A new empty page with the next temporary number, already changed.
 ZdbPage* newPage(ZdbFile& file, std::uint8_t level);
 void markChanged(ZdbPage& page);
+// The page's frame now stands at its home: it stays cached as a clean page,
+// the one used last (idle pages are evicted first, as before a load), and
+// loses the frame (a later change encodes it afresh).
+void markWrittenHome(ZdbPage& page);
 void dropPage(ZdbPage& page);
 void dropAllPages(ZdbFile& file);
 // Files the page under a new number (relocation).

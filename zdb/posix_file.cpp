@@ -161,6 +161,39 @@ bool PosixFile::writeAt(std::uint64_t offset, const void* buffer, std::size_t co
   return true;
 }
 
+bool PosixFile::writePiecesAt(std::uint64_t offset, iovec* pieces, int count) {
+  if (!writable_) {
+    error_ = 5;
+    return false;
+  }
+  noteWrite();
+  while (count > 0) {
+    const ssize_t n = ::pwritev(fd_, pieces, count, static_cast<off_t>(offset));
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      error_ = errno == ENOSPC ? 5 : dosErrorOf(errno, path_);
+      return false;
+    }
+    if (n == 0) {
+      error_ = 5;
+      return false;
+    }
+    // A partial write goes on after the bytes the system took.
+    offset += static_cast<std::uint64_t>(n);
+    auto done = static_cast<std::size_t>(n);
+    while (count > 0 && done >= pieces->iov_len) {
+      done -= pieces->iov_len;
+      ++pieces;
+      --count;
+    }
+    if (count > 0) {
+      pieces->iov_base = static_cast<char*>(pieces->iov_base) + done;
+      pieces->iov_len -= done;
+    }
+  }
+  return true;
+}
+
 std::int64_t PosixFile::length() {
   struct stat st {};
   if (::fstat(fd_, &st) != 0) {

@@ -13,6 +13,8 @@
 // the system allows it, and a file opened for reading refuses writes with 5.
 #pragma once
 
+#include <sys/uio.h>
+
 #include <cstddef>
 #include <cstdint>
 #include <functional>
@@ -63,6 +65,10 @@ class PosixFile {
   std::int64_t readAt(std::uint64_t offset, void* buffer, std::size_t count);
   // False on failure; a short write (disk full) stores 5.
   bool writeAt(std::uint64_t offset, const void* buffer, std::size_t count);
+  // The pieces one after the other from `offset`, in one call where the
+  // system takes them all at once (at most kMaxPieces); fails as writeAt.
+  static constexpr int kMaxPieces = 1024;
+  bool writePiecesAt(std::uint64_t offset, iovec* pieces, int count);
   std::int64_t length();
   bool setLength(std::uint64_t length);
   // Makes written data durable (fdatasync).

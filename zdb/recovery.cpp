@@ -48,7 +48,7 @@ bool readHeaderAt(ZdbFile& file, std::uint64_t offset, ZdbHeader& header) {
 
 int writeHeaderWithoutPendingArea(ZdbFile& file) {
   file.header.pendingStart = file.header.pendingEnd = static_cast<std::uint32_t>(fileEnd(file.header));
-  writeHeaderFrame(file, WriteMode::home);
+  writeHeaderHome(file);
   file.dos.commitToDisk();
   return file.dos.error();
 }

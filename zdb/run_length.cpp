@@ -1,6 +1,18 @@
 // The run-length code over packed records: alternating literal and repeat
 // counts (base 128, least significant group first), each literal stretch
 // ending with the byte that a following repeat copies.
+//
+// Both directions run on every flushed and every loaded page, so runs are
+// found sixteen bytes at a time (eight without SSE2) and the output is
+// written into a buffer sized once, never byte by byte.
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
+#include <algorithm>
+#include <bit>
+#include <cstring>
+
 #include "zdb/internal_error.h"
 #include "zdb/page_codec.h"
 
@@ -14,95 +26,169 @@ constexpr int kCodeDamaged = 1587;
 // stop a damaged run of continuation bytes.
 constexpr int kMaxCountGroups = 5;
 
-void appendCount(Bytes& out, std::size_t n) {
-  while (n >= 0x80) {
-    out.push_back(static_cast<std::uint8_t>((n & 0x7F) | 0x80));
-    n >>= 7;
-  }
-  out.push_back(static_cast<std::uint8_t>(n));
+constexpr std::uint64_t kEveryByte = 0x0101010101010101ull;
+
+std::uint64_t load64(const std::uint8_t* p) {
+  std::uint64_t v;
+  std::memcpy(&v, p, sizeof v);
+  return v;
 }
 
-std::size_t runLengthAt(ByteView input, std::size_t pos) {
+#if defined(__SSE2__)
+constexpr std::size_t kPairs = 16;
+// Bit i set where byte i equals byte i + 1 (reads kPairs + 1 bytes).
+std::uint32_t equalToNext(const std::uint8_t* p) {
+  const __m128i here = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+  const __m128i next = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 1));
+  return static_cast<std::uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(here, next)));
+}
+#else
+constexpr std::size_t kPairs = 8;
+std::uint32_t equalToNext(const std::uint8_t* p) {
+  constexpr std::uint64_t kLowBits = 0x7F7F7F7F7F7F7F7Full;
+  const std::uint64_t v = load64(p) ^ load64(p + 1);
+  // 0x80 in each byte that is zero, then those top bits gathered into one byte.
+  const std::uint64_t zero = ~(((v & kLowBits) + kLowBits) | v | kLowBits);
+  return static_cast<std::uint32_t>(((zero >> 7) * 0x0102040810204080ull) >> 56);
+}
+#endif
+
+// The first position from `pos` where four equal bytes start, or `size`. The
+// first such position is always where a maximal run starts, as the code wants.
+std::size_t nextRunStart(const std::uint8_t* in, std::size_t pos, std::size_t size) {
+  // A block of pairs answers for the starts whose three pairs lie inside it.
+  for (; pos + kPairs + 1 <= size; pos += kPairs - 2) {
+    const std::uint32_t pairs = equalToNext(in + pos);
+    const std::uint32_t fourEqual = pairs & (pairs >> 1) & (pairs >> 2);
+    if (fourEqual) return pos + static_cast<std::size_t>(std::countr_zero(fourEqual));
+  }
+  for (; pos + kShortestRun <= size; ++pos) {
+    if (in[pos] == in[pos + 1] && in[pos] == in[pos + 2] && in[pos] == in[pos + 3]) return pos;
+  }
+  return size;
+}
+
+// Where the run of the byte at `pos` ends.
+std::size_t runEnd(const std::uint8_t* in, std::size_t pos, std::size_t size) {
+  const std::uint8_t b = in[pos];
+  const std::uint64_t all = kEveryByte * b;
   std::size_t end = pos + 1;
-  while (end < input.size() && input[end] == input[pos]) ++end;
-  return end - pos;
+  for (; end + 8 <= size; end += 8) {
+    const std::uint64_t differ = load64(in + end) ^ all;
+    if (differ) return end + static_cast<std::size_t>(std::countr_zero(differ)) / 8;
+  }
+  while (end < size && in[end] == b) ++end;
+  return end;
+}
+
+std::size_t countWidth(std::size_t n) {
+  std::size_t width = 1;
+  for (; n >= 0x80; n >>= 7) ++width;
+  return width;
+}
+
+std::uint8_t* putCount(std::uint8_t* out, std::size_t n) {
+  while (n >= 0x80) {
+    *out++ = static_cast<std::uint8_t>((n & 0x7F) | 0x80);
+    n >>= 7;
+  }
+  *out++ = static_cast<std::uint8_t>(n);
+  return out;
+}
+
+// The longest code of `n` input bytes. A run of r >= 4 bytes after L literals
+// costs width(L + 1) + L + 1 + width(r - 1) <= L + r + width(n) - 2 bytes, and
+// there are at most n / 4 runs; the last literal count adds width(n).
+std::size_t codeBound(std::size_t n) {
+  const std::size_t width = countWidth(n);
+  return n + (n / kShortestRun) * (width > 2 ? width - 2 : 0) + width;
+}
+
+std::uint8_t* putLiterals(std::uint8_t* out, const std::uint8_t* from, std::size_t count) {
+  out = putCount(out, count);
+  std::memcpy(out, from, count);
+  return out + count;
 }
 
 class CodeReader {
  public:
-  explicit CodeReader(ByteView code) : code_(code) {}
+  explicit CodeReader(ByteView code) : at_(code.data()), end_(code.data() + code.size()) {}
 
   std::uint64_t count() {
     std::uint64_t value = 0;
     for (int group = 0; group < kMaxCountGroups; ++group) {
-      const std::uint8_t b = byte();
+      if (at_ == end_) failCheck(kCodeDamaged);
+      const std::uint8_t b = *at_++;
       value |= static_cast<std::uint64_t>(b & 0x7F) << (7 * group);
       if (!(b & 0x80)) return value;
     }
     failCheck(kCodeDamaged);
   }
-  ByteView take(std::size_t n) {
-    if (code_.size() - pos_ < n) failCheck(kCodeDamaged);
-    ByteView v = code_.subspan(pos_, n);
-    pos_ += n;
-    return v;
+  const std::uint8_t* take(std::size_t n) {
+    if (static_cast<std::size_t>(end_ - at_) < n) failCheck(kCodeDamaged);
+    const std::uint8_t* bytes = at_;
+    at_ += n;
+    return bytes;
   }
 
  private:
-  std::uint8_t byte() { return take(1)[0]; }
-
-  ByteView code_;
-  std::size_t pos_ = 0;
+  const std::uint8_t* at_;
+  const std::uint8_t* end_;
 };
+
+// A buffer of at least `size` bytes kept between calls: growing a vector
+// fills every new byte first, which would cost as much as the coding.
+std::uint8_t* scratch(std::size_t size) {
+  thread_local Bytes buffer;
+  if (buffer.size() < size) buffer.resize(size);
+  return buffer.data();
+}
 
 }  // namespace
 
 bool compressRun(ByteView input, Bytes& out) {
-  out.clear();
+  const std::uint8_t* in = input.data();
+  const std::size_t size = input.size();
+  std::uint8_t* const code = scratch(codeBound(size));
+  std::uint8_t* put = code;
   bool wroteRun = false;
   std::size_t literalStart = 0;
-  std::size_t pos = 0;
-  while (pos < input.size()) {
-    const std::size_t run = runLengthAt(input, pos);
-    if (run < kShortestRun) {
-      pos += run;
-      continue;
-    }
+  for (std::size_t pos = nextRunStart(in, 0, size); pos < size; pos = nextRunStart(in, pos, size)) {
     // The run's first byte closes the literals; the repeat count copies it.
-    const std::size_t literals = pos + 1 - literalStart;
-    appendCount(out, literals);
-    out.insert(out.end(), input.begin() + static_cast<std::ptrdiff_t>(literalStart),
-               input.begin() + static_cast<std::ptrdiff_t>(pos + 1));
-    appendCount(out, run - 1);
+    const std::size_t end = runEnd(in, pos, size);
+    put = putLiterals(put, in + literalStart, pos + 1 - literalStart);
+    put = putCount(put, end - pos - 1);
     wroteRun = true;
-    pos += run;
-    literalStart = pos;
+    pos = literalStart = end;
   }
   if (!wroteRun) return false;
-  appendCount(out, input.size() - literalStart);
-  out.insert(out.end(), input.begin() + static_cast<std::ptrdiff_t>(literalStart), input.end());
+  put = putLiterals(put, in + literalStart, size - literalStart);
+  out.assign(code, put);
   return true;
 }
 
 Bytes expandRun(ByteView code, std::size_t expectedLength) {
   CodeReader in(code);
-  Bytes out;
-  out.reserve(expectedLength);
-  while (out.size() < expectedLength) {
+  std::uint8_t* const start = scratch(expectedLength);
+  std::uint8_t* put = start;
+  std::size_t left = expectedLength;
+  while (left > 0) {
     const std::uint64_t literals = in.count();
-    if (literals > expectedLength - out.size()) failCheck(kCodeDamaged);
-    const ByteView bytes = in.take(static_cast<std::size_t>(literals));
-    out.insert(out.end(), bytes.begin(), bytes.end());
-    if (out.size() == expectedLength) break;
+    if (literals > left) failCheck(kCodeDamaged);
+    std::memcpy(put, in.take(static_cast<std::size_t>(literals)), static_cast<std::size_t>(literals));
+    put += literals;
+    left -= static_cast<std::size_t>(literals);
+    if (left == 0) break;
 
     const std::uint64_t repeats = in.count();
-    if (repeats > expectedLength - out.size()) failCheck(kCodeDamaged);
+    if (repeats > left) failCheck(kCodeDamaged);
     if (repeats == 0) continue;
-    if (out.empty()) failCheck(kCodeDamaged);  // nothing to repeat
-    const std::uint8_t last = out.back();
-    out.insert(out.end(), static_cast<std::size_t>(repeats), last);
+    if (put == start) failCheck(kCodeDamaged);  // nothing to repeat
+    std::memset(put, put[-1], static_cast<std::size_t>(repeats));
+    put += repeats;
+    left -= static_cast<std::size_t>(repeats);
   }
-  return out;
+  return Bytes(start, put);
 }
 
 }  // namespace zdb

@@ -348,6 +348,22 @@ TEST(OwnerKeyTest, TransfersAreEncipheredAndMustBeWholeBlocks) {
   std::uint8_t buffer[100];
   EXPECT_EQ(checkOf([&] { readAt(*again, 0, buffer, 100); }), 2519);
   EXPECT_EQ(checkOf([&] { writeAt(*again, 0, buffer, 100); }), 2535);
+
+  // The pending area goes through the key as well, and the frames in memory
+  // stay plain for the second phase.
+  insertRecord(*again, rec("visible-key", "pending-data"));
+  ASSERT_EQ(flushPhase1(*again), 0);  // stops before phase 2, as a crash would
+  closeZdbFile(std::move(again));
+  auto recovered = openZdbFile(dir.file("owned.zdb"), readWrite(), error, std::string("secret"));
+  ASSERT_NE(recovered, nullptr);
+  EXPECT_EQ(textOf(findRecord(*recovered, keyOf("visible-key"))->data()), "pending-data");
+  insertRecord(*recovered, rec("visible-key", "final-data"));
+  ASSERT_EQ(flush(*recovered), 0);
+  closeZdbFile(std::move(recovered));
+  auto last = openZdbFile(dir.file("owned.zdb"), readOnlyMode(), error, std::string("secret"));
+  ASSERT_NE(last, nullptr);
+  EXPECT_EQ(textOf(findRecord(*last, keyOf("visible-key"))->data()), "final-data");
+  EXPECT_TRUE(checkFileStructure(*last).empty());
 }
 
 }  // namespace

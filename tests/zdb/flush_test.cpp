@@ -1,18 +1,22 @@
 // The two-phase flush: reading pending copies, recovery by readers and
-// writers, a flush interrupted at every write, failed writes, and damaged
-// files that must fail cleanly.
+// writers, pending areas of more frames than one write takes, pages kept
+// cached once written home, a flush interrupted at every write, failed
+// writes, and damaged files that must fail cleanly.
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <fstream>
 #include <map>
 #include <random>
+#include <set>
 
 #include "tests/zdb/zdb_test_support.h"
+#include "zdb/codec_bytes.h"
 #include "zdb/frame_io.h"
 #include "zdb/header_access.h"
 #include "zdb/internal_error.h"
 #include "zdb/lock_region.h"
+#include "zdb/page_codec.h"
 #include "zdb/record_kinds.h"
 #include "zdb/transaction_control.h"
 
@@ -112,6 +116,49 @@ TEST(FlushTest, PendingCopiesAreReadUntilAWriterCopiesThemHome) {
   EXPECT_TRUE(checkFileStructure(*header).empty());
 }
 
+// Small records that do not compress: leaves of about twenty each, over a
+// thousand of them.
+constexpr int kManyRecords = 24000;
+void addManySmallRecords(ZdbFile& file, Model& model) {
+  for (int i = 0; i < kManyRecords; ++i) {
+    std::string data(200, ' ');
+    for (std::size_t j = 0; j < data.size(); ++j) data[j] = static_cast<char>('a' + (i * 7 + static_cast<int>(j)) % 26);
+    apply(file, model, rec(keyText(i), data));
+  }
+}
+
+TEST(FlushTest, PagesWrittenHomeAreKeptNoMoreThanLoadedOnesWouldBe) {
+  TempDir dir;
+  const std::string path = dir.file("bounded.zdb");
+  auto file = openOrDie(path);
+  Model model;
+  addManySmallRecords(*file, model);
+  ASSERT_GT(file->changedPageCount(), static_cast<std::size_t>(PosixFile::kMaxPieces));
+  ASSERT_EQ(flush(*file), 0);  // a new file: every page goes straight home
+  EXPECT_LE(file->cache.cleanCount(), 100u);
+  closeZdbFile(std::move(file));
+  auto reader = openOrDie(path, readOnlyMode());
+  EXPECT_EQ(contents(*reader), model);
+  EXPECT_TRUE(checkFileStructure(*reader).empty());
+}
+
+TEST(FlushTest, APendingAreaOfMoreFramesThanOneWriteTakesIsRecoveredWhole) {
+  TempDir dir;
+  const std::string path = dir.file("many.zdb");
+  Model model;
+  {
+    auto file = openOrDie(path);
+    addManySmallRecords(*file, model);
+    ASSERT_EQ(flush(*file), 0);
+    for (int i = 0; i < kManyRecords; i += 8) apply(*file, model, rec(keyText(i), "changed"));
+    ASSERT_GT(file->changedPageCount(), static_cast<std::size_t>(PosixFile::kMaxPieces));
+    ASSERT_EQ(flushPhase1(*file), 0);  // stops before phase 2, as a crash would
+  }
+  auto file = openOrDie(path);
+  EXPECT_EQ(contents(*file), model);
+  EXPECT_TRUE(checkFileStructure(*file).empty());
+}
+
 TEST(FlushTest, AnInterruptedFlushWhoseTransactionDidNotCommitIsAbandoned) {
   TempDir dir;
   const std::string path = dir.file("tx.zdb");
@@ -150,6 +197,42 @@ TEST(FlushTest, AnInterruptedFlushWhoseTransactionDidNotCommitIsAbandoned) {
   EXPECT_TRUE(checkFileStructure(*file).empty());
 }
 
+// The frame a cached page would be written as, with its home offset and an
+// index page's child numbers filled in, as the flush writes it.
+Bytes frameOf(const ZdbPage& page) {
+  Bytes frame = encodePage(page.recordPointers(), page.level, static_cast<std::uint16_t>(page.sizeEstimate));
+  codec_bytes::writeU32(static_cast<std::uint32_t>(homeOffsetOf(page.number)), frame.data());
+  if (!page.isLeaf()) writeChildNumbers(frame, page.children);
+  return frame;
+}
+
+TEST(FlushTest, PagesWrittenHomeStayCachedExactlyAsTheyStandOnDisk) {
+  TempDir dir;
+  const std::string path = dir.file("kept.zdb");
+  Model model = buildBaseline(path);
+  auto file = openOrDie(path);
+  changeFile(*file, model);  // frames of several classes, to the pending area and straight home
+  const auto& changedList = file->cache.changedPages();
+  const std::set<const ZdbPage*> changed(changedList.begin(), changedList.end());
+  ASSERT_GT(changed.size(), 20u);
+  ASSERT_EQ(flush(*file), 0);
+  EXPECT_EQ(file->changedPageCount(), 0u);
+  const auto& clean = file->cache.cleanPages();
+  EXPECT_GE(std::count_if(clean.begin(), clean.end(), [&](const ZdbPage* p) { return changed.count(p) != 0; }), 20);
+  for (const ZdbPage* page : clean) {
+    EXPECT_FALSE(page->frame) << page->number;
+    EXPECT_EQ(frameOf(*page), readFrame(*file, page->number)) << page->number;
+  }
+
+  // Kept pages that change again are encoded afresh.
+  for (int i = 1; i < 600; i += 4) apply(*file, model, rec(keyText(i), "changed after the flush"));
+  ASSERT_EQ(flush(*file), 0);
+  closeZdbFile(std::move(file));
+  auto reader = openOrDie(path, readOnlyMode());
+  EXPECT_EQ(contents(*reader), model);
+  EXPECT_TRUE(checkFileStructure(*reader).empty());
+}
+
 TEST(FlushTest, AnotherUsersFlushDropsTheCacheOnTheNextOperation) {
   TempDir dir;
   const std::string path = dir.file("two.zdb");
@@ -169,6 +252,17 @@ TEST(FlushTest, AnotherUsersFlushDropsTheCacheOnTheNextOperation) {
   EXPECT_EQ(second->header.changeCount, first->header.changeCount);
   EXPECT_TRUE(findRecord(*second, keyOf("y")));
   ASSERT_EQ(releaseHeader(*second), 0);
+
+  // The pages the first program kept from its own flush give way as well.
+  ASSERT_EQ(becomeWriter(*second), 0);
+  ASSERT_EQ(acquireHeader(*second), 0);
+  insertRecord(*second, rec("z", "3"));
+  ASSERT_EQ(releaseHeader(*second), 0);
+  ASSERT_GT(first->cache.size(), 0u);
+  EXPECT_FALSE(findRecord(*first, keyOf("z")));
+  ASSERT_EQ(acquireHeader(*first), 0);
+  EXPECT_TRUE(findRecord(*first, keyOf("z")));
+  ASSERT_EQ(releaseHeader(*first), 0);
 }
 
 TEST(FlushTest, AWriteFailureDiscardsTheChangesAndKeepsTheFile) {

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <optional>
+#include <random>
 #include <string>
 
 #include "page_fixtures.h"
@@ -41,6 +43,54 @@ TEST(RunLength, ExactCodes) {
   EXPECT_EQ(code[1], 0x02);
   EXPECT_EQ(code[2 + 299], 'z');
   EXPECT_EQ(code[2 + 300], 3);
+}
+
+// The code written out byte by byte, as plainly as it is defined: the
+// scanning shortcuts of the real encoder must not change a single byte.
+std::optional<Bytes> plainCode(const Bytes& in) {
+  Bytes out;
+  bool wroteRun = false;
+  auto count = [&](std::size_t n) {
+    for (; n >= 0x80; n >>= 7) out.push_back(static_cast<std::uint8_t>((n & 0x7F) | 0x80));
+    out.push_back(static_cast<std::uint8_t>(n));
+  };
+  std::size_t literalStart = 0, pos = 0;
+  while (pos < in.size()) {
+    std::size_t end = pos + 1;
+    while (end < in.size() && in[end] == in[pos]) ++end;
+    if (end - pos >= 4) {
+      count(pos + 1 - literalStart);
+      out.insert(out.end(), in.begin() + static_cast<std::ptrdiff_t>(literalStart), in.begin() + static_cast<std::ptrdiff_t>(pos + 1));
+      count(end - pos - 1);
+      literalStart = end;
+      wroteRun = true;
+    }
+    pos = end;
+  }
+  if (!wroteRun) return std::nullopt;
+  count(in.size() - literalStart);
+  out.insert(out.end(), in.begin() + static_cast<std::ptrdiff_t>(literalStart), in.end());
+  return out;
+}
+
+TEST(RunLength, RunsAtEveryOffsetAndLengthGiveTheSameCodeAsBytewiseScanning) {
+  std::mt19937 rng(11);
+  for (int round = 0; round < 4000; ++round) {
+    // Stretches of equal bytes, 1 to 20 long (sometimes a few hundred), from a
+    // small alphabet so that neighbouring stretches often merge.
+    Bytes input;
+    const std::size_t size = rng() % 400;
+    while (input.size() < size) {
+      const std::size_t stretch = rng() % 8 == 0 ? 1 + rng() % 300 : 1 + rng() % 20;
+      input.insert(input.end(), stretch, static_cast<std::uint8_t>("ab \xFF"[rng() % 4]));
+    }
+    Bytes code;
+    const std::optional<Bytes> expected = plainCode(input);
+    ASSERT_EQ(compressRun(input, code), expected.has_value()) << round;
+    if (!expected) continue;
+    ASSERT_EQ(code, *expected) << round;
+    ASSERT_EQ(expandRun(code, input.size()), input) << round;
+  }
 }
 
 TEST(RunLength, NoRunOfFourLeavesTheInputUncompressed) {

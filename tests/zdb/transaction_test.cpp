@@ -1,10 +1,13 @@
 // The program's transaction: Logout, Commit over one and over several files
-// through the transaction control file, Rollback, the lock wait of a
-// transaction that begins, a two-file commit interrupted at every write, and
-// stream mode's threshold for the automatic release.
+// through the transaction control file, Rollback, a two-file commit whose
+// first phase fails in one file, the lock wait of a transaction that begins,
+// a two-file commit interrupted at every write, and stream mode's threshold
+// for the automatic release.
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <csignal>
 #include <fstream>
 
 #include "tests/zdb/engine_operations.h"
@@ -126,6 +129,57 @@ TEST_F(TransactionTest, OneChangedFileIsFlushedWithoutTheControlFile) {
   ASSERT_EQ(commit(), 0);
   EXPECT_EQ(rowsOf(a).size(), 2u);
   EXPECT_FALSE(std::filesystem::exists(tcf));
+}
+
+// Writes that reach past `limit` bytes fail (the file-size limit of the
+// process) while the object lives.
+class FileSizeLimit {
+ public:
+  explicit FileSizeLimit(rlim_t limit) {
+    ::getrlimit(RLIMIT_FSIZE, &saved_);
+    savedSignal_ = std::signal(SIGXFSZ, SIG_IGN);
+    rlimit lowered = saved_;
+    lowered.rlim_cur = limit;
+    ::setrlimit(RLIMIT_FSIZE, &lowered);
+  }
+  ~FileSizeLimit() {
+    ::setrlimit(RLIMIT_FSIZE, &saved_);
+    std::signal(SIGXFSZ, savedSignal_);
+  }
+
+ private:
+  rlimit saved_{};
+  void (*savedSignal_)(int) = nullptr;
+};
+
+TEST_F(TransactionTest, AFailedFirstPhaseLeavesBothFilesAsTheyWereInMemoryAndOnDisk) {
+  auto fa = openOrDie(a), fb = openOrDie(b);
+  std::string noRuns(5000, ' ');
+  for (std::size_t j = 0; j < noRuns.size(); ++j) noRuns[j] = static_cast<char>('a' + j % 26);
+  ASSERT_EQ(asWriter(*fb, [&] {
+    for (int i = 0; i < 30; ++i) insertRecord(*fb, rec("big" + std::to_string(i), noRuns));
+  }), 0);
+  const Model oldA = rowsOf(a), oldB = rowsOf(b);
+  const auto sizeOfB = std::filesystem::file_size(b);
+  ASSERT_EQ(logout(*fa), 0);
+  ASSERT_EQ(logout(*fb), 0);
+  // a grows by a new page written straight home in its first phase; b's
+  // pending area lies past the limit, so b's first phase fails.
+  insertRecord(*fa, rec("new", noRuns.substr(0, 3000)));
+  insertRecord(*fb, rec("new", "in b"));
+  {
+    const FileSizeLimit limit(sizeOfB / 2);
+    ASSERT_GT(sizeOfB / 2, std::filesystem::file_size(a) + 8 * 4096);
+    EXPECT_NE(commit(), 0);
+  }
+  EXPECT_FALSE(fa->dirty || fb->dirty);
+  Model rowsA = readContents(*fa), rowsB = readContents(*fb);
+  rowsA.erase(""), rowsA.erase("\xFF"), rowsB.erase(""), rowsB.erase("\xFF");
+  EXPECT_EQ(rowsA, oldA);
+  EXPECT_EQ(rowsB, oldB);
+  EXPECT_EQ(rowsOf(a), oldA);
+  EXPECT_EQ(rowsOf(b), oldB);
+  for (const std::string& path : {a, b}) EXPECT_TRUE(checkFileStructure(path).empty()) << path;
 }
 
 TEST_F(TransactionTest, LogoutGivesUpAfterItsWaitWhileAnotherUserHoldsTheFile) {
