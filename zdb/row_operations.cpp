@@ -62,7 +62,7 @@ std::optional<std::uint32_t> recordOfPositionString(ByteView text) {
 // first entry with that value, for others the exact one.
 std::optional<ZdbRecord> entryOfBuffer(ZdbTable& table, std::size_t k) {
   const KeyDescriptor& key = table.schema.keys[k];
-  const ZdbRecord probe = makeEntry(key, table.table, buffer(table), 0);
+  const ZdbRecord probe = makeEntry(key, table.table, table.declaration.record, 0);
   if (!key.has(kKeyDuplicates)) return findEntry(table, k, probe.key());
   const ByteView value = probe.key().first(probe.keyLength - 4);
   auto entry = nextEntry(table, k, probe.key());
@@ -89,16 +89,23 @@ void releaseHeld(ZdbTable& table) {
 int readRowInto(ZdbTable& table, std::uint32_t number) {
   releaseHeld(table);
   table.current = 0;
-  const auto row = readRow(*table.file, table.schema, table.table, number);
-  if (!row) return kRecordNotFound;
+  const auto record = findRow(*table.file, table.table, number);
+  if (!record) return kRecordNotFound;
+  return takeFoundRow(table, number, *record);
+}
+
+int takeFoundRow(ZdbTable& table, std::uint32_t number, const ZdbRecord& data) {
+  releaseHeld(table);
+  table.current = 0;
   if (table.holdNext) {
     if (!holdWithRetry(table, number)) return kRecordIsAlreadyHeld;
     table.held = number;
   }
   table.memosSkipped = table.skipMemosNext;
   if (!table.skipMemosNext) storeMemos(*table.file, table.schema, table.declaration, table.table, number, MemoMode::load);
-  std::copy(row->begin(), row->end(), table.declaration.record.begin());
-  table.rowCopy = *row;
+  const std::span<std::uint8_t> row(table.declaration.record.data(), table.schema.recordLength);
+  rowOfRecord(table.schema, data, row);
+  table.rowCopy.assign(row.begin(), row.end());
   table.current = number;
   table.watched = table.watchNext;
   table.holdNext = table.watchNext = table.skipMemosNext = false;

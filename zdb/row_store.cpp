@@ -30,24 +30,30 @@ std::vector<ZdbRecord> storedChunks(ZdbFile& file, ByteView prefix) {
 
 }  // namespace
 
+std::optional<ZdbRecord> findRow(ZdbFile& file, std::uint32_t table, std::uint32_t recordNumber) {
+  return findRecord(file, dataKey(table, recordNumber));
+}
+
+void rowOfRecord(const TableSchema& schema, const ZdbRecord& data, std::span<std::uint8_t> row) {
+  const ByteView stored = data.data();
+  const std::size_t n = std::min(stored.size(), row.size());
+  std::copy_n(stored.begin(), n, row.begin());
+  std::fill(row.begin() + static_cast<std::ptrdiff_t>(n), row.end(), 0);
+  if (schema.oem) convertRowToAnsi(schema.textRuns, row);
+}
+
 std::optional<Bytes> readRow(ZdbFile& file, const TableSchema& schema, std::uint32_t table, std::uint32_t recordNumber) {
-  const auto record = findRecord(file, dataKey(table, recordNumber));
+  const auto record = findRow(file, table, recordNumber);
   if (!record) return std::nullopt;
   Bytes row(schema.recordLength, 0);
-  const ByteView data = record->data();
-  std::copy_n(data.begin(), std::min<std::size_t>(data.size(), row.size()), row.begin());
-  if (schema.oem) convertRowToAnsi(schema.fields, row);
+  rowOfRecord(schema, *record, row);
   return row;
 }
 
-Bytes storedFormOf(const TableSchema& schema, ByteView row) {
-  Bytes stored(row.begin(), row.end());
-  if (schema.oem) convertRowToOem(schema.fields, stored);
-  return stored;
-}
-
 void writeRow(ZdbFile& file, const TableSchema& schema, std::uint32_t table, std::uint32_t recordNumber, ByteView row) {
-  insertRecord(file, dataRecord(table, recordNumber, storedFormOf(schema, row)));
+  ZdbRecord record = dataRecord(table, recordNumber, row);
+  if (schema.oem) convertRowToOem(schema.textRuns, std::span(record.bytes).subspan(record.keyLength));
+  insertRecord(file, std::move(record));
 }
 
 void removeRow(ZdbFile& file, std::uint32_t table, std::uint32_t recordNumber) {

@@ -114,22 +114,25 @@ void advance(ZdbTable& table, const ZdbRecord& record) {
   s.search = recordOrder ? dataKey(table.table, recordNumberOf(record, table.table)) : toBytes(record.key());
 }
 
-bool dataExists(ZdbTable& table, std::uint32_t number) {
-  return findRecord(*table.file, dataKey(table.table, number)).has_value();
-}
+// A row the sequence reached: its number and its data record.
+struct SequenceRow {
+  std::uint32_t number = 0;
+  ZdbRecord data;
+};
 
 // Finds the next row in a direction, skipping entries whose row is missing;
 // moves the sequence when `move` is set.
-std::optional<std::uint32_t> step(ZdbTable& table, bool forward, bool move) {
+std::optional<SequenceRow> step(ZdbTable& table, bool forward, bool move) {
   const Sequence saved = table.sequence;
   for (;;) {
-    const auto record = locate(table, table.sequence, forward);
+    auto record = locate(table, table.sequence, forward);
     if (!record) break;
     const std::uint32_t number = recordNumberOf(*record, table.table);
     advance(table, *record);
-    if (isDataRecord(*record, table.table) || dataExists(table, number)) {
+    auto data = isDataRecord(*record, table.table) ? std::move(record) : findRow(*table.file, table.table, number);
+    if (data) {
       if (!move) table.sequence = saved;
-      return number;
+      return SequenceRow{number, std::move(*data)};
     }
   }
   table.sequence = saved;
@@ -138,9 +141,9 @@ std::optional<std::uint32_t> step(ZdbTable& table, bool forward, bool move) {
 
 int readInSequence(ZdbTable& table, bool forward) {
   table.current = 0;
-  const auto number = step(table, forward, true);
-  if (!number) return kRecordNotAvailable;
-  return readRowInto(table, *number);
+  const auto row = step(table, forward, true);
+  if (!row) return kRecordNotAvailable;
+  return takeFoundRow(table, row->number, row->data);
 }
 
 Bytes probeOf(ZdbTable& table, std::size_t k, std::uint32_t recordNumber) {
