@@ -301,21 +301,40 @@ CharClass charClass(std::uint8_t c, CharSet set) { return tablesOf(set).classes[
 std::uint8_t toUpper(std::uint8_t c, CharSet set) { return tablesOf(set).upper[c]; }
 std::uint8_t collationWeight(std::uint8_t c, CharSet set) { return tablesOf(set).weight[c]; }
 
-std::vector<std::uint8_t> collate(std::span<const std::uint8_t> text, CharSet set) {
+void toUpper(std::span<std::uint8_t> text, CharSet set) {
   const SetTables& t = tablesOf(set);
-  std::vector<std::uint8_t> out;
-  out.reserve(text.size() + 1);
-  for (std::size_t i = 0; out.size() < text.size(); ++i) {
-    const std::uint8_t c = text[i];
-    if (t.expansionSecond[c] != 0) {
-      out.push_back(t.expansionFirst[c]);
-      out.push_back(t.expansionSecond[c]);
-    } else {
-      out.push_back(t.weight[c]);
-    }
-  }
-  out.resize(text.size());
+  for (std::uint8_t& c : text) c = t.upper[c];
+}
+
+std::vector<std::uint8_t> collate(std::span<const std::uint8_t> text, CharSet set) {
+  std::vector<std::uint8_t> out(text.begin(), text.end());
+  collateInPlace(out, set);
   return out;
+}
+
+void collateInPlace(std::span<std::uint8_t> text, CharSet set) {
+  const SetTables& t = tablesOf(set);
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    const std::uint8_t c = text[i];
+    if (t.expansionSecond[c] == 0) {
+      text[i] = t.weight[c];
+      continue;
+    }
+    // From the first expansion on the weights run ahead of the text they
+    // come from: collate the rest from a copy.
+    const std::vector<std::uint8_t> rest(text.begin() + static_cast<std::ptrdiff_t>(i), text.end());
+    std::size_t out = i;
+    for (std::size_t j = 0; out < text.size(); ++j) {
+      const std::uint8_t r = rest[j];
+      if (t.expansionSecond[r] == 0) {
+        text[out++] = t.weight[r];
+        continue;
+      }
+      text[out++] = t.expansionFirst[r];
+      if (out < text.size()) text[out++] = t.expansionSecond[r];
+    }
+    return;
+  }
 }
 
 }  // namespace zdb::charset

@@ -40,8 +40,9 @@ int maintainEntries(ZdbTable& table, const Bytes* newRow, const Bytes* oldRow, s
   for (std::size_t k = 0; k < keyCount && k < table.schema.keys.size(); ++k) {
     const KeyDescriptor& key = table.schema.keys[k];
     if (key.has(kKeyDynamic)) continue;
+    if (newRow != nullptr && oldRow != nullptr && sameComponents(key, *newRow, *oldRow)) continue;
     const auto oldEntry = entryOf(table, key, oldRow, recordNumber);
-    const auto newEntry = entryOf(table, key, newRow, recordNumber);
+    auto newEntry = entryOf(table, key, newRow, recordNumber);
     if (sameEntry(oldEntry, newEntry)) continue;
     if (key.has(kKeyNotMaintained) || append) {
       lowerMark(table, k, recordNumber);
@@ -53,7 +54,7 @@ int maintainEntries(ZdbTable& table, const Bytes* newRow, const Bytes* oldRow, s
     }
     int change = 0;
     if (newEntry) {
-      insertEntry(table, k, *newEntry);
+      insertEntry(table, k, std::move(*newEntry));
       ++change;
     }
     if (oldEntry) {

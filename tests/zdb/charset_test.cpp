@@ -145,6 +145,7 @@ TEST(Collation, OrdersAccentsWithBaseLettersAndCasesAdjacent) {
 TEST(Collation, ExpansionsYieldTwoWeightsCutAtTheLength) {
   EXPECT_EQ(weights("\xC6ON", CharSet::kAnsi), weights("AEO", CharSet::kAnsi));  // ÆON, cut at 3
   EXPECT_EQ(weights("STRA\xDF" "E", CharSet::kAnsi), weights("STRASS", CharSet::kAnsi));
+  EXPECT_EQ(weights("a\xDF\xDF" "b", CharSet::kAnsi), weights("aSSS", CharSet::kAnsi));  // expansions in a row
   EXPECT_EQ(weights("\xE1", CharSet::kOem), weights("S", CharSet::kOem));  // OEM ß, cut at 1
   EXPECT_EQ(weights("\x9C", CharSet::kAnsi).size(), 1u);                   // œ
 }
