@@ -44,8 +44,9 @@ std::int64_t identifierLockOffset(StoredIdentifier identifier);
 
 // Locks of the region. A request at a data position is a broken invariant:
 // internal error 2436 (lock) or 2464 (unlock).
-LockOutcome tryLockInRegion(int fd, std::int64_t offset, std::int64_t length);
-LockOutcome lockInRegionWaiting(int fd, std::int64_t offset, std::int64_t length);
+LockOutcome tryLockInRegion(int fd, std::int64_t offset, std::int64_t length, LockKind kind = LockKind::kExclusive);
+LockOutcome lockInRegionWaiting(int fd, std::int64_t offset, std::int64_t length,
+                                LockKind kind = LockKind::kExclusive);
 void unlockInRegion(int fd, std::int64_t offset, std::int64_t length);
 
 class FileLocks {
@@ -106,6 +107,7 @@ class FileLocks {
   void dropHeaderRange();
 
   int fd_;
+  LockKind exclusive_;  // asked once: every operation locks
   bool shared_;
   bool denyWrite_;
   bool readerMode_;
