@@ -49,7 +49,7 @@ int addRow(ZdbTable& table, bool append) {
   }
   table.rowCopy = row;
   if (!append) table.current = number;
-  storeMemos(file, table.schema, table.declaration, table.table, number, MemoMode::replace);
+  storeMemos(file, table.schema, table.declaration, table.table, number, MemoMode::add);
   return kOk;
 }
 

@@ -12,10 +12,10 @@ namespace zdb {
 namespace {
 
 Bytes memoPrefix(std::uint32_t table, std::uint32_t recordNumber, std::optional<std::uint8_t> memo) {
-  Bytes prefix = kindPrefix(table, kMemoKind);
-  const ZdbId id = idBytes(recordNumber);
-  prefix.insert(prefix.end(), id.begin(), id.end());
-  if (memo) prefix.push_back(*memo);
+  const ZdbId t = idBytes(table);
+  const ZdbId r = idBytes(recordNumber);
+  Bytes prefix{t[0], t[1], t[2], t[3], kMemoKind, r[0], r[1], r[2], r[3], memo.value_or(0)};
+  if (!memo) prefix.pop_back();
   return prefix;
 }
 
@@ -71,15 +71,20 @@ void storeMemos(ZdbFile& file, const TableSchema& schema, FileDeclaration& decla
   for (std::size_t m = 0; m < declaration.memos.size() && m < schema.memos.size(); ++m) {
     const auto memo = static_cast<std::uint8_t>(m);
     Bytes& buffer = declaration.memos[m].buffer;
-    const std::vector<ZdbRecord> existing = storedChunks(file, memoPrefix(table, recordNumber, memo));
     if (mode == MemoMode::load) {
       buffer.resize(declaration.memos[m].size);
-      loadMemo(schema, memo, existing, buffer);
+      loadMemo(schema, memo, storedChunks(file, memoPrefix(table, recordNumber, memo)), buffer);
       continue;
     }
-    const MemoChanges changes = memoChanges(existing, memoChunkRecords(schema, table, recordNumber, memo, buffer));
+    std::vector<ZdbRecord> wanted = memoChunkRecords(schema, table, recordNumber, memo, buffer);
+    if (mode == MemoMode::add) {
+      for (ZdbRecord& chunk : wanted) insertRecord(file, std::move(chunk));
+      continue;
+    }
+    const std::vector<ZdbRecord> existing = storedChunks(file, memoPrefix(table, recordNumber, memo));
+    MemoChanges changes = memoChanges(existing, std::move(wanted));
     for (const ZdbRecord& chunk : changes.removals) removeRecord(file, chunk.key());
-    for (const ZdbRecord& chunk : changes.insertions) insertRecord(file, chunk);
+    for (ZdbRecord& chunk : changes.insertions) insertRecord(file, std::move(chunk));
   }
 }
 

@@ -26,10 +26,11 @@ std::optional<Bytes> readRow(ZdbFile& file, const TableSchema& schema, std::uint
 void writeRow(ZdbFile& file, const TableSchema& schema, std::uint32_t table, std::uint32_t recordNumber, ByteView row);
 void removeRow(ZdbFile& file, std::uint32_t table, std::uint32_t recordNumber);
 
-enum class MemoMode { load, replace, remove };
-// load: the chunks into the declaration's memo buffers; replace: the memo
-// buffers into chunks, keeping unchanged ones and removing those beyond the
-// new text; remove: every chunk of the record.
+enum class MemoMode { load, add, replace, remove };
+// load: the chunks into the declaration's memo buffers; add: the memo buffers
+// into chunks of a row just added (its record number is new, so it has none
+// yet); replace: the memo buffers into chunks, keeping unchanged ones and
+// removing those beyond the new text; remove: every chunk of the record.
 void storeMemos(ZdbFile& file, const TableSchema& schema, FileDeclaration& declaration, std::uint32_t table,
                 std::uint32_t recordNumber, MemoMode mode);
 

@@ -16,9 +16,7 @@ bool startsWith(ByteView bytes, ByteView prefix) {
 
 Bytes kindPrefix(std::uint32_t table, std::uint8_t kind) {
   const ZdbId id = idBytes(table);
-  Bytes prefix(id.begin(), id.end());
-  prefix.push_back(kind);
-  return prefix;
+  return Bytes{id[0], id[1], id[2], id[3], kind};
 }
 
 std::optional<std::uint32_t> findTable(ZdbFile& file, std::string_view name) {
