@@ -19,6 +19,10 @@ Bytes kindPrefix(std::uint32_t table, std::uint8_t kind) {
   return Bytes{id[0], id[1], id[2], id[3], kind};
 }
 
+bool hasKindPrefix(ByteView key, std::uint32_t table, std::uint8_t kind) {
+  return key.size() > kIdLength && idNumber(key) == table && key[kIdLength] == kind;
+}
+
 std::optional<std::uint32_t> findTable(ZdbFile& file, std::string_view name) {
   const auto record = findRecord(file, tableNameKey(name));
   if (!record) return std::nullopt;

@@ -48,6 +48,8 @@ void deleteTableRecords(ZdbFile& file, std::uint32_t table);
 
 // The key prefix of a table's records of one kind (table number, kind byte).
 Bytes kindPrefix(std::uint32_t table, std::uint8_t kind);
+// Whether a key begins with that prefix (without building it).
+bool hasKindPrefix(ByteView key, std::uint32_t table, std::uint8_t kind);
 bool startsWith(ByteView bytes, ByteView prefix);
 
 }  // namespace zdb
