@@ -1,6 +1,7 @@
 #include "zdb/memo_text.h"
 
 #include <algorithm>
+#include <cstring>
 
 #include "zdb/charset.h"
 #include "zdb/declaration.h"
@@ -27,7 +28,13 @@ void placeChunk(std::uint8_t memo, const ZdbRecord& chunk, std::span<std::uint8_
 }  // namespace
 
 std::vector<MemoPiece> memoPieces(ByteView text) {
+  // A memo buffer is mostly trailing spaces: step back over them a word at a time.
+  constexpr std::uint64_t kSpaces = 0x2020202020202020ull;
   std::size_t length = text.size();
+  for (std::uint64_t word; length >= 8; length -= 8) {
+    std::memcpy(&word, text.data() + length - 8, 8);
+    if (word != kSpaces) break;
+  }
   while (length > 0 && text[length - 1] == ' ') --length;
   std::vector<MemoPiece> pieces;
   for (std::size_t at = 0; at < length; at += kMemoChunkSize) {

@@ -52,11 +52,22 @@ std::vector<TextRun> textRunsOf(const std::vector<FieldDescriptor>& fields) {
 }
 
 void clearRecord(const std::vector<FieldDescriptor>& fields, std::span<std::uint8_t> row) {
+  // Neighbouring fields with the same empty value are filled as one.
+  std::span<std::uint8_t> pending;
+  std::uint8_t pendingValue = 0;
   for (const FieldDescriptor& f : fields) {
     if (f.overlay || f.type == kGroup) continue;
-    std::span<std::uint8_t> bytes = bytesOf(f, row);
-    std::fill(bytes.begin(), bytes.end(), f.type == kString ? ' ' : 0);
+    const std::span<std::uint8_t> bytes = bytesOf(f, row);
+    const std::uint8_t value = f.type == kString ? ' ' : 0;
+    if (!pending.empty() && value == pendingValue && bytes.data() == pending.data() + pending.size()) {
+      pending = std::span<std::uint8_t>(pending.data(), pending.size() + bytes.size());
+      continue;
+    }
+    std::fill(pending.begin(), pending.end(), pendingValue);
+    pending = bytes;
+    pendingValue = value;
   }
+  std::fill(pending.begin(), pending.end(), pendingValue);
 }
 
 void convertRowToOem(const std::vector<TextRun>& text, std::span<std::uint8_t> row) {
