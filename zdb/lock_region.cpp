@@ -1,5 +1,7 @@
 #include "zdb/lock_region.h"
 
+#include <algorithm>
+
 #include "zdb/clock.h"
 #include "zdb/error_codes.h"
 #include "zdb/internal_error.h"
@@ -134,25 +136,29 @@ void FileLocks::unlockAfterHomeWrites() {
   homeWriteLockHeld_ = false;
 }
 
+bool FileLocks::holds(std::uint32_t number) const {
+  return std::find(heldIdentifiers_.begin(), heldIdentifiers_.end(), number) != heldIdentifiers_.end();
+}
+
 bool FileLocks::holdIdentifier(StoredIdentifier identifier) {
   std::uint32_t number = identifierNumber(identifier);
-  if (heldIdentifiers_.contains(number)) return false;
+  if (holds(number)) return false;
   if (tryLockInRegion(fd_, identifierLockOffset(identifier), 1, exclusive_) == LockOutcome::kRefused) return false;
-  heldIdentifiers_.insert(number);
+  heldIdentifiers_.push_back(number);
   return true;
 }
 
 void FileLocks::releaseIdentifier(StoredIdentifier identifier) {
-  if (heldIdentifiers_.erase(identifierNumber(identifier)) == 0) return;
+  if (std::erase(heldIdentifiers_, identifierNumber(identifier)) == 0) return;
   unlockInRegion(fd_, identifierLockOffset(identifier), 1);
 }
 
 bool FileLocks::holdsIdentifier(StoredIdentifier identifier) const {
-  return heldIdentifiers_.contains(identifierNumber(identifier));
+  return holds(identifierNumber(identifier));
 }
 
 int FileLocks::lockTable(StoredIdentifier tableIdentifier, std::optional<std::int32_t> seconds) {
-  if (heldIdentifiers_.contains(identifierNumber(tableIdentifier))) return kFileIsAlreadyLocked;
+  if (holds(identifierNumber(tableIdentifier))) return kFileIsAlreadyLocked;
   ElapsedClock waited;
   while (!holdIdentifier(tableIdentifier)) {
     if (seconds && waited.hundredths() >= std::int64_t{*seconds} * 100) return kFileIsAlreadyLocked;

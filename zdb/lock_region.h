@@ -22,8 +22,8 @@
 
 #include <cstdint>
 #include <optional>
-#include <set>
 #include <span>
+#include <vector>
 
 #include "zdb/byte_range_lock.h"
 
@@ -115,7 +115,11 @@ class FileLocks {
   HeaderRange lockedRange_ = HeaderRange::kNone;  // what is really locked on disk
   bool homeWriteLockHeld_ = false;
   int readerSlot_;
-  std::set<std::uint32_t> heldIdentifiers_;
+  // A program holds few identifiers at once (a row, a table), and Put and
+  // Delete claim and drop one each: a short list, searched, allocates once.
+  std::vector<std::uint32_t> heldIdentifiers_;
+
+  bool holds(std::uint32_t number) const;
 };
 
 }  // namespace zdb
