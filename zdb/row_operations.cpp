@@ -18,10 +18,18 @@ namespace {
 
 constexpr std::int32_t kHoldRetryHundredths = 5;
 
-Bytes buffer(const ZdbTable& table) {
-  Bytes row = table.declaration.record;
-  row.resize(table.schema.recordLength, 0);
-  return row;
+// The record buffer, which holds the record length (checked when the table
+// object was made).
+ByteView buffer(const ZdbTable& table) { return ByteView(table.declaration.record).first(table.schema.recordLength); }
+
+// The current row as stored now, into the table's stored-row buffer; false
+// when it is gone.
+bool loadStoredRow(ZdbTable& table) {
+  const auto record = findRow(*table.file, table.table, table.current);
+  if (!record) return false;
+  table.storedRow.resize(table.schema.recordLength);
+  rowOfRecord(table.schema, *record, table.storedRow);
+  return true;
 }
 
 // Adds `change` to the data count; false when the table has no data statistics.
@@ -36,18 +44,19 @@ int addRow(ZdbTable& table, bool append) {
   // The number is used up even when the add fails below.
   const std::uint32_t number = idNumber(issueId(file));
 
-  const Bytes row = buffer(table);
-  if (const int error = maintainEntries(table, &row, nullptr, number, table.schema.keys.size(), append); error != kOk) {
+  const ByteView row = buffer(table);
+  if (const int error = maintainEntries(table, row, std::nullopt, number, table.schema.keys.size(), append);
+      error != kOk) {
     return error;
   }
   writeRow(file, table.schema, table.table, number, row);
   if (!adjustDataCount(table, +1)) {
     // Without its statistics the table cannot count the row: take it out again.
     removeRow(file, table.table, number);
-    maintainEntries(table, nullptr, &row, number, table.schema.keys.size(), append);
+    maintainEntries(table, std::nullopt, row, number, table.schema.keys.size(), append);
     return kAccessDenied;
   }
-  table.rowCopy = row;
+  table.rowCopy.assign(row.begin(), row.end());
   if (!append) table.current = number;
   storeMemos(file, table.schema, table.declaration, table.table, number, MemoMode::add);
   return kOk;
@@ -62,7 +71,7 @@ std::optional<std::uint32_t> recordOfPositionString(ByteView text) {
 // first entry with that value, for others the exact one.
 std::optional<ZdbRecord> entryOfBuffer(ZdbTable& table, std::size_t k) {
   const KeyDescriptor& key = table.schema.keys[k];
-  const ZdbRecord probe = makeEntry(key, table.table, table.declaration.record, 0);
+  const ZdbRecord probe = makeEntry(key, table.table, buffer(table), 0);
   if (!key.has(kKeyDuplicates)) return findEntry(table, k, probe.key());
   const ByteView value = probe.key().first(probe.keyLength - 4);
   auto entry = nextEntry(table, k, probe.key());
@@ -124,16 +133,16 @@ int operationPut(ZdbTable& table, const DriverArgs&, DriverResult&) {
   {
     const RowClaim claim(file, table.current);
     if (claim.refused()) return kAccessDenied;
-    const auto stored = readRow(file, table.schema, table.table, table.current);
-    if (!stored) return kRecordNotAvailable;
-    if (table.watched && *stored != table.rowCopy) return kRecordChangedByAnotherStation;
-    const Bytes row = buffer(table);
-    if (row != *stored) {
-      error = maintainEntries(table, &row, &*stored, table.current, table.schema.keys.size(), false);
+    if (!loadStoredRow(table)) return kRecordNotAvailable;
+    const ByteView stored = table.storedRow;
+    if (table.watched && !std::ranges::equal(stored, table.rowCopy)) return kRecordChangedByAnotherStation;
+    const ByteView row = buffer(table);
+    if (!std::ranges::equal(row, stored)) {
+      error = maintainEntries(table, row, stored, table.current, table.schema.keys.size(), false);
       if (error != kOk) return error;
       writeRow(file, table.schema, table.table, table.current, row);
     }
-    table.rowCopy = row;
+    table.rowCopy.assign(row.begin(), row.end());
     if (!table.memosSkipped) {
       storeMemos(file, table.schema, table.declaration, table.table, table.current, MemoMode::replace);
     }
@@ -156,9 +165,8 @@ int operationDelete(ZdbTable& table, const DriverArgs&, DriverResult&) {
   {
     const RowClaim claim(file, table.current);
     if (claim.refused()) return kRecordNotAvailable;
-    const auto stored = readRow(file, table.schema, table.table, table.current);
-    if (!stored) return kRecordNotAvailable;
-    maintainEntries(table, nullptr, &*stored, table.current, table.schema.keys.size(), false);
+    if (!loadStoredRow(table)) return kRecordNotAvailable;
+    maintainEntries(table, std::nullopt, ByteView(table.storedRow), table.current, table.schema.keys.size(), false);
     removeRow(file, table.table, table.current);
     storeMemos(file, table.schema, table.declaration, table.table, table.current, MemoMode::remove);
     adjustDataCount(table, -1);
