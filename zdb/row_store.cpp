@@ -21,8 +21,8 @@ Bytes memoPrefix(std::uint32_t table, std::uint32_t recordNumber, std::optional<
 
 std::vector<ZdbRecord> storedChunks(ZdbFile& file, ByteView prefix) {
   std::vector<ZdbRecord> chunks;
-  forEachWithPrefix(file, prefix, [&](const ZdbRecord& record) {
-    chunks.push_back(record);
+  forEachWithPrefix(file, prefix, [&](ZdbRecord&& record) {
+    chunks.push_back(std::move(record));
     return true;
   });
   return chunks;

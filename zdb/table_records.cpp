@@ -48,8 +48,8 @@ std::uint32_t createTable(ZdbFile& file, std::string_view name, const TableSchem
 
 std::optional<Bytes> readDefinition(ZdbFile& file, std::uint32_t table) {
   std::vector<ZdbRecord> blocks;
-  forEachWithPrefix(file, kindPrefix(table, kDefinitionKind), [&](const ZdbRecord& record) {
-    blocks.push_back(record);
+  forEachWithPrefix(file, kindPrefix(table, kDefinitionKind), [&](ZdbRecord&& record) {
+    blocks.push_back(std::move(record));
     return true;
   });
   return joinDefinitionBlocks(blocks);
@@ -83,17 +83,6 @@ bool adjustTableCount(ZdbFile& file, std::uint32_t table, std::uint8_t keyOrData
     rewriteStatistics(record, *statistics);
     return true;
   });
-}
-
-void forEachWithPrefix(ZdbFile& file, ByteView prefix, const std::function<bool(const ZdbRecord&)>& visit) {
-  PageCursor cursor;
-  Bytes search(prefix.begin(), prefix.end());
-  for (;;) {
-    auto record = nextRecord(file, search, &cursor);
-    if (!record || !startsWith(record->key(), prefix)) return;
-    if (!visit(*record)) return;
-    search.assign(record->key().begin(), record->key().end());
-  }
 }
 
 void deleteTableRecords(ZdbFile& file, std::uint32_t table) {
