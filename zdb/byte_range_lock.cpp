@@ -21,10 +21,9 @@ bool isRefusal(int error) { return error == EAGAIN || error == EACCES; }
 // open-file-description locks): DOS without SHARE, where every lock succeeds.
 bool isNoLockingService(int error) { return error == EINVAL || error == ENOSYS || error == EOPNOTSUPP; }
 
-short exclusiveTypeFor(int fd) {
-  int flags = fcntl(fd, F_GETFL);
-  if (flags == -1) failCheck(kUnexpectedLockFailure);
-  return (flags & O_ACCMODE) == O_RDONLY ? F_RDLCK : F_WRLCK;
+short lockTypeOf(int fd, LockKind kind) {
+  if (kind == LockKind::kExclusive) kind = exclusiveKindFor(fd);
+  return kind == LockKind::kWrite ? F_WRLCK : F_RDLCK;
 }
 
 struct flock rangeOf(short type, std::int64_t offset, std::int64_t length) {
@@ -46,9 +45,14 @@ int setLock(int fd, struct flock range) {
 
 }  // namespace
 
+LockKind exclusiveKindFor(int fd) {
+  int flags = fcntl(fd, F_GETFL);
+  if (flags == -1) failCheck(kUnexpectedLockFailure);
+  return (flags & O_ACCMODE) == O_RDONLY ? LockKind::kShared : LockKind::kWrite;
+}
+
 LockOutcome tryLock(int fd, std::int64_t offset, std::int64_t length, LockKind kind) {
-  short type = kind == LockKind::kShared ? F_RDLCK : exclusiveTypeFor(fd);
-  int error = setLock(fd, rangeOf(type, offset, length));
+  int error = setLock(fd, rangeOf(lockTypeOf(fd, kind), offset, length));
   if (error == 0 || isNoLockingService(error)) return LockOutcome::kGranted;
   if (isRefusal(error)) return LockOutcome::kRefused;
   failCheck(kUnexpectedLockFailure);

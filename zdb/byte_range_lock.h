@@ -24,7 +24,16 @@
 namespace zdb {
 
 enum class LockOutcome { kGranted, kRefused };
-enum class LockKind { kExclusive, kShared };
+// kExclusive asks the descriptor's access mode on every call; a caller that
+// locks often asks once (exclusiveKindFor) and passes what it answered.
+enum class LockKind {
+  kExclusive,      // a write lock, or a read lock on a read-only descriptor
+  kShared,         // a read lock
+  kWrite,          // a write lock; the descriptor is open for writing
+};
+
+// The kind kExclusive stands for on this descriptor: kWrite or kShared.
+LockKind exclusiveKindFor(int fd);
 
 LockOutcome tryLock(int fd, std::int64_t offset, std::int64_t length, LockKind kind = LockKind::kExclusive);
 

@@ -238,13 +238,14 @@ const ConversionTables& conversions() {
 // which both sets share: when the map keeps ASCII, whole 8-byte words of it
 // are left as they are.
 void convertInPlace(std::span<std::uint8_t> text, const ByteMap& map, bool mapKeepsAscii) {
+  constexpr std::size_t kBlock = 32;  // four words tested at once
   std::size_t i = 0;
   if (mapKeepsAscii) {
-    for (; i + 8 <= text.size(); i += 8) {
-      std::uint64_t word;
-      std::memcpy(&word, text.data() + i, sizeof word);
-      if ((word & 0x8080808080808080ull) == 0) continue;
-      for (std::size_t j = i; j < i + 8; ++j) text[j] = map[text[j]];
+    for (; i + kBlock <= text.size(); i += kBlock) {
+      std::uint64_t words[kBlock / 8];
+      std::memcpy(words, text.data() + i, kBlock);
+      if (((words[0] | words[1] | words[2] | words[3]) & 0x8080808080808080ull) == 0) continue;
+      for (std::size_t j = i; j < i + kBlock; ++j) text[j] = map[text[j]];
     }
   }
   for (; i < text.size(); ++i) text[i] = map[text[i]];
@@ -301,21 +302,40 @@ CharClass charClass(std::uint8_t c, CharSet set) { return tablesOf(set).classes[
 std::uint8_t toUpper(std::uint8_t c, CharSet set) { return tablesOf(set).upper[c]; }
 std::uint8_t collationWeight(std::uint8_t c, CharSet set) { return tablesOf(set).weight[c]; }
 
-std::vector<std::uint8_t> collate(std::span<const std::uint8_t> text, CharSet set) {
+void toUpper(std::span<std::uint8_t> text, CharSet set) {
   const SetTables& t = tablesOf(set);
-  std::vector<std::uint8_t> out;
-  out.reserve(text.size() + 1);
-  for (std::size_t i = 0; out.size() < text.size(); ++i) {
-    const std::uint8_t c = text[i];
-    if (t.expansionSecond[c] != 0) {
-      out.push_back(t.expansionFirst[c]);
-      out.push_back(t.expansionSecond[c]);
-    } else {
-      out.push_back(t.weight[c]);
-    }
-  }
-  out.resize(text.size());
+  for (std::uint8_t& c : text) c = t.upper[c];
+}
+
+std::vector<std::uint8_t> collate(std::span<const std::uint8_t> text, CharSet set) {
+  std::vector<std::uint8_t> out(text.begin(), text.end());
+  collateInPlace(out, set);
   return out;
+}
+
+void collateInPlace(std::span<std::uint8_t> text, CharSet set) {
+  const SetTables& t = tablesOf(set);
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    const std::uint8_t c = text[i];
+    if (t.expansionSecond[c] == 0) {
+      text[i] = t.weight[c];
+      continue;
+    }
+    // From the first expansion on the weights run ahead of the text they
+    // come from: collate the rest from a copy.
+    const std::vector<std::uint8_t> rest(text.begin() + static_cast<std::ptrdiff_t>(i), text.end());
+    std::size_t out = i;
+    for (std::size_t j = 0; out < text.size(); ++j) {
+      const std::uint8_t r = rest[j];
+      if (t.expansionSecond[r] == 0) {
+        text[out++] = t.weight[r];
+        continue;
+      }
+      text[out++] = t.expansionFirst[r];
+      if (out < text.size()) text[out++] = t.expansionSecond[r];
+    }
+    return;
+  }
 }
 
 }  // namespace zdb::charset

@@ -53,6 +53,7 @@ CharClass charClass(std::uint8_t c, CharSet set);
 // In the OEM set a lower-case letter whose capital the set lacks (for instance
 // a-grave) maps to the capital base letter, as the OEM set stores those capitals.
 std::uint8_t toUpper(std::uint8_t c, CharSet set);
+void toUpper(std::span<std::uint8_t> text, CharSet set);  // in place
 
 // The collation weight of one byte: a permutation of 0..255 per set, ranking
 // the set's characters in one order: controls by code (NUL is 0, so zero
@@ -68,5 +69,6 @@ std::uint8_t collationWeight(std::uint8_t c, CharSet set);
 // a two-character expansion (AE ligature, OE ligature, sharp s) yields two
 // weights, and the result is cut at the length of the text.
 std::vector<std::uint8_t> collate(std::span<const std::uint8_t> text, CharSet set);
+void collateInPlace(std::span<std::uint8_t> text, CharSet set);
 
 }  // namespace zdb::charset

@@ -121,9 +121,26 @@ bool touchesNoPage(int code) {
   }
 }
 
+// Operations that change rows become writers before the header lock is
+// taken: starting as a reader would take the reader lock only to drop it for
+// the writer's, and read the header twice.
+bool changesRows(int code) {
+  switch (code) {
+    case kAdd:
+    case kAppend:
+    case kPut:
+    case kPutAt:
+    case kDelete: return true;
+    default: return false;
+  }
+}
+
 int runOperation(int code, ZdbTable& table, const DriverArgs& args, DriverResult& result) {
   try {
     if (table.is(kOpen) && table.file != nullptr && !touchesNoPage(code)) {
+      if (changesRows(code)) {
+        if (const int error = switchToWriting(*table.file); error != kOk) return error;
+      }
       if (const int error = beginOperation(*table.file); error != kOk) return error;
     }
     return operationOf(code)(table, args, result);

@@ -46,6 +46,8 @@ int operationSkipMemos(ZdbTable&, const DriverArgs&, DriverResult&);
 int operationRelease(ZdbTable&, const DriverArgs&, DriverResult&);
 // Reads a row by record number as every read ends (Get steps 1 to 6).
 int readRowInto(ZdbTable& table, std::uint32_t recordNumber);
+// The same for a row whose data record the caller has found already.
+int takeFoundRow(ZdbTable& table, std::uint32_t recordNumber, const ZdbRecord& data);
 void releaseHeld(ZdbTable& table);
 
 // Sequences (sequence_operations.cpp).

@@ -13,9 +13,9 @@
 namespace zdb {
 namespace {
 
-std::optional<ZdbRecord> entryOf(const ZdbTable& table, const KeyDescriptor& key, const Bytes* row,
+std::optional<ZdbRecord> entryOf(const ZdbTable& table, const KeyDescriptor& key, std::optional<ByteView> row,
                                  std::uint32_t recordNumber) {
-  if (row == nullptr) return std::nullopt;
+  if (!row) return std::nullopt;
   if (key.has(kKeyOptional) && isBlank(key, *row)) return std::nullopt;
   return makeEntry(key, table.table, *row, recordNumber);
 }
@@ -35,13 +35,14 @@ void lowerMark(ZdbTable& table, std::size_t k, std::uint32_t recordNumber) {
 
 }  // namespace
 
-int maintainEntries(ZdbTable& table, const Bytes* newRow, const Bytes* oldRow, std::uint32_t recordNumber,
-                    std::size_t keyCount, bool append) {
+int maintainEntries(ZdbTable& table, std::optional<ByteView> newRow, std::optional<ByteView> oldRow,
+                    std::uint32_t recordNumber, std::size_t keyCount, bool append) {
   for (std::size_t k = 0; k < keyCount && k < table.schema.keys.size(); ++k) {
     const KeyDescriptor& key = table.schema.keys[k];
     if (key.has(kKeyDynamic)) continue;
+    if (newRow && oldRow && sameComponents(key, *newRow, *oldRow)) continue;
     const auto oldEntry = entryOf(table, key, oldRow, recordNumber);
-    const auto newEntry = entryOf(table, key, newRow, recordNumber);
+    auto newEntry = entryOf(table, key, newRow, recordNumber);
     if (sameEntry(oldEntry, newEntry)) continue;
     if (key.has(kKeyNotMaintained) || append) {
       lowerMark(table, k, recordNumber);
@@ -53,7 +54,7 @@ int maintainEntries(ZdbTable& table, const Bytes* newRow, const Bytes* oldRow, s
     }
     int change = 0;
     if (newEntry) {
-      insertEntry(table, k, *newEntry);
+      insertEntry(table, k, std::move(*newEntry));
       ++change;
     }
     if (oldEntry) {

@@ -3,18 +3,19 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 
 #include "zdb/zdb_table.h"
 
 namespace zdb {
 
 // For the first keyCount keys (dynamic keys skipped): makes the new row's
-// entries and removes the old row's (either may be null: an add, a delete).
+// entries and removes the old row's (either may be absent: an add, a delete).
 // Keys that are not maintained, and every key of an append, only lower their
 // rebuild mark. A duplicate in a key without duplicates undoes the keys
 // already changed and returns 40; otherwise 0.
-int maintainEntries(ZdbTable& table, const Bytes* newRow, const Bytes* oldRow, std::uint32_t recordNumber,
-                    std::size_t keyCount, bool append);
+int maintainEntries(ZdbTable& table, std::optional<ByteView> newRow, std::optional<ByteView> oldRow,
+                    std::uint32_t recordNumber, std::size_t keyCount, bool append);
 
 // Completes a key from its rebuild mark (a dynamic key: from scratch) in
 // batches of rows sorted in memory. Returns 0, or 40 when rows duplicate each

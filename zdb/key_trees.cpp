@@ -44,7 +44,6 @@ void removeEntry(ZdbTable& table, std::size_t key, ByteView entryKey) {
 }
 
 std::optional<ZdbRecord> nextEntry(ZdbTable& table, std::size_t key, ByteView search) {
-  const Bytes prefix = keyPrefix(table, key);
   std::optional<ZdbRecord> found;
   if (DynamicKeyTree* tree = dynamicTree(table, key)) {
     auto it = tree->entries.upper_bound(toBytes(search));
@@ -52,12 +51,11 @@ std::optional<ZdbRecord> nextEntry(ZdbTable& table, std::size_t key, ByteView se
   } else {
     found = nextRecord(*table.file, search, table.cursor.get());
   }
-  if (!found || !startsWith(found->key(), prefix)) return std::nullopt;
+  if (!found || !hasKindPrefix(found->key(), table.table, table.schema.keys[key].number)) return std::nullopt;
   return found;
 }
 
 std::optional<ZdbRecord> previousEntry(ZdbTable& table, std::size_t key, ByteView search) {
-  const Bytes prefix = keyPrefix(table, key);
   std::optional<ZdbRecord> found;
   if (DynamicKeyTree* tree = dynamicTree(table, key)) {
     auto it = tree->entries.lower_bound(toBytes(search));
@@ -65,7 +63,7 @@ std::optional<ZdbRecord> previousEntry(ZdbTable& table, std::size_t key, ByteVie
   } else {
     found = previousRecord(*table.file, search, table.cursor.get());
   }
-  if (!found || !startsWith(found->key(), prefix)) return std::nullopt;
+  if (!found || !hasKindPrefix(found->key(), table.table, table.schema.keys[key].number)) return std::nullopt;
   return found;
 }
 

@@ -9,50 +9,45 @@ namespace zdb {
 
 namespace {
 
-void complement(Bytes& bytes) {
+using Span = std::span<std::uint8_t>;
+
+void complement(Span bytes) {
   for (std::uint8_t& b : bytes) b = static_cast<std::uint8_t>(~b);
 }
 
 // The component's bytes in the row; a row shorter than the record (which a
 // valid schema never sees) reads as zero bytes.
-Bytes storedBytes(const KeyComponent& c, ByteView row) {
-  Bytes bytes(c.size, 0);
-  if (c.offset < row.size()) {
-    const std::size_t n = std::min<std::size_t>(c.size, row.size() - c.offset);
-    std::copy_n(row.begin() + c.offset, n, bytes.begin());
-  }
-  return bytes;
+ByteView storedBytes(const KeyComponent& c, ByteView row) {
+  if (c.offset >= row.size()) return {};
+  return row.subspan(c.offset, std::min<std::size_t>(c.size, row.size() - c.offset));
 }
 
 // The text of a text component, cut at its terminator or count and padded
 // with zero bytes to the component's size.
-Bytes textBytes(std::uint8_t type, Bytes stored) {
+void cutText(std::uint8_t type, Span text) {
   if (type == kCString) {
-    const auto nul = std::find(stored.begin(), stored.end(), 0);
-    std::fill(nul, stored.end(), 0);
-  } else if (type == kPString && !stored.empty()) {
-    const std::size_t count = std::min<std::size_t>(stored[0], stored.size() - 1);
-    std::copy_n(stored.begin() + 1, count, stored.begin());
-    std::fill(stored.begin() + static_cast<std::ptrdiff_t>(count), stored.end(), 0);
+    const auto nul = std::find(text.begin(), text.end(), 0);
+    std::fill(nul, text.end(), 0);
+  } else if (type == kPString && !text.empty()) {
+    const std::size_t count = std::min<std::size_t>(text[0], text.size() - 1);
+    std::copy_n(text.begin() + 1, count, text.begin());
+    std::fill(text.begin() + static_cast<std::ptrdiff_t>(count), text.end(), 0);
   }
-  return stored;
 }
 
-Bytes collatedText(std::uint8_t type, Bytes stored, charset::CharSet charSet, bool caseInsensitive) {
-  Bytes text = textBytes(type, std::move(stored));
+void collateText(std::uint8_t type, Span text, charset::CharSet charSet, bool caseInsensitive) {
+  cutText(type, text);
   if (charSet == charset::CharSet::kOem) charset::ansiToOem(text);
-  if (caseInsensitive) {
-    for (std::uint8_t& c : text) c = charset::toUpper(c, charSet);
-  }
-  return charset::collate(text, charSet);
+  if (caseInsensitive) charset::toUpper(text, charSet);
+  charset::collateInPlace(text, charSet);
 }
 
-void reverseFlipSign(Bytes& bytes) {
+void reverseFlipSign(Span bytes) {
   std::reverse(bytes.begin(), bytes.end());
   if (!bytes.empty()) bytes[0] ^= 0x80;
 }
 
-void encodeReal(Bytes& bytes) {
+void encodeReal(Span bytes) {
   std::reverse(bytes.begin(), bytes.end());
   if (bytes.empty()) return;
   if ((bytes[0] & 0x80) == 0) {
@@ -62,7 +57,7 @@ void encodeReal(Bytes& bytes) {
   }
 }
 
-void encodePackedDecimal(Bytes& bytes) {
+void encodePackedDecimal(Span bytes) {
   if (bytes.empty()) return;
   if ((bytes[0] & 0xF0) != 0) {  // negative: the sign sits in the high half
     bytes[0] &= 0x0F;
@@ -71,10 +66,13 @@ void encodePackedDecimal(Bytes& bytes) {
   bytes[0] ^= 0x80;
 }
 
-}  // namespace
-
-Bytes componentValue(const KeyComponent& c, charset::CharSet charSet, bool caseInsensitive, ByteView row) {
-  Bytes bytes = storedBytes(c, row);
+// Appends the component's bytes to `out`, encoded where they stand.
+void appendComponent(const KeyComponent& c, charset::CharSet charSet, bool caseInsensitive, ByteView row, Bytes& out) {
+  const std::size_t at = out.size();
+  const ByteView stored = storedBytes(c, row);
+  out.resize(at + c.size, 0);
+  std::copy(stored.begin(), stored.end(), out.begin() + static_cast<std::ptrdiff_t>(at));
+  const Span bytes = Span(out).subspan(at);
   switch (c.type) {
     case kShort:
     case kLong: reverseFlipSign(bytes); break;
@@ -85,30 +83,56 @@ Bytes componentValue(const KeyComponent& c, charset::CharSet charSet, bool caseI
     case kDecimal: encodePackedDecimal(bytes); break;
     case kString:
     case kCString:
-    case kPString: bytes = collatedText(c.type, std::move(bytes), charSet, caseInsensitive); break;
+    case kPString: collateText(c.type, bytes, charSet, caseInsensitive); break;
     default: break;  // every other type: the bytes as stored
   }
   if (c.descending) complement(bytes);
+}
+
+void appendKeyValue(const KeyDescriptor& key, ByteView row, Bytes& out) {
+  for (const KeyComponent& c : key.components) {
+    appendComponent(c, key.charSet, key.has(kKeyCaseInsensitive), row, out);
+  }
+}
+
+std::size_t valueLength(const KeyDescriptor& key) {
+  std::size_t length = 0;
+  for (const KeyComponent& c : key.components) length += c.size;
+  return length;
+}
+
+}  // namespace
+
+Bytes componentValue(const KeyComponent& c, charset::CharSet charSet, bool caseInsensitive, ByteView row) {
+  Bytes bytes;
+  appendComponent(c, charSet, caseInsensitive, row, bytes);
   return bytes;
 }
 
 Bytes keyValue(const KeyDescriptor& key, ByteView row) {
   Bytes value;
-  for (const KeyComponent& c : key.components) {
-    const Bytes bytes = componentValue(c, key.charSet, key.has(kKeyCaseInsensitive), row);
-    value.insert(value.end(), bytes.begin(), bytes.end());
-  }
+  value.reserve(valueLength(key));
+  appendKeyValue(key, row, value);
   return value;
 }
 
 bool isBlank(const KeyDescriptor& key, ByteView row) {
   return std::all_of(key.components.begin(), key.components.end(), [row](const KeyComponent& c) {
-    const Bytes bytes = storedBytes(c, row);
+    const ByteView bytes = storedBytes(c, row);
+    const bool cut = bytes.size() < c.size;  // the missing bytes read as zeros
     if (c.type == kString || c.type == kGroup) {
-      return std::all_of(bytes.begin(), bytes.end(), [](std::uint8_t b) { return b == ' '; });
+      return !cut && std::all_of(bytes.begin(), bytes.end(), [](std::uint8_t b) { return b == ' '; });
     }
-    if (c.type == kCString || c.type == kPString) return bytes.empty() || bytes[0] == 0;
+    if (c.type == kCString || c.type == kPString) return c.size == 0 || bytes.empty() || bytes[0] == 0;
     return std::all_of(bytes.begin(), bytes.end(), [](std::uint8_t b) { return b == 0; });
+  });
+}
+
+bool sameComponents(const KeyDescriptor& key, ByteView a, ByteView b) {
+  return std::all_of(key.components.begin(), key.components.end(), [a, b](const KeyComponent& c) {
+    const ByteView x = storedBytes(c, a);
+    const ByteView y = storedBytes(c, b);
+    return std::equal(x.begin(), x.end(), y.begin(), y.end());
   });
 }
 
@@ -116,10 +140,10 @@ ZdbRecord makeEntry(const KeyDescriptor& key, std::uint32_t table, ByteView row,
   const ZdbId tableId = idBytes(table);
   const ZdbId recordId = idBytes(recordNumber);
   ZdbRecord entry;
+  entry.bytes.reserve(kIdLength + 1 + valueLength(key) + kIdLength);
   entry.bytes.assign(tableId.begin(), tableId.end());
   entry.bytes.push_back(key.number);
-  const Bytes value = keyValue(key, row);
-  entry.bytes.insert(entry.bytes.end(), value.begin(), value.end());
+  appendKeyValue(key, row, entry.bytes);
   entry.bytes.insert(entry.bytes.end(), recordId.begin(), recordId.end());
   entry.keyLength = static_cast<std::uint16_t>(key.has(kKeyDuplicates) ? entry.bytes.size() : entry.bytes.size() - 4);
   return entry;

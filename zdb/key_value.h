@@ -24,6 +24,10 @@ Bytes keyValue(const KeyDescriptor& key, ByteView row);
 // all zero bytes).
 bool isBlank(const KeyDescriptor& key, ByteView row);
 
+// Whether two rows hold the same bytes in every component of the key, so that
+// their entries (for one record number) are the same.
+bool sameComponents(const KeyDescriptor& key, ByteView a, ByteView b);
+
 // The key entry of a row: table number, key number, key value and record
 // number (as part of the key when the key allows duplicates, as data otherwise).
 ZdbRecord makeEntry(const KeyDescriptor& key, std::uint32_t table, ByteView row, std::uint32_t recordNumber);

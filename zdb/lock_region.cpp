@@ -1,5 +1,7 @@
 #include "zdb/lock_region.h"
 
+#include <algorithm>
+
 #include "zdb/clock.h"
 #include "zdb/error_codes.h"
 #include "zdb/internal_error.h"
@@ -37,14 +39,14 @@ std::int64_t identifierLockOffset(StoredIdentifier identifier) {
   return kIdentifierLockBase + identifierNumber(identifier);
 }
 
-LockOutcome tryLockInRegion(int fd, std::int64_t offset, std::int64_t length) {
+LockOutcome tryLockInRegion(int fd, std::int64_t offset, std::int64_t length, LockKind kind) {
   checkInRegion(offset, kLockAtDataPosition);
-  return tryLock(fd, offset, length);
+  return tryLock(fd, offset, length, kind);
 }
 
-LockOutcome lockInRegionWaiting(int fd, std::int64_t offset, std::int64_t length) {
+LockOutcome lockInRegionWaiting(int fd, std::int64_t offset, std::int64_t length, LockKind kind) {
   checkInRegion(offset, kLockAtDataPosition);
-  return lockWaiting(fd, offset, length);
+  return lockWaiting(fd, offset, length, kind);
 }
 
 void unlockInRegion(int fd, std::int64_t offset, std::int64_t length) {
@@ -54,6 +56,7 @@ void unlockInRegion(int fd, std::int64_t offset, std::int64_t length) {
 
 FileLocks::FileLocks(int fd, int openMode)
     : fd_(fd),
+      exclusive_(exclusiveKindFor(fd)),
       shared_((openMode & kSharingBits) == 0 || (openMode & kSharingBits) == kDenyNoneSharing),
       denyWrite_((openMode & kSharingBits) == kDenyWriteSharing),
       readerMode_((openMode & kAccessBits) == 0),
@@ -65,7 +68,7 @@ bool FileLocks::acquireHeaderLock() {
     if (readerMode_) {
       takeReaderLock();
     } else {
-      lockInRegionWaiting(fd_, kLockRegionStart, kWriterLockLength);
+      lockInRegionWaiting(fd_, kLockRegionStart, kWriterLockLength, exclusive_);
       lockedRange_ = HeaderRange::kWriter;
     }
   }
@@ -76,7 +79,7 @@ bool FileLocks::acquireHeaderLock() {
 std::optional<bool> FileLocks::acquireHeaderLockWithin(std::int64_t limitHundredths) {
   if (headerLockHeld_) return false;
   if (shared_ && !readerMode_) {
-    if (lockWaiting(fd_, kLockRegionStart, kWriterLockLength, LockKind::kExclusive, limitHundredths) ==
+    if (lockWaiting(fd_, kLockRegionStart, kWriterLockLength, exclusive_, limitHundredths) ==
         LockOutcome::kRefused) {
       return std::nullopt;
     }
@@ -88,7 +91,7 @@ std::optional<bool> FileLocks::acquireHeaderLockWithin(std::int64_t limitHundred
 }
 
 void FileLocks::takeReaderLock() {
-  while (tryLockInRegion(fd_, readerSlotOffset(readerSlot_), 1) == LockOutcome::kRefused) {
+  while (tryLockInRegion(fd_, readerSlotOffset(readerSlot_), 1, exclusive_) == LockOutcome::kRefused) {
     readerSlot_ = nextReaderSlot(readerSlot_);
     sleepHundredths(1);
   }
@@ -123,7 +126,7 @@ void FileLocks::leaveReaderMode() {
 
 void FileLocks::lockForHomeWrites() {
   if (!denyWrite_ || homeWriteLockHeld_) return;
-  lockInRegionWaiting(fd_, kLockRegionStart, kWriterLockLength);
+  lockInRegionWaiting(fd_, kLockRegionStart, kWriterLockLength, exclusive_);
   homeWriteLockHeld_ = true;
 }
 
@@ -133,25 +136,29 @@ void FileLocks::unlockAfterHomeWrites() {
   homeWriteLockHeld_ = false;
 }
 
+bool FileLocks::holds(std::uint32_t number) const {
+  return std::find(heldIdentifiers_.begin(), heldIdentifiers_.end(), number) != heldIdentifiers_.end();
+}
+
 bool FileLocks::holdIdentifier(StoredIdentifier identifier) {
   std::uint32_t number = identifierNumber(identifier);
-  if (heldIdentifiers_.contains(number)) return false;
-  if (tryLockInRegion(fd_, identifierLockOffset(identifier), 1) == LockOutcome::kRefused) return false;
-  heldIdentifiers_.insert(number);
+  if (holds(number)) return false;
+  if (tryLockInRegion(fd_, identifierLockOffset(identifier), 1, exclusive_) == LockOutcome::kRefused) return false;
+  heldIdentifiers_.push_back(number);
   return true;
 }
 
 void FileLocks::releaseIdentifier(StoredIdentifier identifier) {
-  if (heldIdentifiers_.erase(identifierNumber(identifier)) == 0) return;
+  if (std::erase(heldIdentifiers_, identifierNumber(identifier)) == 0) return;
   unlockInRegion(fd_, identifierLockOffset(identifier), 1);
 }
 
 bool FileLocks::holdsIdentifier(StoredIdentifier identifier) const {
-  return heldIdentifiers_.contains(identifierNumber(identifier));
+  return holds(identifierNumber(identifier));
 }
 
 int FileLocks::lockTable(StoredIdentifier tableIdentifier, std::optional<std::int32_t> seconds) {
-  if (heldIdentifiers_.contains(identifierNumber(tableIdentifier))) return kFileIsAlreadyLocked;
+  if (holds(identifierNumber(tableIdentifier))) return kFileIsAlreadyLocked;
   ElapsedClock waited;
   while (!holdIdentifier(tableIdentifier)) {
     if (seconds && waited.hundredths() >= std::int64_t{*seconds} * 100) return kFileIsAlreadyLocked;

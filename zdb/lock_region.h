@@ -22,8 +22,8 @@
 
 #include <cstdint>
 #include <optional>
-#include <set>
 #include <span>
+#include <vector>
 
 #include "zdb/byte_range_lock.h"
 
@@ -44,8 +44,9 @@ std::int64_t identifierLockOffset(StoredIdentifier identifier);
 
 // Locks of the region. A request at a data position is a broken invariant:
 // internal error 2436 (lock) or 2464 (unlock).
-LockOutcome tryLockInRegion(int fd, std::int64_t offset, std::int64_t length);
-LockOutcome lockInRegionWaiting(int fd, std::int64_t offset, std::int64_t length);
+LockOutcome tryLockInRegion(int fd, std::int64_t offset, std::int64_t length, LockKind kind = LockKind::kExclusive);
+LockOutcome lockInRegionWaiting(int fd, std::int64_t offset, std::int64_t length,
+                                LockKind kind = LockKind::kExclusive);
 void unlockInRegion(int fd, std::int64_t offset, std::int64_t length);
 
 class FileLocks {
@@ -106,6 +107,7 @@ class FileLocks {
   void dropHeaderRange();
 
   int fd_;
+  LockKind exclusive_;  // asked once: every operation locks
   bool shared_;
   bool denyWrite_;
   bool readerMode_;
@@ -113,7 +115,11 @@ class FileLocks {
   HeaderRange lockedRange_ = HeaderRange::kNone;  // what is really locked on disk
   bool homeWriteLockHeld_ = false;
   int readerSlot_;
-  std::set<std::uint32_t> heldIdentifiers_;
+  // A program holds few identifiers at once (a row, a table), and Put and
+  // Delete claim and drop one each: a short list, searched, allocates once.
+  std::vector<std::uint32_t> heldIdentifiers_;
+
+  bool holds(std::uint32_t number) const;
 };
 
 }  // namespace zdb

@@ -1,6 +1,7 @@
 #include "zdb/memo_text.h"
 
 #include <algorithm>
+#include <cstring>
 
 #include "zdb/charset.h"
 #include "zdb/declaration.h"
@@ -14,10 +15,26 @@ bool storedAsOem(const TableSchema& schema, const MemoDescriptor& memo) {
   return schema.oem && (memo.flags & kMemoBinary) == 0;
 }
 
+// A chunk's bytes at its offset, cut at the buffer's end (a damaged file or a
+// shrunk declaration); records that are not chunks of this memo are ignored.
+void placeChunk(std::uint8_t memo, const ZdbRecord& chunk, std::span<std::uint8_t> buffer) {
+  const std::optional<MemoChunkKey> key = readMemoChunkKey(chunk);
+  if (!key || key->memo != memo || key->offset >= buffer.size()) return;
+  const ByteView bytes = chunk.data();
+  const std::size_t n = std::min(bytes.size(), buffer.size() - key->offset);
+  std::copy_n(bytes.begin(), n, buffer.begin() + key->offset);
+}
+
 }  // namespace
 
 std::vector<MemoPiece> memoPieces(ByteView text) {
+  // A memo buffer is mostly trailing spaces: step back over them a word at a time.
+  constexpr std::uint64_t kSpaces = 0x2020202020202020ull;
   std::size_t length = text.size();
+  for (std::uint64_t word; length >= 8; length -= 8) {
+    std::memcpy(&word, text.data() + length - 8, 8);
+    if (word != kSpaces) break;
+  }
   while (length > 0 && text[length - 1] == ' ') --length;
   std::vector<MemoPiece> pieces;
   for (std::size_t at = 0; at < length; at += kMemoChunkSize) {
@@ -26,27 +43,18 @@ std::vector<MemoPiece> memoPieces(ByteView text) {
   return pieces;
 }
 
-void assembleMemo(const std::vector<MemoChunk>& chunks, std::span<std::uint8_t> buffer) {
-  std::fill(buffer.begin(), buffer.end(), ' ');
-  for (const MemoChunk& chunk : chunks) {
-    if (chunk.offset >= buffer.size()) continue;
-    const std::size_t n = std::min(chunk.bytes.size(), buffer.size() - chunk.offset);
-    std::copy_n(chunk.bytes.begin(), n, buffer.begin() + chunk.offset);
-  }
-}
-
 std::vector<ZdbRecord> memoChunkRecords(const TableSchema& schema, std::uint32_t table, std::uint32_t recordNumber,
                                         std::uint8_t memo, ByteView text) {
   std::vector<ZdbRecord> records;
   for (const MemoPiece& piece : memoPieces(text)) {
-    Bytes bytes(piece.bytes.begin(), piece.bytes.end());
-    convertMemoToOem(schema, schema.memos.at(memo), bytes);
-    records.push_back(memoChunkRecord(MemoChunkKey{table, recordNumber, memo, piece.offset}, bytes));
+    ZdbRecord chunk = memoChunkRecord(MemoChunkKey{table, recordNumber, memo, piece.offset}, piece.bytes);
+    convertMemoToOem(schema, schema.memos.at(memo), std::span(chunk.bytes).subspan(chunk.keyLength));
+    records.push_back(std::move(chunk));
   }
   return records;
 }
 
-MemoChanges memoChanges(const std::vector<ZdbRecord>& existing, const std::vector<ZdbRecord>& wanted) {
+MemoChanges memoChanges(const std::vector<ZdbRecord>& existing, std::vector<ZdbRecord> wanted) {
   auto identical = [](const ZdbRecord& a, const ZdbRecord& b) { return a.keyLength == b.keyLength && a.bytes == b.bytes; };
   auto foundIn = [&](const std::vector<ZdbRecord>& records, const ZdbRecord& r) {
     return std::any_of(records.begin(), records.end(), [&](const ZdbRecord& x) { return identical(x, r); });
@@ -55,20 +63,16 @@ MemoChanges memoChanges(const std::vector<ZdbRecord>& existing, const std::vecto
   for (const ZdbRecord& r : existing) {
     if (!foundIn(wanted, r)) changes.removals.push_back(r);
   }
-  for (const ZdbRecord& r : wanted) {
-    if (!foundIn(existing, r)) changes.insertions.push_back(r);
+  for (ZdbRecord& r : wanted) {
+    if (!foundIn(existing, r)) changes.insertions.push_back(std::move(r));
   }
   return changes;
 }
 
 void loadMemo(const TableSchema& schema, std::uint8_t memo, const std::vector<ZdbRecord>& chunks,
               std::span<std::uint8_t> buffer) {
-  std::vector<MemoChunk> pieces;
-  for (const ZdbRecord& record : chunks) {
-    const std::optional<MemoChunkKey> key = readMemoChunkKey(record);
-    if (key && key->memo == memo) pieces.push_back(MemoChunk{key->offset, record.data()});
-  }
-  assembleMemo(pieces, buffer);
+  std::fill(buffer.begin(), buffer.end(), ' ');
+  for (const ZdbRecord& record : chunks) placeChunk(memo, record, buffer);
   convertMemoToAnsi(schema, schema.memos.at(memo), buffer);
 }
 

@@ -22,15 +22,6 @@ struct MemoPiece {
 // The pieces of a memo text; an empty (or all-space) memo has none.
 std::vector<MemoPiece> memoPieces(ByteView text);
 
-// Fills a memo buffer from chunk texts given with their offsets, in any order;
-// bytes no chunk provides become spaces. Chunks reaching beyond the buffer (a
-// damaged file or a shrunk declaration) are cut at its end.
-struct MemoChunk {
-  std::uint16_t offset = 0;
-  ByteView bytes;
-};
-void assembleMemo(const std::vector<MemoChunk>& chunks, std::span<std::uint8_t> buffer);
-
 // The chunk records of memo number `memo` of a row (text converted to OEM
 // where the table stores it so), in offset order.
 std::vector<ZdbRecord> memoChunkRecords(const TableSchema& schema, std::uint32_t table, std::uint32_t recordNumber,
@@ -43,7 +34,7 @@ struct MemoChanges {
   std::vector<ZdbRecord> removals;
   std::vector<ZdbRecord> insertions;
 };
-MemoChanges memoChanges(const std::vector<ZdbRecord>& existing, const std::vector<ZdbRecord>& wanted);
+MemoChanges memoChanges(const std::vector<ZdbRecord>& existing, std::vector<ZdbRecord> wanted);
 
 // Fills the memo's buffer from its chunk records (any order; records that are
 // not chunks of a memo are ignored), converting back from OEM where needed.

@@ -29,8 +29,11 @@ std::uint32_t u32Le(const std::uint8_t* p) {
          static_cast<std::uint32_t>(p[2]) << 16 | static_cast<std::uint32_t>(p[3]) << 24;
 }
 
-Bytes tableKey(std::uint32_t table, std::uint8_t kind) {
+// The first bytes of a table record's key, with room for the whole record
+// (keys are built for every statement: one allocation each).
+Bytes tableKey(std::uint32_t table, std::uint8_t kind, std::size_t recordLength) {
   Bytes key;
+  key.reserve(recordLength);
   putId(key, table);
   key.push_back(kind);
   return key;
@@ -39,6 +42,7 @@ Bytes tableKey(std::uint32_t table, std::uint8_t kind) {
 ZdbRecord makeRecord(Bytes key, ByteView data) {
   ZdbRecord record;
   record.keyLength = static_cast<std::uint16_t>(key.size());
+  key.reserve(key.size() + data.size());
   record.bytes = std::move(key);
   record.bytes.insert(record.bytes.end(), data.begin(), data.end());
   return record;
@@ -130,14 +134,44 @@ std::optional<std::uint32_t> entryRecordNumber(const ZdbRecord& entry) {
   return idNumber(ByteView(entry.bytes).last(kIdLength));
 }
 
-Bytes dataKey(std::uint32_t table, std::uint32_t recordNumber) {
-  Bytes key = tableKey(table, kDataKind);
+namespace {
+
+Bytes dataKeyWithRoom(std::uint32_t table, std::uint32_t recordNumber, std::size_t recordLength) {
+  Bytes key = tableKey(table, kDataKind, recordLength);
   putId(key, recordNumber);
   return key;
 }
 
+Bytes statisticsKeyWithRoom(std::uint32_t table, std::uint8_t keyNumberOrData, std::size_t recordLength) {
+  Bytes key = tableKey(table, kStatisticsKind, recordLength);
+  key.push_back(keyNumberOrData);
+  return key;
+}
+
+Bytes definitionBlockKeyWithRoom(std::uint32_t table, std::uint16_t block, std::size_t recordLength) {
+  Bytes key = tableKey(table, kDefinitionKind, recordLength);
+  putU16Le(key, block);
+  return key;
+}
+
+Bytes memoChunkKeyWithRoom(const MemoChunkKey& chunk, std::size_t recordLength) {
+  Bytes key = tableKey(chunk.table, kMemoKind, recordLength);
+  putId(key, chunk.recordNumber);
+  key.push_back(chunk.memo);
+  putU16Le(key, chunk.offset);
+  return key;
+}
+
+constexpr std::size_t kDataKeyLength = 9, kStatisticsKeyLength = 6, kDefinitionKeyLength = 7, kMemoKeyLength = 12;
+
+}  // namespace
+
+Bytes dataKey(std::uint32_t table, std::uint32_t recordNumber) {
+  return dataKeyWithRoom(table, recordNumber, kDataKeyLength);
+}
+
 ZdbRecord dataRecord(std::uint32_t table, std::uint32_t recordNumber, ByteView row) {
-  return makeRecord(dataKey(table, recordNumber), row);
+  return makeRecord(dataKeyWithRoom(table, recordNumber, kDataKeyLength + row.size()), row);
 }
 
 std::uint32_t lowerRebuildMark(std::uint32_t mark, std::uint32_t recordNumber) {
@@ -145,16 +179,14 @@ std::uint32_t lowerRebuildMark(std::uint32_t mark, std::uint32_t recordNumber) {
 }
 
 Bytes statisticsKey(std::uint32_t table, std::uint8_t keyNumberOrData) {
-  Bytes key = tableKey(table, kStatisticsKind);
-  key.push_back(keyNumberOrData);
-  return key;
+  return statisticsKeyWithRoom(table, keyNumberOrData, kStatisticsKeyLength);
 }
 
 ZdbRecord statisticsRecord(std::uint32_t table, std::uint8_t keyNumberOrData, const Statistics& statistics) {
-  Bytes data;
-  putU32Le(data, statistics.count);
-  putU32Le(data, statistics.rebuildMark);
-  return makeRecord(statisticsKey(table, keyNumberOrData), data);
+  Bytes record = statisticsKeyWithRoom(table, keyNumberOrData, kStatisticsKeyLength + 8);
+  putU32Le(record, statistics.count);
+  putU32Le(record, statistics.rebuildMark);
+  return ZdbRecord{std::move(record), kStatisticsKeyLength};
 }
 
 std::optional<Statistics> readStatistics(const ZdbRecord& record) {
@@ -171,13 +203,11 @@ void rewriteStatistics(ZdbRecord& record, const Statistics& statistics) {
 }
 
 Bytes definitionBlockKey(std::uint32_t table, std::uint16_t block) {
-  Bytes key = tableKey(table, kDefinitionKind);
-  putU16Le(key, block);
-  return key;
+  return definitionBlockKeyWithRoom(table, block, kDefinitionKeyLength);
 }
 
 ZdbRecord definitionBlockRecord(std::uint32_t table, std::uint16_t block, ByteView piece) {
-  return makeRecord(definitionBlockKey(table, block), piece);
+  return makeRecord(definitionBlockKeyWithRoom(table, block, kDefinitionKeyLength + piece.size()), piece);
 }
 
 std::optional<std::uint16_t> definitionBlockNumber(const ZdbRecord& record) {
@@ -187,15 +217,11 @@ std::optional<std::uint16_t> definitionBlockNumber(const ZdbRecord& record) {
   return u16Le(record.key().data() + 5);
 }
 
-Bytes memoChunkKey(const MemoChunkKey& chunk) {
-  Bytes key = tableKey(chunk.table, kMemoKind);
-  putId(key, chunk.recordNumber);
-  key.push_back(chunk.memo);
-  putU16Le(key, chunk.offset);
-  return key;
-}
+Bytes memoChunkKey(const MemoChunkKey& chunk) { return memoChunkKeyWithRoom(chunk, kMemoKeyLength); }
 
-ZdbRecord memoChunkRecord(const MemoChunkKey& key, ByteView piece) { return makeRecord(memoChunkKey(key), piece); }
+ZdbRecord memoChunkRecord(const MemoChunkKey& key, ByteView piece) {
+  return makeRecord(memoChunkKeyWithRoom(key, kMemoKeyLength + piece.size()), piece);
+}
 
 std::optional<MemoChunkKey> readMemoChunkKey(const ZdbRecord& record) {
   const ByteView key = record.key();

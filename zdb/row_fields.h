@@ -18,8 +18,20 @@ namespace zdb {
 // through their members.
 void clearRecord(const std::vector<FieldDescriptor>& fields, std::span<std::uint8_t> row);
 
+// The bytes of a row that are text: every text field (fixed, terminated,
+// counted without its length byte), in field order, a field that starts where
+// the previous text ends joined to it. A row converts as a few runs instead of
+// field by field.
+struct TextRun {
+  std::size_t offset = 0;
+  std::size_t length = 0;
+};
+std::vector<TextRun> textRunsOf(const std::vector<FieldDescriptor>& fields);
+
 // In place, every text field (fixed, terminated, counted; the length byte of
 // counted text is left alone). Other fields are left as they are.
+void convertRowToOem(const std::vector<TextRun>& text, std::span<std::uint8_t> row);
+void convertRowToAnsi(const std::vector<TextRun>& text, std::span<std::uint8_t> row);
 void convertRowToOem(const std::vector<FieldDescriptor>& fields, std::span<std::uint8_t> row);
 void convertRowToAnsi(const std::vector<FieldDescriptor>& fields, std::span<std::uint8_t> row);
 

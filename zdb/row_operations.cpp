@@ -18,10 +18,18 @@ namespace {
 
 constexpr std::int32_t kHoldRetryHundredths = 5;
 
-Bytes buffer(const ZdbTable& table) {
-  Bytes row = table.declaration.record;
-  row.resize(table.schema.recordLength, 0);
-  return row;
+// The record buffer, which holds the record length (checked when the table
+// object was made).
+ByteView buffer(const ZdbTable& table) { return ByteView(table.declaration.record).first(table.schema.recordLength); }
+
+// The current row as stored now, into the table's stored-row buffer; false
+// when it is gone.
+bool loadStoredRow(ZdbTable& table) {
+  const auto record = findRow(*table.file, table.table, table.current);
+  if (!record) return false;
+  table.storedRow.resize(table.schema.recordLength);
+  rowOfRecord(table.schema, *record, table.storedRow);
+  return true;
 }
 
 // Adds `change` to the data count; false when the table has no data statistics.
@@ -36,20 +44,21 @@ int addRow(ZdbTable& table, bool append) {
   // The number is used up even when the add fails below.
   const std::uint32_t number = idNumber(issueId(file));
 
-  const Bytes row = buffer(table);
-  if (const int error = maintainEntries(table, &row, nullptr, number, table.schema.keys.size(), append); error != kOk) {
+  const ByteView row = buffer(table);
+  if (const int error = maintainEntries(table, row, std::nullopt, number, table.schema.keys.size(), append);
+      error != kOk) {
     return error;
   }
   writeRow(file, table.schema, table.table, number, row);
   if (!adjustDataCount(table, +1)) {
     // Without its statistics the table cannot count the row: take it out again.
     removeRow(file, table.table, number);
-    maintainEntries(table, nullptr, &row, number, table.schema.keys.size(), append);
+    maintainEntries(table, std::nullopt, row, number, table.schema.keys.size(), append);
     return kAccessDenied;
   }
-  table.rowCopy = row;
+  table.rowCopy.assign(row.begin(), row.end());
   if (!append) table.current = number;
-  storeMemos(file, table.schema, table.declaration, table.table, number, MemoMode::replace);
+  storeMemos(file, table.schema, table.declaration, table.table, number, MemoMode::add);
   return kOk;
 }
 
@@ -89,16 +98,23 @@ void releaseHeld(ZdbTable& table) {
 int readRowInto(ZdbTable& table, std::uint32_t number) {
   releaseHeld(table);
   table.current = 0;
-  const auto row = readRow(*table.file, table.schema, table.table, number);
-  if (!row) return kRecordNotFound;
+  const auto record = findRow(*table.file, table.table, number);
+  if (!record) return kRecordNotFound;
+  return takeFoundRow(table, number, *record);
+}
+
+int takeFoundRow(ZdbTable& table, std::uint32_t number, const ZdbRecord& data) {
+  releaseHeld(table);
+  table.current = 0;
   if (table.holdNext) {
     if (!holdWithRetry(table, number)) return kRecordIsAlreadyHeld;
     table.held = number;
   }
   table.memosSkipped = table.skipMemosNext;
   if (!table.skipMemosNext) storeMemos(*table.file, table.schema, table.declaration, table.table, number, MemoMode::load);
-  std::copy(row->begin(), row->end(), table.declaration.record.begin());
-  table.rowCopy = *row;
+  const std::span<std::uint8_t> row(table.declaration.record.data(), table.schema.recordLength);
+  rowOfRecord(table.schema, data, row);
+  table.rowCopy.assign(row.begin(), row.end());
   table.current = number;
   table.watched = table.watchNext;
   table.holdNext = table.watchNext = table.skipMemosNext = false;
@@ -117,16 +133,16 @@ int operationPut(ZdbTable& table, const DriverArgs&, DriverResult&) {
   {
     const RowClaim claim(file, table.current);
     if (claim.refused()) return kAccessDenied;
-    const auto stored = readRow(file, table.schema, table.table, table.current);
-    if (!stored) return kRecordNotAvailable;
-    if (table.watched && *stored != table.rowCopy) return kRecordChangedByAnotherStation;
-    const Bytes row = buffer(table);
-    if (row != *stored) {
-      error = maintainEntries(table, &row, &*stored, table.current, table.schema.keys.size(), false);
+    if (!loadStoredRow(table)) return kRecordNotAvailable;
+    const ByteView stored = table.storedRow;
+    if (table.watched && !std::ranges::equal(stored, table.rowCopy)) return kRecordChangedByAnotherStation;
+    const ByteView row = buffer(table);
+    if (!std::ranges::equal(row, stored)) {
+      error = maintainEntries(table, row, stored, table.current, table.schema.keys.size(), false);
       if (error != kOk) return error;
       writeRow(file, table.schema, table.table, table.current, row);
     }
-    table.rowCopy = row;
+    table.rowCopy.assign(row.begin(), row.end());
     if (!table.memosSkipped) {
       storeMemos(file, table.schema, table.declaration, table.table, table.current, MemoMode::replace);
     }
@@ -149,9 +165,8 @@ int operationDelete(ZdbTable& table, const DriverArgs&, DriverResult&) {
   {
     const RowClaim claim(file, table.current);
     if (claim.refused()) return kRecordNotAvailable;
-    const auto stored = readRow(file, table.schema, table.table, table.current);
-    if (!stored) return kRecordNotAvailable;
-    maintainEntries(table, nullptr, &*stored, table.current, table.schema.keys.size(), false);
+    if (!loadStoredRow(table)) return kRecordNotAvailable;
+    maintainEntries(table, std::nullopt, ByteView(table.storedRow), table.current, table.schema.keys.size(), false);
     removeRow(file, table.table, table.current);
     storeMemos(file, table.schema, table.declaration, table.table, table.current, MemoMode::remove);
     adjustDataCount(table, -1);

@@ -12,17 +12,17 @@ namespace zdb {
 namespace {
 
 Bytes memoPrefix(std::uint32_t table, std::uint32_t recordNumber, std::optional<std::uint8_t> memo) {
-  Bytes prefix = kindPrefix(table, kMemoKind);
-  const ZdbId id = idBytes(recordNumber);
-  prefix.insert(prefix.end(), id.begin(), id.end());
-  if (memo) prefix.push_back(*memo);
+  const ZdbId t = idBytes(table);
+  const ZdbId r = idBytes(recordNumber);
+  Bytes prefix{t[0], t[1], t[2], t[3], kMemoKind, r[0], r[1], r[2], r[3], memo.value_or(0)};
+  if (!memo) prefix.pop_back();
   return prefix;
 }
 
 std::vector<ZdbRecord> storedChunks(ZdbFile& file, ByteView prefix) {
   std::vector<ZdbRecord> chunks;
-  forEachWithPrefix(file, prefix, [&](const ZdbRecord& record) {
-    chunks.push_back(record);
+  forEachWithPrefix(file, prefix, [&](ZdbRecord&& record) {
+    chunks.push_back(std::move(record));
     return true;
   });
   return chunks;
@@ -30,24 +30,30 @@ std::vector<ZdbRecord> storedChunks(ZdbFile& file, ByteView prefix) {
 
 }  // namespace
 
+std::optional<ZdbRecord> findRow(ZdbFile& file, std::uint32_t table, std::uint32_t recordNumber) {
+  return findRecord(file, dataKey(table, recordNumber));
+}
+
+void rowOfRecord(const TableSchema& schema, const ZdbRecord& data, std::span<std::uint8_t> row) {
+  const ByteView stored = data.data();
+  const std::size_t n = std::min(stored.size(), row.size());
+  std::copy_n(stored.begin(), n, row.begin());
+  std::fill(row.begin() + static_cast<std::ptrdiff_t>(n), row.end(), 0);
+  if (schema.oem) convertRowToAnsi(schema.textRuns, row);
+}
+
 std::optional<Bytes> readRow(ZdbFile& file, const TableSchema& schema, std::uint32_t table, std::uint32_t recordNumber) {
-  const auto record = findRecord(file, dataKey(table, recordNumber));
+  const auto record = findRow(file, table, recordNumber);
   if (!record) return std::nullopt;
   Bytes row(schema.recordLength, 0);
-  const ByteView data = record->data();
-  std::copy_n(data.begin(), std::min<std::size_t>(data.size(), row.size()), row.begin());
-  if (schema.oem) convertRowToAnsi(schema.fields, row);
+  rowOfRecord(schema, *record, row);
   return row;
 }
 
-Bytes storedFormOf(const TableSchema& schema, ByteView row) {
-  Bytes stored(row.begin(), row.end());
-  if (schema.oem) convertRowToOem(schema.fields, stored);
-  return stored;
-}
-
 void writeRow(ZdbFile& file, const TableSchema& schema, std::uint32_t table, std::uint32_t recordNumber, ByteView row) {
-  insertRecord(file, dataRecord(table, recordNumber, storedFormOf(schema, row)));
+  ZdbRecord record = dataRecord(table, recordNumber, row);
+  if (schema.oem) convertRowToOem(schema.textRuns, std::span(record.bytes).subspan(record.keyLength));
+  insertRecord(file, std::move(record));
 }
 
 void removeRow(ZdbFile& file, std::uint32_t table, std::uint32_t recordNumber) {
@@ -65,15 +71,20 @@ void storeMemos(ZdbFile& file, const TableSchema& schema, FileDeclaration& decla
   for (std::size_t m = 0; m < declaration.memos.size() && m < schema.memos.size(); ++m) {
     const auto memo = static_cast<std::uint8_t>(m);
     Bytes& buffer = declaration.memos[m].buffer;
-    const std::vector<ZdbRecord> existing = storedChunks(file, memoPrefix(table, recordNumber, memo));
     if (mode == MemoMode::load) {
       buffer.resize(declaration.memos[m].size);
-      loadMemo(schema, memo, existing, buffer);
+      loadMemo(schema, memo, storedChunks(file, memoPrefix(table, recordNumber, memo)), buffer);
       continue;
     }
-    const MemoChanges changes = memoChanges(existing, memoChunkRecords(schema, table, recordNumber, memo, buffer));
+    std::vector<ZdbRecord> wanted = memoChunkRecords(schema, table, recordNumber, memo, buffer);
+    if (mode == MemoMode::add) {
+      for (ZdbRecord& chunk : wanted) insertRecord(file, std::move(chunk));
+      continue;
+    }
+    const std::vector<ZdbRecord> existing = storedChunks(file, memoPrefix(table, recordNumber, memo));
+    MemoChanges changes = memoChanges(existing, std::move(wanted));
     for (const ZdbRecord& chunk : changes.removals) removeRecord(file, chunk.key());
-    for (const ZdbRecord& chunk : changes.insertions) insertRecord(file, chunk);
+    for (ZdbRecord& chunk : changes.insertions) insertRecord(file, std::move(chunk));
   }
 }
 

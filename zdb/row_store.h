@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <span>
 
 #include "zdb/declaration.h"
 #include "zdb/table_schema.h"
@@ -13,19 +14,23 @@ namespace zdb {
 
 struct ZdbFile;
 
+// The data record of a row; none when there is no such record.
+std::optional<ZdbRecord> findRow(ZdbFile& file, std::uint32_t table, std::uint32_t recordNumber);
+// The row of a data record into `row` (the record length), converted back
+// from OEM; bytes the record lacks are zero.
+void rowOfRecord(const TableSchema& schema, const ZdbRecord& data, std::span<std::uint8_t> row);
 // The row of a data record, converted back from OEM; none when there is no
 // such record.
 std::optional<Bytes> readRow(ZdbFile& file, const TableSchema& schema, std::uint32_t table, std::uint32_t recordNumber);
-// The row as stored (OEM for an OEM table).
-Bytes storedFormOf(const TableSchema& schema, ByteView row);
 // Inserts or replaces the data record.
 void writeRow(ZdbFile& file, const TableSchema& schema, std::uint32_t table, std::uint32_t recordNumber, ByteView row);
 void removeRow(ZdbFile& file, std::uint32_t table, std::uint32_t recordNumber);
 
-enum class MemoMode { load, replace, remove };
-// load: the chunks into the declaration's memo buffers; replace: the memo
-// buffers into chunks, keeping unchanged ones and removing those beyond the
-// new text; remove: every chunk of the record.
+enum class MemoMode { load, add, replace, remove };
+// load: the chunks into the declaration's memo buffers; add: the memo buffers
+// into chunks of a row just added (its record number is new, so it has none
+// yet); replace: the memo buffers into chunks, keeping unchanged ones and
+// removing those beyond the new text; remove: every chunk of the record.
 void storeMemos(ZdbFile& file, const TableSchema& schema, FileDeclaration& declaration, std::uint32_t table,
                 std::uint32_t recordNumber, MemoMode mode);
 

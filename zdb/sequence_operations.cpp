@@ -24,7 +24,7 @@ Bytes toBytes(ByteView view) { return Bytes(view.begin(), view.end()); }
 std::optional<ZdbRecord> dataBeside(ZdbTable& table, ByteView search, bool forward) {
   auto record = forward ? nextRecord(*table.file, search, table.cursor.get())
                         : previousRecord(*table.file, search, table.cursor.get());
-  if (!record || !startsWith(record->key(), kindPrefix(table.table, kDataKind)) || record->keyLength != 9) {
+  if (!record || !hasKindPrefix(record->key(), table.table, kDataKind) || record->keyLength != 9) {
     return std::nullopt;
   }
   return record;
@@ -97,7 +97,7 @@ std::optional<ZdbRecord> locate(ZdbTable& table, const Sequence& s, bool forward
 }
 
 bool isDataRecord(const ZdbRecord& record, std::uint32_t table) {
-  return record.keyLength == 9 && startsWith(record.key(), kindPrefix(table, kDataKind));
+  return record.keyLength == 9 && hasKindPrefix(record.key(), table, kDataKind);
 }
 
 std::uint32_t recordNumberOf(const ZdbRecord& record, std::uint32_t table) {
@@ -106,41 +106,55 @@ std::uint32_t recordNumberOf(const ZdbRecord& record, std::uint32_t table) {
 }
 
 // The sequence after returning `record`.
-void advance(ZdbTable& table, const ZdbRecord& record) {
-  Sequence& s = table.sequence;
+void advance(ZdbTable& table, Sequence& s, const ZdbRecord& record) {
   const bool recordOrder = s.fresh ? recordOrderStart(s.start) : !s.keyOrder;
   s.fresh = false;
   s.keyOrder = !recordOrder;
-  s.search = recordOrder ? dataKey(table.table, recordNumberOf(record, table.table)) : toBytes(record.key());
+  if (recordOrder && !isDataRecord(record, table.table)) {
+    s.search = dataKey(table.table, recordNumberOf(record, table.table));
+  } else {
+    s.search.assign(record.key().begin(), record.key().end());
+  }
 }
 
-bool dataExists(ZdbTable& table, std::uint32_t number) {
-  return findRecord(*table.file, dataKey(table.table, number)).has_value();
-}
+// A row the sequence reached: its number and its data record.
+struct SequenceRow {
+  std::uint32_t number = 0;
+  ZdbRecord data;
+};
 
-// Finds the next row in a direction, skipping entries whose row is missing;
-// moves the sequence when `move` is set.
-std::optional<std::uint32_t> step(ZdbTable& table, bool forward, bool move) {
-  const Sequence saved = table.sequence;
+// Finds the next row in a direction from `s` and moves `s` past it,
+// skipping entries whose row is missing; `s` is left as it was when no row
+// is left.
+std::optional<SequenceRow> walk(ZdbTable& table, Sequence& s, bool forward) {
+  std::optional<Sequence> start;  // kept once an entry is skipped
   for (;;) {
-    const auto record = locate(table, table.sequence, forward);
+    auto record = locate(table, s, forward);
     if (!record) break;
     const std::uint32_t number = recordNumberOf(*record, table.table);
-    advance(table, *record);
-    if (isDataRecord(*record, table.table) || dataExists(table, number)) {
-      if (!move) table.sequence = saved;
-      return number;
-    }
+    const bool isData = isDataRecord(*record, table.table);
+    auto data = isData ? std::nullopt : findRow(*table.file, table.table, number);
+    if (!isData && !data && !start) start = s;
+    advance(table, s, *record);
+    if (isData) return SequenceRow{number, std::move(*record)};
+    if (data) return SequenceRow{number, std::move(*data)};
   }
-  table.sequence = saved;
+  if (start) s = std::move(*start);
   return std::nullopt;
+}
+
+// The next row in a direction; the sequence moves only when `move` is set.
+std::optional<SequenceRow> step(ZdbTable& table, bool forward, bool move) {
+  if (move) return walk(table, table.sequence, forward);
+  Sequence probe = table.sequence;
+  return walk(table, probe, forward);
 }
 
 int readInSequence(ZdbTable& table, bool forward) {
   table.current = 0;
-  const auto number = step(table, forward, true);
-  if (!number) return kRecordNotAvailable;
-  return readRowInto(table, *number);
+  const auto row = step(table, forward, true);
+  if (!row) return kRecordNotAvailable;
+  return takeFoundRow(table, row->number, row->data);
 }
 
 Bytes probeOf(ZdbTable& table, std::size_t k, std::uint32_t recordNumber) {

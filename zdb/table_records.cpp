@@ -16,9 +16,11 @@ bool startsWith(ByteView bytes, ByteView prefix) {
 
 Bytes kindPrefix(std::uint32_t table, std::uint8_t kind) {
   const ZdbId id = idBytes(table);
-  Bytes prefix(id.begin(), id.end());
-  prefix.push_back(kind);
-  return prefix;
+  return Bytes{id[0], id[1], id[2], id[3], kind};
+}
+
+bool hasKindPrefix(ByteView key, std::uint32_t table, std::uint8_t kind) {
+  return key.size() > kIdLength && idNumber(key) == table && key[kIdLength] == kind;
 }
 
 std::optional<std::uint32_t> findTable(ZdbFile& file, std::string_view name) {
@@ -46,8 +48,8 @@ std::uint32_t createTable(ZdbFile& file, std::string_view name, const TableSchem
 
 std::optional<Bytes> readDefinition(ZdbFile& file, std::uint32_t table) {
   std::vector<ZdbRecord> blocks;
-  forEachWithPrefix(file, kindPrefix(table, kDefinitionKind), [&](const ZdbRecord& record) {
-    blocks.push_back(record);
+  forEachWithPrefix(file, kindPrefix(table, kDefinitionKind), [&](ZdbRecord&& record) {
+    blocks.push_back(std::move(record));
     return true;
   });
   return joinDefinitionBlocks(blocks);
@@ -81,17 +83,6 @@ bool adjustTableCount(ZdbFile& file, std::uint32_t table, std::uint8_t keyOrData
     rewriteStatistics(record, *statistics);
     return true;
   });
-}
-
-void forEachWithPrefix(ZdbFile& file, ByteView prefix, const std::function<bool(const ZdbRecord&)>& visit) {
-  PageCursor cursor;
-  Bytes search(prefix.begin(), prefix.end());
-  for (;;) {
-    auto record = nextRecord(file, search, &cursor);
-    if (!record || !startsWith(record->key(), prefix)) return;
-    if (!visit(*record)) return;
-    search.assign(record->key().begin(), record->key().end());
-  }
 }
 
 void deleteTableRecords(ZdbFile& file, std::uint32_t table) {

@@ -4,10 +4,10 @@
 #pragma once
 
 #include <cstdint>
-#include <functional>
 #include <optional>
 #include <string_view>
 
+#include "zdb/btree.h"
 #include "zdb/record_kinds.h"
 #include "zdb/table_schema.h"
 
@@ -40,14 +40,29 @@ bool adjustTableCount(ZdbFile& file, std::uint32_t table, std::uint8_t keyOrData
 // A count with `change` added, wrapping as the stored 32-bit count does.
 std::uint32_t countAfter(std::uint32_t count, int change);
 
-// Calls visit for every record whose key starts with `prefix`, in key order.
-// visit returns false to stop.
-void forEachWithPrefix(ZdbFile& file, ByteView prefix, const std::function<bool(const ZdbRecord&)>& visit);
+// Calls visit for every record whose key starts with `prefix`, in key order;
+// visit is handed the record to keep if it likes, and returns false to stop.
+template <typename Visit>
+void forEachWithPrefix(ZdbFile& file, ByteView prefix, Visit&& visit);
 // Removes every record of the table number, from the last one backwards.
 void deleteTableRecords(ZdbFile& file, std::uint32_t table);
 
 // The key prefix of a table's records of one kind (table number, kind byte).
 Bytes kindPrefix(std::uint32_t table, std::uint8_t kind);
+// Whether a key begins with that prefix (without building it).
+bool hasKindPrefix(ByteView key, std::uint32_t table, std::uint8_t kind);
 bool startsWith(ByteView bytes, ByteView prefix);
+
+template <typename Visit>
+void forEachWithPrefix(ZdbFile& file, ByteView prefix, Visit&& visit) {
+  PageCursor cursor;
+  Bytes search(prefix.begin(), prefix.end());
+  for (;;) {
+    auto record = nextRecord(file, search, &cursor);
+    if (!record || !startsWith(record->key(), prefix)) return;
+    search.assign(record->key().begin(), record->key().end());
+    if (!visit(std::move(*record))) return;
+  }
+}
 
 }  // namespace zdb

@@ -36,6 +36,7 @@ int buildSchema(const FileDeclaration& declaration, TableSchema& schema) {
       error != kOk) {
     return error;
   }
+  schema.textRuns = textRunsOf(schema.fields);
   for (const MemoDeclaration& memo : declaration.memos) {
     if (memo.buffer.size() != memo.size) return kInvalidRecordDeclaration;
     schema.memos.push_back(MemoDescriptor{memo.name, memo.externalName, memo.size, memo.flags});

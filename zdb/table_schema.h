@@ -13,6 +13,7 @@
 #include "zdb/charset.h"
 #include "zdb/declaration.h"
 #include "zdb/record_descriptor.h"
+#include "zdb/row_fields.h"
 
 namespace zdb {
 
@@ -49,6 +50,7 @@ struct TableSchema {
   std::uint16_t recordLength = 0;
   bool oem = false;
   std::vector<FieldDescriptor> fields;
+  std::vector<TextRun> textRuns;  // of the fields, for the OEM conversion of rows
   std::vector<MemoDescriptor> memos;
   std::vector<KeyDescriptor> keys;
 };

@@ -85,6 +85,7 @@ class ZdbTable {
   bool watched = false;
   std::uint32_t held = 0;  // record number this program holds, 0 for none
   Bytes rowCopy;           // the row as last read or written
+  Bytes storedRow;         // the row a Put or Delete finds stored (its memory reused)
 
   bool discardAfterCall = false;  // Send FREEFILE / REGISTER on a closed table
 

@@ -39,14 +39,16 @@ TEST(OemConversion, TextBothSetsHaveRoundTrips) {
 }
 
 TEST(OemConversion, WholeTextsConvertAsTheirBytesDoAtEveryOffsetAndLength) {
-  // Rows are converted field by field: fields of any length at any offset,
-  // with single accented letters among long stretches of ASCII.
+  // Rows are converted in runs of text: runs of any length at any offset,
+  // with single accented letters among stretches of ASCII, longer ones in the
+  // second half (where whole blocks of ASCII are passed over).
   std::vector<std::uint8_t> row(300);
   for (std::size_t i = 0; i < row.size(); ++i) {
-    row[i] = static_cast<std::uint8_t>(i % 19 == 5 ? 0x80 + i % 128 : 'a' + i % 26);
+    const bool accented = i < 150 ? i % 19 == 5 : i % 53 == 7;
+    row[i] = static_cast<std::uint8_t>(accented ? 0x80 + i % 128 : 'a' + i % 26);
   }
   for (std::size_t at = 0; at < 17; ++at) {
-    for (std::size_t length : {0u, 1u, 7u, 8u, 9u, 15u, 16u, 17u, 64u, 250u}) {
+    for (std::size_t length : {0u, 1u, 7u, 8u, 9u, 15u, 16u, 17u, 31u, 32u, 33u, 64u, 250u}) {
       std::vector<std::uint8_t> toOem(row.begin() + at, row.begin() + at + length);
       std::vector<std::uint8_t> toAnsi = toOem;
       ansiToOem(toOem);
@@ -145,6 +147,7 @@ TEST(Collation, OrdersAccentsWithBaseLettersAndCasesAdjacent) {
 TEST(Collation, ExpansionsYieldTwoWeightsCutAtTheLength) {
   EXPECT_EQ(weights("\xC6ON", CharSet::kAnsi), weights("AEO", CharSet::kAnsi));  // ÆON, cut at 3
   EXPECT_EQ(weights("STRA\xDF" "E", CharSet::kAnsi), weights("STRASS", CharSet::kAnsi));
+  EXPECT_EQ(weights("a\xDF\xDF" "b", CharSet::kAnsi), weights("aSSS", CharSet::kAnsi));  // expansions in a row
   EXPECT_EQ(weights("\xE1", CharSet::kOem), weights("S", CharSet::kOem));  // OEM ß, cut at 1
   EXPECT_EQ(weights("\x9C", CharSet::kAnsi).size(), 1u);                   // œ
 }

@@ -308,6 +308,42 @@ TEST(DriverErrors, AddWithoutRowStatisticsTakesItsRowOutAgain) {
   Close(p);
 }
 
+// Rows 2 and 4 lose their data records but keep their key entries: a walk
+// skips them, and a walk that finds nothing more leaves its position where it
+// was (the Previous after it starts from row 3, not from the skipped row 4).
+TEST(DriverErrors, EntriesWhoseRowIsMissingAreSkipped) {
+  WorkingDirectory dir;
+  People p;
+  createAndOpen(p);
+  for (int i = 1; i <= 4; ++i) {
+    p.set(i, "n" + std::to_string(i), "c", i);
+    Add(p);
+  }
+  Close(p);
+  {
+    int openError = 0;
+    auto file = zdb::openZdbFile(dir.file("people.dat"), zdb::OpenMode::fromDosMode(0x42), openError);
+    ASSERT_NE(file, nullptr);
+    for (std::uint32_t recordNumber : {3u, 5u}) zdb::removeRecord(*file, zdb::dataKey(1, recordNumber));
+    ASSERT_EQ(zdb::flush(*file), 0);
+    zdb::closeZdbFile(std::move(file));
+  }
+  Open(p, 0x42);
+  SetKey(p, p.byNumber());
+  Next(p);
+  EXPECT_EQ(p.number(), 1);
+  EXPECT_FALSE(AtEnd(p));
+  Next(p);
+  EXPECT_EQ(p.number(), 3);
+  EXPECT_TRUE(AtEnd(p));
+  Next(p);
+  EXPECT_EQ(error(), zdb::kRecordNotAvailable);
+  Previous(p);
+  ASSERT_EQ(error(), 0);
+  EXPECT_EQ(p.number(), 1);
+  Close(p);
+}
+
 TEST(DriverErrors, ErrorStateFollowsEveryCall) {
   WorkingDirectory dir;
   People p;

@@ -28,13 +28,16 @@ TEST(MemoText, TrailingSpacesAreTrimmedAndTheRestCutInto256BytePieces) {
 }
 
 TEST(MemoText, AssemblingFillsTheBufferWithSpacesAndCutsOversizedChunks) {
+  TableSchema schema;
+  schema.memos = {MemoDescriptor{"T:NOTES", std::nullopt, 300, 0}};
   const Bytes first(256, 'a'), second = {'b', 'c'}, beyond(10, 'z');
+  auto chunk = [](std::uint16_t offset, const Bytes& bytes) { return memoChunkRecord({1, 2, 0, offset}, bytes); };
   Bytes buffer(300, 0);
-  assembleMemo({{256, second}, {0, first}, {512, beyond}}, buffer);
+  loadMemo(schema, 0, {chunk(256, second), chunk(0, first), chunk(512, beyond)}, buffer);
   EXPECT_EQ(std::string(buffer.begin(), buffer.begin() + 256), std::string(256, 'a'));
   EXPECT_EQ(std::string(buffer.begin() + 256, buffer.end()), "bc" + std::string(42, ' '));
   Bytes small(100, 0);
-  assembleMemo({{0, first}}, small);  // a chunk longer than the declared size
+  loadMemo(schema, 0, {chunk(0, first)}, small);  // a chunk longer than the declared size
   EXPECT_EQ(small, Bytes(100, 'a'));
 }
 

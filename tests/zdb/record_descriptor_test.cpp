@@ -143,4 +143,24 @@ TEST(RowFields, OemConversionTouchesTextOnly) {
   EXPECT_EQ(stored[15], 0xE9);
 }
 
+// A row converts as runs of text: neighbouring text fields join, while a
+// number, a counted text's length byte and overlaid storage stay out.
+TEST(RowFields, TextRunsJoinNeighbouringTextOnly) {
+  const Bytes descriptor = RecordDescriptorBuilder("TST:RECORD")
+                               .text(kString, 0, "TST:A", 4)
+                               .text(kString, 4, "TST:B", 3)
+                               .field(kLong, 7, "TST:N")
+                               .text(kCString, 11, "TST:C", 5)
+                               .text(kPString, 16, "TST:P", 4, {2})
+                               .text(kString, 24, "TST:D", 2)
+                               .text(kString, 2, "TST:OVER", 3)
+                               .finish();
+  std::vector<FieldDescriptor> fields;
+  ASSERT_EQ(parseRecordDescriptor(descriptor, 26, fields), kOk);
+  std::vector<std::pair<std::size_t, std::size_t>> runs;
+  for (const TextRun& run : textRunsOf(fields)) runs.emplace_back(run.offset, run.length);
+  const std::vector<std::pair<std::size_t, std::size_t>> expected{{0, 7}, {11, 5}, {17, 3}, {21, 5}};
+  EXPECT_EQ(runs, expected);
+}
+
 }  // namespace
