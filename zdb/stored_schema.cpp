@@ -1,5 +1,7 @@
 #include "zdb/stored_schema.h"
 
+#include "zdb/row_fields.h"
+
 namespace zdb {
 
 std::optional<TableSchema> schemaOfDefinition(const TableDefinition& definition, bool oem) {
@@ -23,6 +25,7 @@ std::optional<TableSchema> schemaOfDefinition(const TableDefinition& definition,
     if (static_cast<std::size_t>(field.offset) + field.size > schema.recordLength) return std::nullopt;
     schema.fields.push_back(std::move(field));
   }
+  schema.textRuns = textRunsOf(schema.fields);
   for (const DefinitionMemo& stored : definition.memos) {
     schema.memos.push_back(MemoDescriptor{stored.name.value_or(""), stored.externalName, stored.size, stored.flags});
   }

@@ -243,7 +243,9 @@ TEST_F(TransactionTest, ACommitInterruptedAtAnyWriteRollsBothFilesBackOrBothForw
     const bool oldState = rowsA == oldA && rowsB == oldB;
     const bool newState = rowsA.size() == 41 && rowsB.size() == 40;
     EXPECT_TRUE(oldState || newState) << "write " << limit;
-    if (numberPending) EXPECT_TRUE(oldState) << "write " << limit;
+    if (numberPending) {
+      EXPECT_TRUE(oldState) << "write " << limit;
+    }
     if (interrupted) (oldState ? rolledBack : rolledForward) += 1;
     EXPECT_FALSE(fa->header.hasPendingArea() || fb->header.hasPendingArea()) << "write " << limit;
     for (const std::string& path : {a, b}) {
