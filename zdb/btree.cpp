@@ -176,17 +176,46 @@ void settleChangedPage(ZdbFile& file, ZdbPage& page) {
   splitIfNeeded(file, page);
 }
 
-void insertAtLevel(ZdbFile& file, const ZdbRecord& record, std::int32_t child, std::uint8_t level) {
-  ZdbPage* page = descend(file, record.key(), level);
-  const std::size_t at = page->records.firstAtOrAbove(record.key());
-  if (at < page->records.size() && sameKey(page->records[at].key(), record.key())) {
-    if (!page->isLeaf()) failCheck(kBrokenTree);
-    page->records.replace(at, record.bytes, record.keyLength);
+// Adds the record to the page the descent for its key reaches, or replaces
+// the record with the same key there.
+void insertIntoPage(ZdbFile& file, ZdbPage& page, const ZdbRecord& record, std::int32_t child) {
+  const std::size_t at = page.records.firstAtOrAbove(record.key());
+  if (at < page.records.size() && sameKey(page.records[at].key(), record.key())) {
+    if (!page.isLeaf()) failCheck(kBrokenTree);
+    page.records.replace(at, record.bytes, record.keyLength);
   } else {
-    page->records.insert(at, record.bytes, record.keyLength);
-    if (!page->isLeaf()) page->children.insert(page->children.begin() + static_cast<std::ptrdiff_t>(at), child);
+    page.records.insert(at, record.bytes, record.keyLength);
+    if (!page.isLeaf()) page.children.insert(page.children.begin() + static_cast<std::ptrdiff_t>(at), child);
   }
-  settleChangedPage(file, *page);
+  settleChangedPage(file, page);
+}
+
+void insertAtLevel(ZdbFile& file, const ZdbRecord& record, std::int32_t child, std::uint8_t level) {
+  insertIntoPage(file, *descend(file, record.key(), level), record, child);
+}
+
+// The leaf whose range holds key. A remembered leaf serves when key lies
+// between its first and last record: every key of a leaf lies below the
+// next leaf's separator, so a descent would reach the same leaf. Otherwise
+// the descent's leaf, remembered in `place`.
+ZdbPage* leafFor(ZdbFile& file, ByteView key, PageCursor* place) {
+  if (place) {
+    ZdbPage* page = place->page();
+    if (page && page->file == &file && page->isLeaf() && !page->records.empty() &&
+        !keyLess(key, page->records.front().key()) && !keyLess(page->records.back().key(), key) &&
+        findPage(file, page->number) == page) {
+      return page;
+    }
+  }
+  ZdbPage* leaf = descend(file, key, 0);
+  if (place) place->attach(leaf);
+  return leaf;
+}
+
+// Index of the record whose key equals key in a leaf, or its record count.
+std::size_t indexOf(const ZdbPage& leaf, ByteView key) {
+  const std::size_t at = leaf.records.firstAtOrAbove(key);
+  return at < leaf.records.size() && sameKey(leaf.records[at].key(), key) ? at : leaf.records.size();
 }
 
 }  // namespace
@@ -198,11 +227,19 @@ ZdbRecord separatorOf(ByteView key) {
   return r;
 }
 
-std::optional<ZdbRecord> findRecord(ZdbFile& file, ByteView key) {
-  const ZdbPage* leaf = descend(file, key, 0);
-  const long i = lastAtOrBelow(*leaf, key);
-  if (i < 0 || !sameKey(leaf->records[static_cast<std::size_t>(i)].key(), key)) return std::nullopt;
-  return leaf->records[static_cast<std::size_t>(i)].toRecord();
+std::optional<ZdbRecord> findRecord(ZdbFile& file, ByteView key, PageCursor* place) {
+  const ZdbPage* leaf = leafFor(file, key, place);
+  const std::size_t at = indexOf(*leaf, key);
+  if (at == leaf->records.size()) return std::nullopt;
+  return leaf->records[at].toRecord();
+}
+
+bool visitRecord(ZdbFile& file, ByteView key, FunctionRef<void(const RecordView&)> visit, PageCursor* place) {
+  const ZdbPage* leaf = leafFor(file, key, place);
+  const std::size_t at = indexOf(*leaf, key);
+  if (at == leaf->records.size()) return false;
+  visit(leaf->records[at]);
+  return true;
 }
 
 std::optional<ZdbRecord> nextRecord(ZdbFile& file, ByteView key, PageCursor* cursor) {
@@ -229,18 +266,18 @@ std::optional<ZdbRecord> previousRecord(ZdbFile& file, ByteView key, PageCursor*
   return answer(previousIn(file, getPage(file, file.header.rootPage), key), cursor);
 }
 
-void insertRecord(ZdbFile& file, ZdbRecord record) {
+void insertRecord(ZdbFile& file, ZdbRecord record, PageCursor* place) {
   if (record.totalLength() > kMaxRecordLength) failCheck(809);
   // A record that could never share a leaf with another would leave a page
   // that cannot be split; refuse it before the tree changes.
   if (kPageHeaderLength + record.totalLength() + 5 > kSplitAbove) failCheck(1349);
-  insertAtLevel(file, record, 0, 0);
+  insertIntoPage(file, *leafFor(file, record.key(), place), record, 0);
 }
 
-bool changeRecord(ZdbFile& file, ByteView key, const std::function<bool(ZdbRecord&)>& change) {
-  ZdbPage* leaf = descend(file, key, 0);
-  const std::size_t at = leaf->records.firstAtOrAbove(key);
-  if (at == leaf->records.size() || !sameKey(leaf->records[at].key(), key)) return false;
+bool changeRecord(ZdbFile& file, ByteView key, FunctionRef<bool(ZdbRecord&)> change, PageCursor* place) {
+  ZdbPage* leaf = leafFor(file, key, place);
+  const std::size_t at = indexOf(*leaf, key);
+  if (at == leaf->records.size()) return false;
   ZdbRecord record = leaf->records[at].toRecord();
   if (!change(record)) return false;
   leaf->records.replace(at, record.bytes, record.keyLength);

@@ -8,6 +8,8 @@
 // key is its first keyLength bytes. All calls may throw InternalError or
 // DiskReadFailure on a damaged or unreadable file; the entry point catches.
 //   findRecord(file, key)              the record whose key equals key
+//   visitRecord(file, key, visit)      lets visit read the record with that
+//                                      key where it lies; false when none
 //   nextRecord(file, key, cursor)      the first record whose key is above key
 //   previousRecord(file, key, cursor)  the last record whose key is below key
 //                                      (may be the empty record: the start)
@@ -23,12 +25,22 @@
 // Bracket each operation with acquireHeader()/releaseHeader() (header_access.h).
 // A PageCursor passed to next/previous remembers the leaf of the answer, so
 // that walking a sequence rarely descends from the root.
+//
+// A PageCursor passed as `place` to find, visit, insert or change remembers
+// the leaf the call reached; the next call with it uses that leaf without a
+// descent when the key lies between its first and last record (where a
+// descent would lead too), and descends otherwise. A cursor is cleared when
+// its page splits, loses records or leaves the cache, so it is never wrong.
+//
+// The view visitRecord hands out points into a cached page: it is valid only
+// while visit runs. Visit copies what it needs and must not call the tree,
+// the cache or anything that may load, change or evict a page.
 #pragma once
 
 #include <cstdint>
-#include <functional>
 #include <optional>
 
+#include "zdb/function_ref.h"
 #include "zdb/page_cache.h"
 #include "zdb/record.h"
 
@@ -36,11 +48,12 @@ namespace zdb {
 
 struct ZdbFile;
 
-std::optional<ZdbRecord> findRecord(ZdbFile& file, ByteView key);
+std::optional<ZdbRecord> findRecord(ZdbFile& file, ByteView key, PageCursor* place = nullptr);
+bool visitRecord(ZdbFile& file, ByteView key, FunctionRef<void(const RecordView&)> visit, PageCursor* place = nullptr);
 std::optional<ZdbRecord> nextRecord(ZdbFile& file, ByteView key, PageCursor* cursor = nullptr);
 std::optional<ZdbRecord> previousRecord(ZdbFile& file, ByteView key, PageCursor* cursor = nullptr);
-void insertRecord(ZdbFile& file, ZdbRecord record);
-bool changeRecord(ZdbFile& file, ByteView key, const std::function<bool(ZdbRecord&)>& change);
+void insertRecord(ZdbFile& file, ZdbRecord record, PageCursor* place = nullptr);
+bool changeRecord(ZdbFile& file, ByteView key, FunctionRef<bool(ZdbRecord&)> change, PageCursor* place = nullptr);
 void removeRecord(ZdbFile& file, ByteView key);
 
 // The index page that holds the child number `number` of `page`, found by

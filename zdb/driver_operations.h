@@ -46,8 +46,11 @@ int operationSkipMemos(ZdbTable&, const DriverArgs&, DriverResult&);
 int operationRelease(ZdbTable&, const DriverArgs&, DriverResult&);
 // Reads a row by record number as every read ends (Get steps 1 to 6).
 int readRowInto(ZdbTable& table, std::uint32_t recordNumber);
-// The same for a row whose data record the caller has found already.
-int takeFoundRow(ZdbTable& table, std::uint32_t recordNumber, const ZdbRecord& data);
+// Loads the row with that record number into table.storedRow for
+// takeFoundRow; false when there is no such row.
+bool loadRow(ZdbTable& table, std::uint32_t recordNumber);
+// Get steps 3 to 6 for the row the caller has put into table.storedRow.
+int takeFoundRow(ZdbTable& table, std::uint32_t recordNumber);
 void releaseHeld(ZdbTable& table);
 
 // Sequences (sequence_operations.cpp).

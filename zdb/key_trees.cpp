@@ -49,7 +49,7 @@ std::optional<ZdbRecord> nextEntry(ZdbTable& table, std::size_t key, ByteView se
     auto it = tree->entries.upper_bound(toBytes(search));
     if (it != tree->entries.end()) found = it->second;
   } else {
-    found = nextRecord(*table.file, search, table.cursor.get());
+    found = nextRecord(*table.file, search, &table.cursors->sequence);
   }
   if (!found || !hasKindPrefix(found->key(), table.table, table.schema.keys[key].number)) return std::nullopt;
   return found;
@@ -61,7 +61,7 @@ std::optional<ZdbRecord> previousEntry(ZdbTable& table, std::size_t key, ByteVie
     auto it = tree->entries.lower_bound(toBytes(search));
     if (it != tree->entries.begin()) found = std::prev(it)->second;
   } else {
-    found = previousRecord(*table.file, search, table.cursor.get());
+    found = previousRecord(*table.file, search, &table.cursors->sequence);
   }
   if (!found || !hasKindPrefix(found->key(), table.table, table.schema.keys[key].number)) return std::nullopt;
   return found;
@@ -81,7 +81,10 @@ void setKeyStatistics(ZdbTable& table, std::size_t key, const Statistics& statis
 }
 
 void adjustKeyCount(ZdbTable& table, std::size_t key, int change) {
-  if (!dynamicTree(table, key) && adjustTableCount(*table.file, table.table, table.schema.keys[key].number, change)) return;
+  if (!dynamicTree(table, key) && adjustTableCount(*table.file, table.table, table.schema.keys[key].number, change,
+                                                    &table.cursors->statistics)) {
+    return;
+  }
   Statistics statistics = keyStatistics(table, key);
   statistics.count = countAfter(statistics.count, change);
   setKeyStatistics(table, key, statistics);

@@ -25,16 +25,13 @@ ByteView buffer(const ZdbTable& table) { return ByteView(table.declaration.recor
 // The current row as stored now, into the table's stored-row buffer; false
 // when it is gone.
 bool loadStoredRow(ZdbTable& table) {
-  const auto record = findRow(*table.file, table.table, table.current);
-  if (!record) return false;
   table.storedRow.resize(table.schema.recordLength);
-  rowOfRecord(table.schema, *record, table.storedRow);
-  return true;
+  return copyRow(*table.file, table.schema, table.table, table.current, table.storedRow, &table.cursors->row);
 }
 
 // Adds `change` to the data count; false when the table has no data statistics.
 bool adjustDataCount(ZdbTable& table, int change) {
-  return adjustTableCount(*table.file, table.table, kDataKind, change);
+  return adjustTableCount(*table.file, table.table, kDataKind, change, &table.cursors->statistics);
 }
 
 int addRow(ZdbTable& table, bool append) {
@@ -49,7 +46,7 @@ int addRow(ZdbTable& table, bool append) {
       error != kOk) {
     return error;
   }
-  writeRow(file, table.schema, table.table, number, row);
+  writeRow(file, table.schema, table.table, number, row, &table.cursors->row);
   if (!adjustDataCount(table, +1)) {
     // Without its statistics the table cannot count the row: take it out again.
     removeRow(file, table.table, number);
@@ -98,12 +95,16 @@ void releaseHeld(ZdbTable& table) {
 int readRowInto(ZdbTable& table, std::uint32_t number) {
   releaseHeld(table);
   table.current = 0;
-  const auto record = findRow(*table.file, table.table, number);
-  if (!record) return kRecordNotFound;
-  return takeFoundRow(table, number, *record);
+  if (!loadRow(table, number)) return kRecordNotFound;
+  return takeFoundRow(table, number);
 }
 
-int takeFoundRow(ZdbTable& table, std::uint32_t number, const ZdbRecord& data) {
+bool loadRow(ZdbTable& table, std::uint32_t number) {
+  table.storedRow.resize(table.schema.recordLength);
+  return copyRow(*table.file, table.schema, table.table, number, table.storedRow, &table.cursors->row);
+}
+
+int takeFoundRow(ZdbTable& table, std::uint32_t number) {
   releaseHeld(table);
   table.current = 0;
   if (table.holdNext) {
@@ -112,9 +113,9 @@ int takeFoundRow(ZdbTable& table, std::uint32_t number, const ZdbRecord& data) {
   }
   table.memosSkipped = table.skipMemosNext;
   if (!table.skipMemosNext) storeMemos(*table.file, table.schema, table.declaration, table.table, number, MemoMode::load);
-  const std::span<std::uint8_t> row(table.declaration.record.data(), table.schema.recordLength);
-  rowOfRecord(table.schema, data, row);
-  table.rowCopy.assign(row.begin(), row.end());
+  std::copy(table.storedRow.begin(), table.storedRow.end(), table.declaration.record.begin());
+  // The row as read is now the row copy; the old copy's memory serves the next read.
+  std::swap(table.rowCopy, table.storedRow);
   table.current = number;
   table.watched = table.watchNext;
   table.holdNext = table.watchNext = table.skipMemosNext = false;
@@ -140,7 +141,7 @@ int operationPut(ZdbTable& table, const DriverArgs&, DriverResult&) {
     if (!std::ranges::equal(row, stored)) {
       error = maintainEntries(table, row, stored, table.current, table.schema.keys.size(), false);
       if (error != kOk) return error;
-      writeRow(file, table.schema, table.table, table.current, row);
+      writeRow(file, table.schema, table.table, table.current, row, &table.cursors->row);
     }
     table.rowCopy.assign(row.begin(), row.end());
     if (!table.memosSkipped) {

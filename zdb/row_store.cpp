@@ -30,12 +30,13 @@ std::vector<ZdbRecord> storedChunks(ZdbFile& file, ByteView prefix) {
 
 }  // namespace
 
-std::optional<ZdbRecord> findRow(ZdbFile& file, std::uint32_t table, std::uint32_t recordNumber) {
-  return findRecord(file, dataKey(table, recordNumber));
+bool copyRow(ZdbFile& file, const TableSchema& schema, std::uint32_t table, std::uint32_t recordNumber,
+             std::span<std::uint8_t> row, PageCursor* place) {
+  return visitRecord(
+      file, dataKey(table, recordNumber), [&](const RecordView& data) { rowOfData(schema, data.data(), row); }, place);
 }
 
-void rowOfRecord(const TableSchema& schema, const ZdbRecord& data, std::span<std::uint8_t> row) {
-  const ByteView stored = data.data();
+void rowOfData(const TableSchema& schema, ByteView stored, std::span<std::uint8_t> row) {
   const std::size_t n = std::min(stored.size(), row.size());
   std::copy_n(stored.begin(), n, row.begin());
   std::fill(row.begin() + static_cast<std::ptrdiff_t>(n), row.end(), 0);
@@ -43,17 +44,16 @@ void rowOfRecord(const TableSchema& schema, const ZdbRecord& data, std::span<std
 }
 
 std::optional<Bytes> readRow(ZdbFile& file, const TableSchema& schema, std::uint32_t table, std::uint32_t recordNumber) {
-  const auto record = findRow(file, table, recordNumber);
-  if (!record) return std::nullopt;
   Bytes row(schema.recordLength, 0);
-  rowOfRecord(schema, *record, row);
+  if (!copyRow(file, schema, table, recordNumber, row)) return std::nullopt;
   return row;
 }
 
-void writeRow(ZdbFile& file, const TableSchema& schema, std::uint32_t table, std::uint32_t recordNumber, ByteView row) {
+void writeRow(ZdbFile& file, const TableSchema& schema, std::uint32_t table, std::uint32_t recordNumber, ByteView row,
+              PageCursor* place) {
   ZdbRecord record = dataRecord(table, recordNumber, row);
   if (schema.oem) convertRowToOem(schema.textRuns, std::span(record.bytes).subspan(record.keyLength));
-  insertRecord(file, std::move(record));
+  insertRecord(file, std::move(record), place);
 }
 
 void removeRow(ZdbFile& file, std::uint32_t table, std::uint32_t recordNumber) {

@@ -8,22 +8,26 @@
 #include <span>
 
 #include "zdb/declaration.h"
+#include "zdb/page_cache.h"
 #include "zdb/table_schema.h"
 
 namespace zdb {
 
 struct ZdbFile;
 
-// The data record of a row; none when there is no such record.
-std::optional<ZdbRecord> findRow(ZdbFile& file, std::uint32_t table, std::uint32_t recordNumber);
 // The row of a data record into `row` (the record length), converted back
-// from OEM; bytes the record lacks are zero.
-void rowOfRecord(const TableSchema& schema, const ZdbRecord& data, std::span<std::uint8_t> row);
+// from OEM; bytes the record lacks are zero. False, and row left alone, when
+// there is no such record. The row goes from its page straight into `row`.
+bool copyRow(ZdbFile& file, const TableSchema& schema, std::uint32_t table, std::uint32_t recordNumber,
+             std::span<std::uint8_t> row, PageCursor* place = nullptr);
+// The same for a data record at hand.
+void rowOfData(const TableSchema& schema, ByteView data, std::span<std::uint8_t> row);
 // The row of a data record, converted back from OEM; none when there is no
 // such record.
 std::optional<Bytes> readRow(ZdbFile& file, const TableSchema& schema, std::uint32_t table, std::uint32_t recordNumber);
 // Inserts or replaces the data record.
-void writeRow(ZdbFile& file, const TableSchema& schema, std::uint32_t table, std::uint32_t recordNumber, ByteView row);
+void writeRow(ZdbFile& file, const TableSchema& schema, std::uint32_t table, std::uint32_t recordNumber, ByteView row,
+              PageCursor* place = nullptr);
 void removeRow(ZdbFile& file, std::uint32_t table, std::uint32_t recordNumber);
 
 enum class MemoMode { load, add, replace, remove };

@@ -22,8 +22,8 @@ Bytes toBytes(ByteView view) { return Bytes(view.begin(), view.end()); }
 
 // The table's data record after (forward) or before the search key.
 std::optional<ZdbRecord> dataBeside(ZdbTable& table, ByteView search, bool forward) {
-  auto record = forward ? nextRecord(*table.file, search, table.cursor.get())
-                        : previousRecord(*table.file, search, table.cursor.get());
+  auto record = forward ? nextRecord(*table.file, search, &table.cursors->sequence)
+                        : previousRecord(*table.file, search, &table.cursors->sequence);
   if (!record || !hasKindPrefix(record->key(), table.table, kDataKind) || record->keyLength != 9) {
     return std::nullopt;
   }
@@ -117,34 +117,35 @@ void advance(ZdbTable& table, Sequence& s, const ZdbRecord& record) {
   }
 }
 
-// A row the sequence reached: its number and its data record.
-struct SequenceRow {
-  std::uint32_t number = 0;
-  ZdbRecord data;
-};
+// The row of a record the sequence reached into table.storedRow: the data
+// record itself, or the row an entry names; false when that row is missing.
+bool loadRowOf(ZdbTable& table, const ZdbRecord& record, std::uint32_t number) {
+  if (!isDataRecord(record, table.table)) return loadRow(table, number);
+  table.storedRow.resize(table.schema.recordLength);
+  rowOfData(table.schema, record.data(), table.storedRow);
+  return true;
+}
 
-// Finds the next row in a direction from `s` and moves `s` past it,
-// skipping entries whose row is missing; `s` is left as it was when no row
-// is left.
-std::optional<SequenceRow> walk(ZdbTable& table, Sequence& s, bool forward) {
+// Finds the next row in a direction from `s`, loads it into table.storedRow
+// and moves `s` past it, skipping entries whose row is missing; `s` is left
+// as it was when no row is left.
+std::optional<std::uint32_t> walk(ZdbTable& table, Sequence& s, bool forward) {
   std::optional<Sequence> start;  // kept once an entry is skipped
   for (;;) {
     auto record = locate(table, s, forward);
     if (!record) break;
     const std::uint32_t number = recordNumberOf(*record, table.table);
-    const bool isData = isDataRecord(*record, table.table);
-    auto data = isData ? std::nullopt : findRow(*table.file, table.table, number);
-    if (!isData && !data && !start) start = s;
+    const bool loaded = loadRowOf(table, *record, number);
+    if (!loaded && !start) start = s;
     advance(table, s, *record);
-    if (isData) return SequenceRow{number, std::move(*record)};
-    if (data) return SequenceRow{number, std::move(*data)};
+    if (loaded) return number;
   }
   if (start) s = std::move(*start);
   return std::nullopt;
 }
 
 // The next row in a direction; the sequence moves only when `move` is set.
-std::optional<SequenceRow> step(ZdbTable& table, bool forward, bool move) {
+std::optional<std::uint32_t> step(ZdbTable& table, bool forward, bool move) {
   if (move) return walk(table, table.sequence, forward);
   Sequence probe = table.sequence;
   return walk(table, probe, forward);
@@ -152,9 +153,9 @@ std::optional<SequenceRow> step(ZdbTable& table, bool forward, bool move) {
 
 int readInSequence(ZdbTable& table, bool forward) {
   table.current = 0;
-  const auto row = step(table, forward, true);
-  if (!row) return kRecordNotAvailable;
-  return takeFoundRow(table, row->number, row->data);
+  const auto number = step(table, forward, true);
+  if (!number) return kRecordNotAvailable;
+  return takeFoundRow(table, *number);
 }
 
 Bytes probeOf(ZdbTable& table, std::size_t k, std::uint32_t recordNumber) {

@@ -22,7 +22,7 @@ void leaveFile(ZdbTable& table) {
   if (table.file == nullptr) return;
   ZdbFile& file = *table.file;
   table.file = nullptr;
-  table.cursor->detach();
+  table.cursors->detachAll();
   detachFile(file);
 }
 

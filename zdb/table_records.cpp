@@ -75,14 +75,17 @@ std::uint32_t countAfter(std::uint32_t count, int change) {
   return static_cast<std::uint32_t>(static_cast<std::int64_t>(count) + change);
 }
 
-bool adjustTableCount(ZdbFile& file, std::uint32_t table, std::uint8_t keyOrData, int change) {
-  return changeRecord(file, statisticsKey(table, keyOrData), [&](ZdbRecord& record) {
-    auto statistics = readStatistics(record);
-    if (!statistics) return false;
-    statistics->count = countAfter(statistics->count, change);
-    rewriteStatistics(record, *statistics);
-    return true;
-  });
+bool adjustTableCount(ZdbFile& file, std::uint32_t table, std::uint8_t keyOrData, int change, PageCursor* place) {
+  return changeRecord(
+      file, statisticsKey(table, keyOrData),
+      [&](ZdbRecord& record) {
+        auto statistics = readStatistics(record);
+        if (!statistics) return false;
+        statistics->count = countAfter(statistics->count, change);
+        rewriteStatistics(record, *statistics);
+        return true;
+      },
+      place);
 }
 
 void deleteTableRecords(ZdbFile& file, std::uint32_t table) {

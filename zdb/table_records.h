@@ -36,7 +36,8 @@ std::optional<Statistics> readTableStatistics(ZdbFile& file, std::uint32_t table
 void writeTableStatistics(ZdbFile& file, std::uint32_t table, std::uint8_t keyOrData, const Statistics& statistics);
 // Adds `change` to the count of the statistics record with a single look-up;
 // false, and nothing written, when the record is missing or reads as none.
-bool adjustTableCount(ZdbFile& file, std::uint32_t table, std::uint8_t keyOrData, int change);
+bool adjustTableCount(ZdbFile& file, std::uint32_t table, std::uint8_t keyOrData, int change,
+                      PageCursor* place = nullptr);
 // A count with `change` added, wrapping as the stored 32-bit count does.
 std::uint32_t countAfter(std::uint32_t count, int change);
 

@@ -32,13 +32,13 @@ int makeTable(FileDeclaration& declaration) {
 void discardTable(ZdbTable* table) {
   leaveTransaction(*table);
   // At program exit the declarations (globals) may outlive the open files:
-  // then the cursor's page is gone and must not be touched.
+  // then the cursors' pages are gone and must not be touched.
   if (!engineAlive()) {
-    (void)table->cursor.release();
+    (void)table->cursors.release();
   } else if (table->file != nullptr) {
     // A table discarded while open (its declaration went away) lets its file go.
     try {
-      table->cursor->detach();
+      table->cursors->detachAll();
       if (table->held != 0) releaseRow(*table->file, table->held);
       detachFile(*table->file);
     } catch (...) {

@@ -57,6 +57,22 @@ struct DynamicKeyTree {
   Statistics statistics;
 };
 
+// The places a table remembers in its file's tree: where its sequence
+// stands, the leaf of the row last read or written (a Put or Delete after a
+// read finds it again without a descent), and the leaf of its statistics
+// records (every add and delete changes counts there).
+struct TableCursors {
+  PageCursor sequence;
+  PageCursor row;
+  PageCursor statistics;
+
+  void detachAll() {
+    sequence.detach();
+    row.detach();
+    statistics.detach();
+  }
+};
+
 class ZdbTable {
  public:
   explicit ZdbTable(FileDeclaration& declaration) : declaration(declaration) {}
@@ -85,14 +101,14 @@ class ZdbTable {
   bool watched = false;
   std::uint32_t held = 0;  // record number this program holds, 0 for none
   Bytes rowCopy;           // the row as last read or written
-  Bytes storedRow;         // the row a Put or Delete finds stored (its memory reused)
+  Bytes storedRow;         // the stored row a read, Put or Delete finds (its memory reused)
 
   bool discardAfterCall = false;  // Send FREEFILE / REGISTER on a closed table
 
   std::map<std::size_t, DynamicKeyTree> dynamicKeys;
-  // Sequence walking cursor. Owned through a pointer so that a table discarded
-  // after the engine's files are gone (at program exit) can leave it alone.
-  std::unique_ptr<PageCursor> cursor = std::make_unique<PageCursor>();
+  // Owned through a pointer so that a table discarded after the engine's
+  // files are gone (at program exit) can leave its cursors alone.
+  std::unique_ptr<TableCursors> cursors = std::make_unique<TableCursors>();
 
   bool is(TableState bit) const { return (state & bit) != 0; }
   int keyIndex(const KeyDeclaration* key) const;
