@@ -37,11 +37,17 @@ std::vector<ZdbPage*> changedSnapshot(ZdbFile& file) {
 // The header of the state on disk. The one in memory already carries the
 // operations' changes: a page freed since the last flush lowered its region
 // there, while the old state still keeps a page in that slot.
-ZdbHeader committedHeader(ZdbFile& file) {
+struct CommittedHeader {
+  ZdbHeader header;
+  bool written = true;  // the file is long enough to hold a header
+};
+
+CommittedHeader committedHeader(ZdbFile& file) {
   std::array<std::uint8_t, kHeaderLength> bytes{};
-  if (readAt(file, 0, bytes.data(), bytes.size()) < kHeaderLength) return file.header;
+  // A short read means the file ends before its header's end.
+  if (readAt(file, 0, bytes.data(), bytes.size()) < kHeaderLength) return {file.header, false};
   const ZdbHeader disk = decodeHeader(bytes.data());
-  return carriesSignature(disk) ? disk : file.header;
+  return {carriesSignature(disk) ? disk : file.header};
 }
 
 int failPhase(ZdbFile& file) {
@@ -54,12 +60,13 @@ int failPhase(ZdbFile& file) {
 
 int flushPhase1(ZdbFile& file) {
   if (!file.dirty) return 0;
-  const ZdbHeader old = committedHeader(file);
+  const CommittedHeader committed = committedHeader(file);
+  const ZdbHeader& old = committed.header;
   file.committedEnd = fileEnd(old);
 
   // A file that never got its header would read back as no ZDB file at all
   // if the flush stopped before the last step: give it the old one first.
-  if (file.dos.length() < static_cast<std::int64_t>(kHeaderLength)) {
+  if (!committed.written) {
     auto bytes = encodeHeader(old);
     writeAt(file, 0, bytes.data(), bytes.size());
   }

@@ -1,10 +1,36 @@
 #include "zdb/zdb_header.h"
 
 #include <algorithm>
+#include <bit>
+#include <cstring>
 
 #include "zdb/codec_bytes.h"
 
 namespace zdb {
+
+namespace {
+
+using RegionTable = std::array<std::int32_t, 60>;
+
+// A region table is 60 little-endian words: on a little-endian host it lies
+// in the header as it lies in memory, and every flush encodes the header.
+void writeRegionTable(const RegionTable& table, std::uint8_t* to) {
+  if constexpr (std::endian::native == std::endian::little) {
+    std::memcpy(to, table.data(), sizeof table);
+  } else {
+    for (std::size_t i = 0; i < table.size(); ++i) codec_bytes::writeU32(static_cast<std::uint32_t>(table[i]), to + 4 * i);
+  }
+}
+
+void readRegionTable(const std::uint8_t* from, RegionTable& table) {
+  if constexpr (std::endian::native == std::endian::little) {
+    std::memcpy(table.data(), from, sizeof table);
+  } else {
+    for (std::size_t i = 0; i < table.size(); ++i) table[i] = static_cast<std::int32_t>(codec_bytes::readU32(from + 4 * i));
+  }
+}
+
+}  // namespace
 
 ZdbHeader newFileHeader() {
   ZdbHeader h;
@@ -24,10 +50,8 @@ std::array<std::uint8_t, kHeaderLength> encodeHeader(const ZdbHeader& h) {
   std::copy(h.lastId.begin(), h.lastId.end(), b.begin() + 20);
   codec_bytes::writeU32(h.changeCount, b.data() + 24);
   codec_bytes::writeU32(static_cast<std::uint32_t>(h.rootPage), b.data() + 28);
-  for (int i = 0; i < 60; ++i) {
-    codec_bytes::writeU32(static_cast<std::uint32_t>(h.regionStart[i]), b.data() + 32 + 4 * i);
-    codec_bytes::writeU32(static_cast<std::uint32_t>(h.regionEnd[i]), b.data() + 272 + 4 * i);
-  }
+  writeRegionTable(h.regionStart, b.data() + 32);
+  writeRegionTable(h.regionEnd, b.data() + 272);
   return b;
 }
 
@@ -41,10 +65,8 @@ ZdbHeader decodeHeader(const std::uint8_t* b) {
   std::copy(b + 20, b + 24, h.lastId.begin());
   h.changeCount = codec_bytes::readU32(b + 24);
   h.rootPage = static_cast<std::int32_t>(codec_bytes::readU32(b + 28));
-  for (int i = 0; i < 60; ++i) {
-    h.regionStart[i] = static_cast<std::int32_t>(codec_bytes::readU32(b + 32 + 4 * i));
-    h.regionEnd[i] = static_cast<std::int32_t>(codec_bytes::readU32(b + 272 + 4 * i));
-  }
+  readRegionTable(b + 32, h.regionStart);
+  readRegionTable(b + 272, h.regionEnd);
   return h;
 }
 
