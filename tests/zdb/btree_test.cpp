@@ -1,6 +1,8 @@
 // The B-tree: find, next and previous across pages, cursors, splits and root
-// growth, removal with separator repair and page freeing, and long runs
-// against an in-memory model with the structure check clean.
+// growth, removal with separator repair and page freeing, remembered leaves,
+// and long runs against an in-memory model with the structure check clean.
+#include <fstream>
+#include <iterator>
 #include <map>
 #include <random>
 
@@ -251,6 +253,94 @@ TEST(BTreeTest, RandomInsertsAndRemovesMatchAModel) {
     EXPECT_EQ(r->bytes, bytes);
   }
   EXPECT_EQ(walkForward(*file).size(), model.size());
+}
+
+Bytes contentsOf(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return Bytes(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+// The same random run of finds, visits, changes, inserts and removes on two
+// files, one passing remembered leaves (a few cursors shared by all calls,
+// as a table's are), one descending every time. Pages split, empty out and
+// leave the cache (flushes, more pages than it keeps), so cursors go stale
+// in every way; the answers must match the model and the files must come out
+// byte for byte the same, since a remembered leaf is the leaf a descent
+// reaches.
+TEST(BTreeTest, RememberedLeavesAnswerAndPlaceAsADescentDoes) {
+  TempDir dir;
+  std::map<std::string, Bytes> model;
+  auto remembering = openOrDie(dir.file("remembering.zdb"));
+  auto descending = openOrDie(dir.file("descending.zdb"));
+  PageCursor cursors[3];
+  std::mt19937 rng(5);
+  for (int step = 0; step < 8000; ++step) {
+    const std::string key = keyText(static_cast<int>(rng() % 2000));
+    PageCursor* place = &cursors[rng() % 3];
+    const auto inModel = model.find(key);
+    switch (rng() % 5) {
+      case 0: {
+        const auto found = findRecord(*remembering, keyOf(key), place);
+        ASSERT_EQ(found.has_value(), inModel != model.end()) << key;
+        if (found) EXPECT_EQ(found->bytes, inModel->second);
+        break;
+      }
+      case 1: {
+        Bytes seen;
+        const bool visited =
+            visitRecord(*remembering, keyOf(key), [&](const RecordView& r) { seen.assign(r.bytes.begin(), r.bytes.end()); }, place);
+        ASSERT_EQ(visited, inModel != model.end()) << key;
+        if (visited) EXPECT_EQ(seen, inModel->second);
+        break;
+      }
+      case 2: {
+        const char fill = static_cast<char>('a' + rng() % 26);
+        auto change = [&](ZdbRecord& r) {
+          r.bytes.resize(r.keyLength + rng() % 600, static_cast<std::uint8_t>(fill));
+          return true;
+        };
+        std::mt19937 replay = rng;
+        const bool changed = changeRecord(*remembering, keyOf(key), change, place);
+        rng = replay;
+        ASSERT_EQ(changeRecord(*descending, keyOf(key), change), changed);
+        ASSERT_EQ(changed, inModel != model.end()) << key;
+        if (changed) model[key] = findRecord(*descending, keyOf(key))->bytes;
+        break;
+      }
+      case 3:
+        if (inModel != model.end()) {
+          removeRecord(*remembering, keyOf(key));
+          removeRecord(*descending, keyOf(key));
+          model.erase(inModel);
+          break;
+        }
+        [[fallthrough]];
+      default: {
+        ZdbRecord r = randomRecord(rng, key);
+        model[key] = r.bytes;
+        insertRecord(*descending, r);
+        insertRecord(*remembering, std::move(r), place);
+      }
+    }
+    if (step % 700 == 699) {
+      ASSERT_EQ(flush(*remembering), 0);
+      ASSERT_EQ(flush(*descending), 0);
+    }
+  }
+  expectSound(*remembering);
+  expectSound(*descending);
+  Bytes key;
+  auto expected = model.begin();
+  while (auto r = nextRecord(*remembering, key)) {
+    ASSERT_NE(expected, model.end());
+    EXPECT_EQ(r->bytes, expected->second);
+    key.assign(r->key().begin(), r->key().end());
+    ++expected;
+  }
+  EXPECT_EQ(expected, model.end());
+  closeZdbFile(std::move(remembering));
+  closeZdbFile(std::move(descending));
+  EXPECT_EQ(contentsOf(dir.file("remembering.zdb")), contentsOf(dir.file("descending.zdb")));
 }
 
 }  // namespace
