@@ -70,7 +70,17 @@ std::optional<Found> edgeRecord(ZdbFile& file, ZdbPage* page, bool last) {
   }
 }
 
-std::optional<Found> nextIn(ZdbFile& file, ZdbPage* page, ByteView key) {
+// Whether every key that begins with prefix sorts below key (an empty prefix
+// bounds nothing).
+bool beyondPrefix(ByteView key, ByteView prefix) {
+  if (prefix.empty()) return false;
+  const std::size_t n = std::min(key.size(), prefix.size());
+  return compareKeys(key.first(n), prefix.first(n)) > 0;
+}
+
+// The first record above key under `page`. Subtrees whose separator lies
+// beyond `prefix` are not loaded: none of their records begins with it.
+std::optional<Found> nextIn(ZdbFile& file, ZdbPage* page, ByteView key, ByteView prefix) {
   if (page->isLeaf()) {
     const std::size_t i = page->records.firstAbove(key);
     if (i == page->records.size()) return std::nullopt;
@@ -82,9 +92,11 @@ std::optional<Found> nextIn(ZdbFile& file, ZdbPage* page, ByteView key) {
   if (i < 0) failCheck(kBrokenTree);
   const std::uint8_t level = page->level;
   const std::int32_t here = page->children[static_cast<std::size_t>(i)];
+  const auto next = static_cast<std::size_t>(i + 1);
   const std::optional<std::int32_t> after =
-      static_cast<std::size_t>(i + 1) < page->children.size() ? std::optional(page->children[static_cast<std::size_t>(i + 1)]) : std::nullopt;
-  if (auto found = nextIn(file, childOf(file, here, level), key)) return found;
+      next < page->children.size() && !beyondPrefix(page->records[next].key(), prefix) ? std::optional(page->children[next])
+                                                                                       : std::nullopt;
+  if (auto found = nextIn(file, childOf(file, here, level), key, prefix)) return found;
   if (!after) return std::nullopt;
   auto found = edgeRecord(file, childOf(file, *after, level), false);
   if (found && !keyLess(key, found->record.key())) failCheck(kBrokenTree);
@@ -114,6 +126,10 @@ std::optional<ZdbRecord> answer(std::optional<Found> found, PageCursor* cursor) 
   if (!found) return std::nullopt;
   if (cursor) cursor->attach(found->leaf);
   return std::move(found->record);
+}
+
+bool startsWithPrefix(ByteView key, ByteView prefix) {
+  return key.size() >= prefix.size() && std::equal(prefix.begin(), prefix.end(), key.begin());
 }
 
 bool needsSplit(const ZdbPage& page) {
@@ -243,16 +259,25 @@ bool visitRecord(ZdbFile& file, ByteView key, FunctionRef<void(const RecordView&
 }
 
 std::optional<ZdbRecord> nextRecord(ZdbFile& file, ByteView key, PageCursor* cursor) {
+  return nextRecordWithPrefix(file, key, {}, cursor);
+}
+
+std::optional<ZdbRecord> nextRecordWithPrefix(ZdbFile& file, ByteView key, ByteView prefix, PageCursor* cursor) {
   // The remembered leaf answers when the key lies in its range and a record
   // above the key follows in it.
   if (cursor && cursor->page()) {
     const ZdbPage* page = getPage(file, cursor->page()->number);
     if (!page->records.empty() && !keyLess(key, page->records.front().key())) {
       const std::size_t i = page->records.firstAbove(key);
-      if (i < page->records.size()) return page->records[i].toRecord();
+      if (i < page->records.size()) {
+        if (!startsWithPrefix(page->records[i].key(), prefix)) return std::nullopt;
+        return page->records[i].toRecord();
+      }
     }
   }
-  return answer(nextIn(file, getPage(file, file.header.rootPage), key), cursor);
+  std::optional<ZdbRecord> found = answer(nextIn(file, getPage(file, file.header.rootPage), key, prefix), cursor);
+  if (found && !startsWithPrefix(found->key(), prefix)) found.reset();
+  return found;
 }
 
 std::optional<ZdbRecord> previousRecord(ZdbFile& file, ByteView key, PageCursor* cursor) {

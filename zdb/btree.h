@@ -11,6 +11,10 @@
 //   visitRecord(file, key, visit)      lets visit read the record with that
 //                                      key where it lies; false when none
 //   nextRecord(file, key, cursor)      the first record whose key is above key
+//   nextRecordWithPrefix(file, key, prefix, cursor)
+//                                      the same when its key begins with
+//                                      prefix, else none; loads no page that
+//                                      lies wholly beyond the prefix's keys
 //   previousRecord(file, key, cursor)  the last record whose key is below key
 //                                      (may be the empty record: the start)
 //   insertRecord(file, record)         adds, or replaces the record with the
@@ -51,6 +55,7 @@ struct ZdbFile;
 std::optional<ZdbRecord> findRecord(ZdbFile& file, ByteView key, PageCursor* place = nullptr);
 bool visitRecord(ZdbFile& file, ByteView key, FunctionRef<void(const RecordView&)> visit, PageCursor* place = nullptr);
 std::optional<ZdbRecord> nextRecord(ZdbFile& file, ByteView key, PageCursor* cursor = nullptr);
+std::optional<ZdbRecord> nextRecordWithPrefix(ZdbFile& file, ByteView key, ByteView prefix, PageCursor* cursor = nullptr);
 std::optional<ZdbRecord> previousRecord(ZdbFile& file, ByteView key, PageCursor* cursor = nullptr);
 void insertRecord(ZdbFile& file, ZdbRecord record, PageCursor* place = nullptr);
 bool changeRecord(ZdbFile& file, ByteView key, FunctionRef<bool(ZdbRecord&)> change, PageCursor* place = nullptr);

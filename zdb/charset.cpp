@@ -239,13 +239,21 @@ const ConversionTables& conversions() {
 // are left as they are.
 void convertInPlace(std::span<std::uint8_t> text, const ByteMap& map, bool mapKeepsAscii) {
   constexpr std::size_t kBlock = 32;  // four words tested at once
+  constexpr std::uint64_t kHighBits = 0x8080808080808080ull;
   std::size_t i = 0;
   if (mapKeepsAscii) {
     for (; i + kBlock <= text.size(); i += kBlock) {
       std::uint64_t words[kBlock / 8];
       std::memcpy(words, text.data() + i, kBlock);
-      if (((words[0] | words[1] | words[2] | words[3]) & 0x8080808080808080ull) == 0) continue;
+      if (((words[0] | words[1] | words[2] | words[3]) & kHighBits) == 0) continue;
       for (std::size_t j = i; j < i + kBlock; ++j) text[j] = map[text[j]];
+    }
+    // Most text fields are shorter than a block: their words are tested alone.
+    for (; i + 8 <= text.size(); i += 8) {
+      std::uint64_t word;
+      std::memcpy(&word, text.data() + i, 8);
+      if ((word & kHighBits) == 0) continue;
+      for (std::size_t j = i; j < i + 8; ++j) text[j] = map[text[j]];
     }
   }
   for (; i < text.size(); ++i) text[i] = map[text[i]];

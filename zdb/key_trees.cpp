@@ -1,5 +1,7 @@
 #include "zdb/key_trees.h"
 
+#include <array>
+
 #include "zdb/btree.h"
 #include "zdb/table_records.h"
 
@@ -12,6 +14,13 @@ DynamicKeyTree* dynamicTree(ZdbTable& table, std::size_t key) {
 }
 
 Bytes toBytes(ByteView view) { return Bytes(view.begin(), view.end()); }
+
+// The bytes every entry of the key begins with, without allocating: every
+// step of a key-order walk passes them.
+std::array<std::uint8_t, kIdLength + 1> entryPrefix(const ZdbTable& table, std::size_t key) {
+  const ZdbId id = idBytes(table.table);
+  return {id[0], id[1], id[2], id[3], table.schema.keys[key].number};
+}
 
 }  // namespace
 
@@ -49,7 +58,7 @@ std::optional<ZdbRecord> nextEntry(ZdbTable& table, std::size_t key, ByteView se
     auto it = tree->entries.upper_bound(toBytes(search));
     if (it != tree->entries.end()) found = it->second;
   } else {
-    found = nextRecord(*table.file, search, &table.cursors->sequence);
+    found = nextRecordWithPrefix(*table.file, search, entryPrefix(table, key), &table.cursors->sequence);
   }
   if (!found || !hasKindPrefix(found->key(), table.table, table.schema.keys[key].number)) return std::nullopt;
   return found;

@@ -55,7 +55,7 @@ int addRow(ZdbTable& table, bool append) {
   }
   table.rowCopy.assign(row.begin(), row.end());
   if (!append) table.current = number;
-  storeMemos(file, table.schema, table.declaration, table.table, number, MemoMode::add);
+  storeMemos(file, table.schema, table.declaration, table.table, number, MemoMode::add, &table.cursors->memos);
   return kOk;
 }
 
@@ -112,7 +112,9 @@ int takeFoundRow(ZdbTable& table, std::uint32_t number) {
     table.held = number;
   }
   table.memosSkipped = table.skipMemosNext;
-  if (!table.skipMemosNext) storeMemos(*table.file, table.schema, table.declaration, table.table, number, MemoMode::load);
+  if (!table.skipMemosNext) {
+    storeMemos(*table.file, table.schema, table.declaration, table.table, number, MemoMode::load, &table.cursors->memos);
+  }
   std::copy(table.storedRow.begin(), table.storedRow.end(), table.declaration.record.begin());
   // The row as read is now the row copy; the old copy's memory serves the next read.
   std::swap(table.rowCopy, table.storedRow);
@@ -145,7 +147,8 @@ int operationPut(ZdbTable& table, const DriverArgs&, DriverResult&) {
     }
     table.rowCopy.assign(row.begin(), row.end());
     if (!table.memosSkipped) {
-      storeMemos(file, table.schema, table.declaration, table.table, table.current, MemoMode::replace);
+      storeMemos(file, table.schema, table.declaration, table.table, table.current, MemoMode::replace,
+                 &table.cursors->memos);
     }
   }
   releaseHeld(table);
@@ -169,7 +172,7 @@ int operationDelete(ZdbTable& table, const DriverArgs&, DriverResult&) {
     if (!loadStoredRow(table)) return kRecordNotAvailable;
     maintainEntries(table, std::nullopt, ByteView(table.storedRow), table.current, table.schema.keys.size(), false);
     removeRow(file, table.table, table.current);
-    storeMemos(file, table.schema, table.declaration, table.table, table.current, MemoMode::remove);
+    storeMemos(file, table.schema, table.declaration, table.table, table.current, MemoMode::remove, &table.cursors->memos);
     adjustDataCount(table, -1);
   }
   releaseHeld(table);

@@ -19,12 +19,15 @@ Bytes memoPrefix(std::uint32_t table, std::uint32_t recordNumber, std::optional<
   return prefix;
 }
 
-std::vector<ZdbRecord> storedChunks(ZdbFile& file, ByteView prefix) {
+std::vector<ZdbRecord> storedChunks(ZdbFile& file, ByteView prefix, PageCursor* place) {
   std::vector<ZdbRecord> chunks;
-  forEachWithPrefix(file, prefix, [&](ZdbRecord&& record) {
-    chunks.push_back(std::move(record));
-    return true;
-  });
+  forEachWithPrefix(
+      file, prefix,
+      [&](ZdbRecord&& record) {
+        chunks.push_back(std::move(record));
+        return true;
+      },
+      place);
   return chunks;
 }
 
@@ -61,9 +64,9 @@ void removeRow(ZdbFile& file, std::uint32_t table, std::uint32_t recordNumber) {
 }
 
 void storeMemos(ZdbFile& file, const TableSchema& schema, FileDeclaration& declaration, std::uint32_t table,
-                std::uint32_t recordNumber, MemoMode mode) {
+                std::uint32_t recordNumber, MemoMode mode, PageCursor* place) {
   if (mode == MemoMode::remove) {
-    for (const ZdbRecord& chunk : storedChunks(file, memoPrefix(table, recordNumber, std::nullopt))) {
+    for (const ZdbRecord& chunk : storedChunks(file, memoPrefix(table, recordNumber, std::nullopt), place)) {
       removeRecord(file, chunk.key());
     }
     return;
@@ -73,18 +76,18 @@ void storeMemos(ZdbFile& file, const TableSchema& schema, FileDeclaration& decla
     Bytes& buffer = declaration.memos[m].buffer;
     if (mode == MemoMode::load) {
       buffer.resize(declaration.memos[m].size);
-      loadMemo(schema, memo, storedChunks(file, memoPrefix(table, recordNumber, memo)), buffer);
+      loadMemo(schema, memo, storedChunks(file, memoPrefix(table, recordNumber, memo), place), buffer);
       continue;
     }
     std::vector<ZdbRecord> wanted = memoChunkRecords(schema, table, recordNumber, memo, buffer);
     if (mode == MemoMode::add) {
-      for (ZdbRecord& chunk : wanted) insertRecord(file, std::move(chunk));
+      for (ZdbRecord& chunk : wanted) insertRecord(file, std::move(chunk), place);
       continue;
     }
-    const std::vector<ZdbRecord> existing = storedChunks(file, memoPrefix(table, recordNumber, memo));
+    const std::vector<ZdbRecord> existing = storedChunks(file, memoPrefix(table, recordNumber, memo), place);
     MemoChanges changes = memoChanges(existing, std::move(wanted));
     for (const ZdbRecord& chunk : changes.removals) removeRecord(file, chunk.key());
-    for (ZdbRecord& chunk : changes.insertions) insertRecord(file, std::move(chunk));
+    for (ZdbRecord& chunk : changes.insertions) insertRecord(file, std::move(chunk), place);
   }
 }
 

@@ -35,7 +35,8 @@ enum class MemoMode { load, add, replace, remove };
 // into chunks of a row just added (its record number is new, so it has none
 // yet); replace: the memo buffers into chunks, keeping unchanged ones and
 // removing those beyond the new text; remove: every chunk of the record.
+// `place` remembers the leaf of the chunks between calls.
 void storeMemos(ZdbFile& file, const TableSchema& schema, FileDeclaration& declaration, std::uint32_t table,
-                std::uint32_t recordNumber, MemoMode mode);
+                std::uint32_t recordNumber, MemoMode mode, PageCursor* place = nullptr);
 
 }  // namespace zdb

@@ -43,8 +43,9 @@ std::uint32_t countAfter(std::uint32_t count, int change);
 
 // Calls visit for every record whose key starts with `prefix`, in key order;
 // visit is handed the record to keep if it likes, and returns false to stop.
+// A cursor given remembers where the walk ended.
 template <typename Visit>
-void forEachWithPrefix(ZdbFile& file, ByteView prefix, Visit&& visit);
+void forEachWithPrefix(ZdbFile& file, ByteView prefix, Visit&& visit, PageCursor* place = nullptr);
 // Removes every record of the table number, from the last one backwards.
 void deleteTableRecords(ZdbFile& file, std::uint32_t table);
 
@@ -55,12 +56,13 @@ bool hasKindPrefix(ByteView key, std::uint32_t table, std::uint8_t kind);
 bool startsWith(ByteView bytes, ByteView prefix);
 
 template <typename Visit>
-void forEachWithPrefix(ZdbFile& file, ByteView prefix, Visit&& visit) {
-  PageCursor cursor;
+void forEachWithPrefix(ZdbFile& file, ByteView prefix, Visit&& visit, PageCursor* place) {
+  PageCursor walking;
+  PageCursor* cursor = place ? place : &walking;
   Bytes search(prefix.begin(), prefix.end());
   for (;;) {
-    auto record = nextRecord(file, search, &cursor);
-    if (!record || !startsWith(record->key(), prefix)) return;
+    auto record = nextRecordWithPrefix(file, search, prefix, cursor);
+    if (!record) return;
     search.assign(record->key().begin(), record->key().end());
     if (!visit(std::move(*record))) return;
   }

@@ -59,17 +59,20 @@ struct DynamicKeyTree {
 
 // The places a table remembers in its file's tree: where its sequence
 // stands, the leaf of the row last read or written (a Put or Delete after a
-// read finds it again without a descent), and the leaf of its statistics
-// records (every add and delete changes counts there).
+// read finds it again without a descent), the leaf of its statistics records
+// (every add and delete changes counts there) and that of the memo chunks
+// last stored (the chunks of new rows go to the end of the memo area).
 struct TableCursors {
   PageCursor sequence;
   PageCursor row;
   PageCursor statistics;
+  PageCursor memos;
 
   void detachAll() {
     sequence.detach();
     row.detach();
     statistics.detach();
+    memos.detach();
   }
 };
 

@@ -104,6 +104,27 @@ TEST(BTreeTest, CursorsDetachWhenTheirPageSplitsLosesRecordsOrLeavesTheCache) {
   EXPECT_EQ(textOf(nextRecord(*file, keyOf(keyText(10)), &cursor)->key()), keyText(11));
 }
 
+TEST(BTreeTest, ANextWithinAPrefixLoadsNoLeafBeyondIt) {
+  TempDir dir;
+  auto file = twoLevelTree(dir);
+  dropAllPages(*file);
+  const ZdbPage* root = getPage(*file, file->header.rootPage);
+  const std::int32_t nextLeaf = root->children[2];
+  const std::string firstOfNext = textOf(root->records[2].key());
+  const std::string lastBefore = keyText(std::stoi(firstOfNext.substr(1)) - 1);
+
+  EXPECT_FALSE(nextRecordWithPrefix(*file, keyOf(lastBefore), keyOf(lastBefore)));
+  EXPECT_EQ(file->cache.find(nextLeaf), nullptr);
+  // A record beyond the prefix is no answer even where it lies in the same leaf.
+  EXPECT_FALSE(nextRecordWithPrefix(*file, keyOf(keyText(1)), keyOf(keyText(1))));
+
+  const std::string shared = firstOfNext.substr(0, 5);
+  ASSERT_EQ(lastBefore.substr(0, 5), shared);
+  const auto found = nextRecordWithPrefix(*file, keyOf(lastBefore), keyOf(shared));
+  ASSERT_TRUE(found);
+  EXPECT_EQ(textOf(found->key()), firstOfNext);
+}
+
 TEST(BTreeTest, RootGrowthKeepsTheRootNumber) {
   TempDir dir;
   auto file = openOrDie(dir.file("root.zdb"));
@@ -282,7 +303,9 @@ TEST(BTreeTest, RememberedLeavesAnswerAndPlaceAsADescentDoes) {
       case 0: {
         const auto found = findRecord(*remembering, keyOf(key), place);
         ASSERT_EQ(found.has_value(), inModel != model.end()) << key;
-        if (found) EXPECT_EQ(found->bytes, inModel->second);
+        if (found) {
+          EXPECT_EQ(found->bytes, inModel->second);
+        }
         break;
       }
       case 1: {
@@ -290,7 +313,9 @@ TEST(BTreeTest, RememberedLeavesAnswerAndPlaceAsADescentDoes) {
         const bool visited =
             visitRecord(*remembering, keyOf(key), [&](const RecordView& r) { seen.assign(r.bytes.begin(), r.bytes.end()); }, place);
         ASSERT_EQ(visited, inModel != model.end()) << key;
-        if (visited) EXPECT_EQ(seen, inModel->second);
+        if (visited) {
+          EXPECT_EQ(seen, inModel->second);
+        }
         break;
       }
       case 2: {
