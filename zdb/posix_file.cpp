@@ -138,27 +138,9 @@ std::int64_t PosixFile::readAt(std::uint64_t offset, void* buffer, std::size_t c
 }
 
 bool PosixFile::writeAt(std::uint64_t offset, const void* buffer, std::size_t count) {
-  if (!writable_) {
-    error_ = 5;
-    return false;
-  }
-  noteWrite();
-  const auto* in = static_cast<const char*>(buffer);
-  std::size_t done = 0;
-  while (done < count) {
-    const ssize_t n = ::pwrite(fd_, in + done, count - done, static_cast<off_t>(offset + done));
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      error_ = errno == ENOSPC ? 5 : dosErrorOf(errno, path_);
-      return false;
-    }
-    if (n == 0) {
-      error_ = 5;
-      return false;
-    }
-    done += static_cast<std::size_t>(n);
-  }
-  return true;
+  // pwritev only reads the pieces' bytes.
+  iovec piece{const_cast<void*>(buffer), count};
+  return writePiecesAt(offset, &piece, 1);
 }
 
 bool PosixFile::writePiecesAt(std::uint64_t offset, iovec* pieces, int count) {
@@ -167,7 +149,13 @@ bool PosixFile::writePiecesAt(std::uint64_t offset, iovec* pieces, int count) {
     return false;
   }
   noteWrite();
-  while (count > 0) {
+  for (;;) {
+    // Empty pieces would read as a write the system refused.
+    while (count > 0 && pieces->iov_len == 0) {
+      ++pieces;
+      --count;
+    }
+    if (count == 0) return true;
     const ssize_t n = ::pwritev(fd_, pieces, count, static_cast<off_t>(offset));
     if (n < 0) {
       if (errno == EINTR) continue;
@@ -191,7 +179,6 @@ bool PosixFile::writePiecesAt(std::uint64_t offset, iovec* pieces, int count) {
       pieces->iov_len -= done;
     }
   }
-  return true;
 }
 
 std::int64_t PosixFile::length() {
