@@ -127,8 +127,7 @@ DecodedPage decodePage(ByteView frame) {
     page.records = unpackRecords(stored, h.recordCount, expectedBytes);
     return page;
   }
-  const Bytes packed = expandRun(stored, h.packedLength - headerLength);
-  page.records = unpackRecords(packed, h.recordCount, expectedBytes);
+  page.records = unpackRunLengthRecords(stored, h.packedLength - headerLength, h.recordCount, expectedBytes);
   return page;
 }
 

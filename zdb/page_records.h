@@ -54,18 +54,17 @@ class PageRecords {
   // 809); the bytes they are given must not lie in this set.
   void insert(std::size_t at, ByteView bytes, std::uint16_t keyLength);
   void append(ByteView bytes, std::uint16_t keyLength) { insert(size(), bytes, keyLength); }
-  // Appends a record whose first `shared` bytes repeat those of the last
-  // record (shared <= its length) and whose other bytes are `rest`. Inline:
-  // decoding a page calls it for every record.
-  [[gnu::always_inline]] void appendSharing(std::size_t shared, ByteView rest, std::uint16_t keyLength) {
-    const std::size_t total = shared + rest.size();
+  // Appends a record of `total` bytes whose first `shared` repeat those of
+  // the last record (shared <= its length) and returns where its other bytes
+  // go. Inline: decoding a page calls it for every record.
+  [[gnu::always_inline]] std::uint8_t* appendSharing(std::size_t shared, std::size_t total, std::uint16_t keyLength) {
     const std::uint32_t offset = grow(total);
     // After growing: the shared bytes are copied from where they now lie.
     std::uint8_t* to = bytes_.get() + offset;
     if (shared != 0) std::memcpy(to, bytes_.get() + slots_.back().offset, shared);
-    if (!rest.empty()) std::memcpy(to + shared, rest.data(), rest.size());
     liveBytes_ += total;
     slots_.push_back(Slot{offset, keyLength, static_cast<std::uint16_t>(total)});
+    return to + shared;
   }
   void replace(std::size_t at, ByteView bytes, std::uint16_t keyLength);
   void erase(std::size_t at);

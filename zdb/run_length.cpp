@@ -21,10 +21,6 @@ namespace zdb {
 namespace {
 
 constexpr std::size_t kShortestRun = 4;
-constexpr int kCodeDamaged = 1587;
-// Counts never exceed a 16-bit frame length; five groups cover any u32 and
-// stop a damaged run of continuation bytes.
-constexpr int kMaxCountGroups = 5;
 
 constexpr std::uint64_t kEveryByte = 0x0101010101010101ull;
 
@@ -110,32 +106,6 @@ std::uint8_t* putLiterals(std::uint8_t* out, const std::uint8_t* from, std::size
   return out + count;
 }
 
-class CodeReader {
- public:
-  explicit CodeReader(ByteView code) : at_(code.data()), end_(code.data() + code.size()) {}
-
-  std::uint64_t count() {
-    std::uint64_t value = 0;
-    for (int group = 0; group < kMaxCountGroups; ++group) {
-      if (at_ == end_) failCheck(kCodeDamaged);
-      const std::uint8_t b = *at_++;
-      value |= static_cast<std::uint64_t>(b & 0x7F) << (7 * group);
-      if (!(b & 0x80)) return value;
-    }
-    failCheck(kCodeDamaged);
-  }
-  const std::uint8_t* take(std::size_t n) {
-    if (static_cast<std::size_t>(end_ - at_) < n) failCheck(kCodeDamaged);
-    const std::uint8_t* bytes = at_;
-    at_ += n;
-    return bytes;
-  }
-
- private:
-  const std::uint8_t* at_;
-  const std::uint8_t* end_;
-};
-
 // A buffer of at least `size` bytes kept between calls: growing a vector
 // fills every new byte first, which would cost as much as the coding.
 std::uint8_t* scratch(std::size_t size) {
@@ -165,30 +135,6 @@ bool compressRun(ByteView input, Bytes& out) {
   put = putLiterals(put, in + literalStart, size - literalStart);
   out.assign(code, put);
   return true;
-}
-
-Bytes expandRun(ByteView code, std::size_t expectedLength) {
-  CodeReader in(code);
-  std::uint8_t* const start = scratch(expectedLength);
-  std::uint8_t* put = start;
-  std::size_t left = expectedLength;
-  while (left > 0) {
-    const std::uint64_t literals = in.count();
-    if (literals > left) failCheck(kCodeDamaged);
-    std::memcpy(put, in.take(static_cast<std::size_t>(literals)), static_cast<std::size_t>(literals));
-    put += literals;
-    left -= static_cast<std::size_t>(literals);
-    if (left == 0) break;
-
-    const std::uint64_t repeats = in.count();
-    if (repeats > left) failCheck(kCodeDamaged);
-    if (repeats == 0) continue;
-    if (put == start) failCheck(kCodeDamaged);  // nothing to repeat
-    std::memset(put, put[-1], static_cast<std::size_t>(repeats));
-    put += repeats;
-    left -= static_cast<std::size_t>(repeats);
-  }
-  return Bytes(start, put);
 }
 
 }  // namespace zdb

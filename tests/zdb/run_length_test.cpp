@@ -1,16 +1,43 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <optional>
 #include <random>
 #include <string>
 
 #include "page_fixtures.h"
+#include "zdb/packed_source.h"
 #include "zdb/page_codec.h"
 
 namespace zdb {
 namespace {
 
 Bytes bytesOf(const std::string& s) { return Bytes(s.begin(), s.end()); }
+
+Bytes expandRun(ByteView code, std::size_t length) {
+  RunLengthSource in(code, length);
+  Bytes out(length);
+  in.copyTo(out.data(), length);
+  return out;
+}
+
+// As unpacking reads the code: single bytes and pieces of any length, which
+// start and end anywhere inside the code's own stretches.
+Bytes expandInPieces(ByteView code, std::size_t length, std::mt19937& rng) {
+  RunLengthSource in(code, length);
+  Bytes out(length);
+  for (std::size_t at = 0; at < length;) {
+    if (rng() % 3 == 0) {
+      out[at++] = in.byte();
+      continue;
+    }
+    const std::size_t n = std::min<std::size_t>(length - at, rng() % 40);
+    in.copyTo(out.data() + at, n);
+    at += n;
+  }
+  EXPECT_EQ(in.remaining(), 0u);
+  return out;
+}
 
 TEST(RunLength, ExactCodes) {
   std::string distinct299;
@@ -89,7 +116,7 @@ TEST(RunLength, RunsAtEveryOffsetAndLengthGiveTheSameCodeAsBytewiseScanning) {
     ASSERT_EQ(compressRun(input, code), expected.has_value()) << round;
     if (!expected) continue;
     ASSERT_EQ(code, *expected) << round;
-    ASSERT_EQ(expandRun(code, input.size()), input) << round;
+    ASSERT_EQ(expandInPieces(code, input.size(), rng), input) << round;
   }
 }
 
@@ -123,6 +150,13 @@ TEST(RunLength, ExpandingADamagedCodeIsInternalError1587) {
     EXPECT_EQ(testing::internalErrorOf([&] { expandRun(c.code, c.expected); }), 1587) << c.what;
   }
   EXPECT_EQ(expandRun(good, 6), bytesOf("xaaaay"));
+
+  // Single bytes are held to the same bounds.
+  RunLengthSource overrun(good, 1);
+  EXPECT_EQ(testing::internalErrorOf([&] { overrun.byte(); }), 1587);
+  RunLengthSource done(good, 6);
+  for (int i = 0; i < 6; ++i) done.byte();
+  EXPECT_EQ(testing::internalErrorOf([&] { done.byte(); }), 1587);
 }
 
 }  // namespace
