@@ -17,6 +17,11 @@ namespace zdb {
 
 inline constexpr int kPackedBytesDamaged = 1587;
 
+// Copies of a stretch are done sixteen bytes wide when the room allows:
+// most stretches in a page are short (field bytes between runs of blanks),
+// and a call to memcpy or memset would cost more than the bytes.
+inline constexpr std::size_t kWideCopy = 16;
+
 class PlainSource {
  public:
   explicit PlainSource(ByteView packed) : at_(packed.data()), end_(packed.data() + packed.size()) {}
@@ -25,7 +30,9 @@ class PlainSource {
     if (at_ == end_) failCheck(kPackedBytesDamaged);
     return *at_++;
   }
-  void copyTo(std::uint8_t* to, std::size_t n) {
+  // Writes n bytes at `to`; the room up to roomEnd (>= to + n) may be
+  // written as well.
+  void copyTo(std::uint8_t* to, std::size_t n, const std::uint8_t* /*roomEnd*/) {
     if (static_cast<std::size_t>(end_ - at_) < n) failCheck(kPackedBytesDamaged);
     std::memcpy(to, at_, n);
     at_ += n;
@@ -44,12 +51,12 @@ class PlainSource {
 class RunLengthSource {
  public:
   RunLengthSource(ByteView code, std::size_t length)
-      : at_(code.data()), end_(code.data() + code.size()), length_(length), left_(length) {}
+      : at_(code.data()), end_(code.data() + code.size()), length_(length), left_(length), unclaimed_(length) {}
 
   std::uint8_t byte() {
     if (left_ == 0) failCheck(kPackedBytesDamaged);
-    if (literals_ == 0 && repeats_ == 0) nextStretch();
     --left_;
+    while (literals_ == 0 && repeats_ == 0) nextStretch();
     if (literals_ != 0) {
       --literals_;
       return last_ = *at_++;
@@ -57,27 +64,37 @@ class RunLengthSource {
     --repeats_;
     return last_;
   }
-  void copyTo(std::uint8_t* to, std::size_t n) {
+  // As PlainSource::copyTo.
+  void copyTo(std::uint8_t* to, std::size_t n, const std::uint8_t* roomEnd) {
     if (n > left_) failCheck(kPackedBytesDamaged);
+    left_ -= n;
     while (n != 0) {
-      if (literals_ == 0 && repeats_ == 0) nextStretch();
+      while (literals_ == 0 && repeats_ == 0) nextStretch();
+      const bool wide = roomEnd - to >= static_cast<std::ptrdiff_t>(kWideCopy);
+      std::size_t k;
       if (literals_ != 0) {
-        const std::size_t k = std::min(n, literals_);
-        std::memcpy(to, at_, k);
+        k = std::min(n, literals_);
+        if (wide && k <= kWideCopy && end_ - at_ >= static_cast<std::ptrdiff_t>(kWideCopy)) {
+          std::memcpy(to, at_, kWideCopy);
+        } else {
+          std::memcpy(to, at_, k);
+        }
         at_ += k;
         last_ = to[k - 1];
         literals_ -= k;
-        left_ -= k;
-        to += k;
-        n -= k;
       } else {
-        const std::size_t k = std::min(n, repeats_);
-        std::memset(to, last_, k);
+        k = std::min(n, repeats_);
+        if (wide && k <= kWideCopy) {
+          std::uint8_t copies[kWideCopy];
+          std::memset(copies, last_, kWideCopy);
+          std::memcpy(to, copies, kWideCopy);
+        } else {
+          std::memset(to, last_, k);
+        }
         repeats_ -= k;
-        left_ -= k;
-        to += k;
-        n -= k;
       }
+      to += k;
+      n -= k;
     }
   }
   std::size_t remaining() const { return left_; }
@@ -88,6 +105,7 @@ class RunLengthSource {
   static constexpr int kMaxCountGroups = 5;
 
   std::size_t count() {
+    if (at_ != end_ && *at_ < 0x80) return *at_++;
     std::size_t value = 0;
     for (int group = 0; group < kMaxCountGroups; ++group) {
       if (at_ == end_) failCheck(kPackedBytesDamaged);
@@ -98,27 +116,28 @@ class RunLengthSource {
     failCheck(kPackedBytesDamaged);
   }
 
-  // Reads counts until a stretch with bytes in it starts. Called when the
-  // current stretch is used up and bytes are still owed (left_ > 0): a
-  // stretch longer than what is owed is damage.
-  [[gnu::noinline]] void nextStretch() {
-    while (literals_ == 0 && repeats_ == 0) {
-      if (literalNext_) {
-        literals_ = count();
-        if (literals_ > left_ || static_cast<std::size_t>(end_ - at_) < literals_) failCheck(kPackedBytesDamaged);
-      } else {
-        repeats_ = count();
-        if (repeats_ > left_) failCheck(kPackedBytesDamaged);
-        if (repeats_ != 0 && left_ == length_) failCheck(kPackedBytesDamaged);  // nothing to repeat
-      }
-      literalNext_ = !literalNext_;
+  // Reads the count that starts the next stretch. A stretch longer than
+  // what the code has still to produce is damage, and so is a repeat before
+  // any byte.
+  void nextStretch() {
+    const std::size_t n = count();
+    if (n > unclaimed_) failCheck(kPackedBytesDamaged);
+    if (literalNext_) {
+      if (static_cast<std::size_t>(end_ - at_) < n) failCheck(kPackedBytesDamaged);
+      literals_ = n;
+    } else {
+      if (n != 0 && unclaimed_ == length_) failCheck(kPackedBytesDamaged);
+      repeats_ = n;
     }
+    unclaimed_ -= n;
+    literalNext_ = !literalNext_;
   }
 
   const std::uint8_t* at_;
   const std::uint8_t* end_;
   std::size_t length_;
-  std::size_t left_;  // bytes not yet handed out
+  std::size_t left_;       // bytes not yet handed out
+  std::size_t unclaimed_;  // bytes no stretch read so far accounts for
   std::size_t literals_ = 0, repeats_ = 0;  // what is left of the current stretch
   bool literalNext_ = true;
   std::uint8_t last_ = 0;

@@ -66,6 +66,9 @@ class PageRecords {
     slots_.push_back(Slot{offset, keyLength, static_cast<std::uint16_t>(total)});
     return to + shared;
   }
+  // The end of the buffer's room: bytes between the last record and here are
+  // free to be written (and overwritten by the next records appended).
+  const std::uint8_t* roomEnd() const { return bytes_.get() + capacity_; }
   void replace(std::size_t at, ByteView bytes, std::uint16_t keyLength);
   void erase(std::size_t at);
   void clear();

@@ -59,8 +59,9 @@ PageRecords unpackFrom(Source& in, std::size_t count, std::size_t expectedBytes)
   if (count > packedSize) failCheck(kPackingDamaged);
 
   PageRecords records;
-  // No record shares more than 63 bytes: a hint beyond that is damage.
-  records.reserve(count, std::clamp(expectedBytes, packedSize, packedSize + kMaxShared * count));
+  // No record shares more than 63 bytes: a hint beyond that is damage. The
+  // room for one wide copy past the last record keeps its copies wide too.
+  records.reserve(count, std::clamp(expectedBytes, packedSize, packedSize + kMaxShared * count) + kWideCopy);
   std::size_t totalLength = 0;
   std::uint16_t keyLength = 0;
   for (std::size_t i = 0; i < count; ++i) {
@@ -82,7 +83,8 @@ PageRecords unpackFrom(Source& in, std::size_t count, std::size_t expectedBytes)
         shared > previousLength) {
       failCheck(kPackingDamaged);
     }
-    in.copyTo(records.appendSharing(shared, totalLength, keyLength), totalLength - shared);
+    std::uint8_t* const rest = records.appendSharing(shared, totalLength, keyLength);
+    in.copyTo(rest, totalLength - shared, records.roomEnd());
   }
   if (in.remaining() != 0) failCheck(kPackingDamaged);
   return records;

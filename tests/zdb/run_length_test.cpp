@@ -17,7 +17,7 @@ Bytes bytesOf(const std::string& s) { return Bytes(s.begin(), s.end()); }
 Bytes expandRun(ByteView code, std::size_t length) {
   RunLengthSource in(code, length);
   Bytes out(length);
-  in.copyTo(out.data(), length);
+  in.copyTo(out.data(), length, out.data() + length);
   return out;
 }
 
@@ -32,7 +32,7 @@ Bytes expandInPieces(ByteView code, std::size_t length, std::mt19937& rng) {
       continue;
     }
     const std::size_t n = std::min<std::size_t>(length - at, rng() % 40);
-    in.copyTo(out.data() + at, n);
+    in.copyTo(out.data() + at, n, out.data() + length);
     at += n;
   }
   EXPECT_EQ(in.remaining(), 0u);
