@@ -2,14 +2,15 @@
 // counts (base 128, least significant group first), each literal stretch
 // ending with the byte that a following repeat copies.
 //
-// Both directions run on every flushed and every loaded page, so runs are
-// found sixteen bytes at a time (eight without SSE2) and the output is
-// written into a buffer sized once, never byte by byte.
+// Every flushed page is coded, so runs are found sixteen bytes at a time
+// (eight without SSE2) and the code is written into the caller's buffer,
+// never byte by byte.
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
 
 #include <algorithm>
+#include <optional>
 #include <bit>
 #include <cstring>
 
@@ -92,6 +93,14 @@ std::uint8_t* putCount(std::uint8_t* out, std::size_t n) {
   return out;
 }
 
+std::uint8_t* putLiterals(std::uint8_t* out, const std::uint8_t* from, std::size_t count) {
+  out = putCount(out, count);
+  std::memcpy(out, from, count);
+  return out + count;
+}
+
+}  // namespace
+
 // The longest code of `n` input bytes. A run of r >= 4 bytes after L literals
 // costs width(L + 1) + L + 1 + width(r - 1) <= L + r + width(n) - 2 bytes, and
 // there are at most n / 4 runs; the last literal count adds width(n).
@@ -100,27 +109,10 @@ std::size_t codeBound(std::size_t n) {
   return n + (n / kShortestRun) * (width > 2 ? width - 2 : 0) + width;
 }
 
-std::uint8_t* putLiterals(std::uint8_t* out, const std::uint8_t* from, std::size_t count) {
-  out = putCount(out, count);
-  std::memcpy(out, from, count);
-  return out + count;
-}
-
-// A buffer of at least `size` bytes kept between calls: growing a vector
-// fills every new byte first, which would cost as much as the coding.
-std::uint8_t* scratch(std::size_t size) {
-  thread_local Bytes buffer;
-  if (buffer.size() < size) buffer.resize(size);
-  return buffer.data();
-}
-
-}  // namespace
-
-bool compressRun(ByteView input, Bytes& out) {
+std::optional<std::size_t> compressRun(ByteView input, std::uint8_t* out, std::size_t limit) {
   const std::uint8_t* in = input.data();
   const std::size_t size = input.size();
-  std::uint8_t* const code = scratch(codeBound(size));
-  std::uint8_t* put = code;
+  std::uint8_t* put = out;
   bool wroteRun = false;
   std::size_t literalStart = 0;
   for (std::size_t pos = nextRunStart(in, 0, size); pos < size; pos = nextRunStart(in, pos, size)) {
@@ -128,13 +120,16 @@ bool compressRun(ByteView input, Bytes& out) {
     const std::size_t end = runEnd(in, pos, size);
     put = putLiterals(put, in + literalStart, pos + 1 - literalStart);
     put = putCount(put, end - pos - 1);
+    // The code only grows: once past the limit it cannot be kept.
+    if (static_cast<std::size_t>(put - out) > limit) return std::nullopt;
     wroteRun = true;
     pos = literalStart = end;
   }
-  if (!wroteRun) return false;
+  if (!wroteRun) return std::nullopt;
   put = putLiterals(put, in + literalStart, size - literalStart);
-  out.assign(code, put);
-  return true;
+  const auto length = static_cast<std::size_t>(put - out);
+  if (length > limit) return std::nullopt;
+  return length;
 }
 
 }  // namespace zdb

@@ -58,14 +58,14 @@ TEST(RunLength, ExactCodes) {
   };
   for (const Case& c : cases) {
     Bytes code;
-    ASSERT_TRUE(compressRun(bytesOf(c.input), code)) << c.what;
+    ASSERT_TRUE(testing::codeOf(bytesOf(c.input), code)) << c.what;
     EXPECT_EQ(code, c.code) << c.what;
     EXPECT_EQ(expandRun(code, c.input.size()), bytesOf(c.input)) << c.what;
   }
 
   // A literal count of 300: 299 literals, then the run's first byte.
   Bytes code;
-  ASSERT_TRUE(compressRun(bytesOf(distinct299 + "zzzz"), code));
+  ASSERT_TRUE(testing::codeOf(bytesOf(distinct299 + "zzzz"), code));
   EXPECT_EQ(code[0], 0xAC);
   EXPECT_EQ(code[1], 0x02);
   EXPECT_EQ(code[2 + 299], 'z');
@@ -113,7 +113,7 @@ TEST(RunLength, RunsAtEveryOffsetAndLengthGiveTheSameCodeAsBytewiseScanning) {
     }
     Bytes code;
     const std::optional<Bytes> expected = plainCode(input);
-    ASSERT_EQ(compressRun(input, code), expected.has_value()) << round;
+    ASSERT_EQ(testing::codeOf(input, code), expected.has_value()) << round;
     if (!expected) continue;
     ASSERT_EQ(code, *expected) << round;
     ASSERT_EQ(expandInPieces(code, input.size(), rng), input) << round;
@@ -122,9 +122,23 @@ TEST(RunLength, RunsAtEveryOffsetAndLengthGiveTheSameCodeAsBytewiseScanning) {
 
 TEST(RunLength, NoRunOfFourLeavesTheInputUncompressed) {
   Bytes code;
-  EXPECT_FALSE(compressRun(bytesOf("xaaay"), code));
-  EXPECT_FALSE(compressRun(bytesOf("aaabbbaaa"), code));
-  EXPECT_FALSE(compressRun(Bytes{}, code));
+  EXPECT_FALSE(testing::codeOf(bytesOf("xaaay"), code));
+  EXPECT_FALSE(testing::codeOf(bytesOf("aaabbbaaa"), code));
+  EXPECT_FALSE(testing::codeOf(Bytes{}, code));
+}
+
+TEST(RunLength, ACodeLongerThanItsLimitIsNotKept) {
+  const Bytes input = bytesOf("xaaaay");  // coded in 6 bytes
+  Bytes out(codeBound(input.size()));
+  EXPECT_EQ(compressRun(input, out.data(), 6), std::optional<std::size_t>(6));
+  EXPECT_EQ(compressRun(input, out.data(), 5), std::nullopt);
+  // Past the limit before the last run: the coder stops there.
+  const Bytes runs = bytesOf("abcdefghijkk" + std::string(4, 'x') + "lmnopqrs" + std::string(4, 'y'));
+  Bytes whole;
+  ASSERT_TRUE(testing::codeOf(runs, whole));
+  Bytes room(codeBound(runs.size()));
+  EXPECT_EQ(compressRun(runs, room.data(), whole.size()), std::optional<std::size_t>(whole.size()));
+  EXPECT_EQ(compressRun(runs, room.data(), 10), std::nullopt);
 }
 
 TEST(RunLength, ExpandingADamagedCodeIsInternalError1587) {
