@@ -17,9 +17,9 @@ namespace zdb {
 
 inline constexpr int kPackedBytesDamaged = 1587;
 
-// Copies of a stretch are done sixteen bytes wide when the room allows:
-// most stretches in a page are short (field bytes between runs of blanks),
-// and a call to memcpy or memset would cost more than the bytes.
+// Short copies are done sixteen bytes wide when the room allows: most
+// stretches in a page are short (field bytes between runs of blanks, key
+// suffixes), and a call to memcpy or memset would cost more than the bytes.
 inline constexpr std::size_t kWideCopy = 16;
 
 class PlainSource {
@@ -32,9 +32,14 @@ class PlainSource {
   }
   // Writes n bytes at `to`; the room up to roomEnd (>= to + n) may be
   // written as well.
-  void copyTo(std::uint8_t* to, std::size_t n, const std::uint8_t* /*roomEnd*/) {
-    if (static_cast<std::size_t>(end_ - at_) < n) failCheck(kPackedBytesDamaged);
-    std::memcpy(to, at_, n);
+  void copyTo(std::uint8_t* to, std::size_t n, const std::uint8_t* roomEnd) {
+    const auto left = static_cast<std::size_t>(end_ - at_);
+    if (left < n) failCheck(kPackedBytesDamaged);
+    if (n <= kWideCopy && left >= kWideCopy && roomEnd - to >= static_cast<std::ptrdiff_t>(kWideCopy)) {
+      std::memcpy(to, at_, kWideCopy);
+    } else {
+      std::memcpy(to, at_, n);
+    }
     at_ += n;
   }
   // Bytes still unread: no record can be longer than what is left.

@@ -61,7 +61,16 @@ class PageRecords {
     const std::uint32_t offset = grow(total);
     // After growing: the shared bytes are copied from where they now lie.
     std::uint8_t* to = bytes_.get() + offset;
-    if (shared != 0) std::memcpy(to, bytes_.get() + slots_.back().offset, shared);
+    if (shared != 0) {
+      const std::uint8_t* previous = bytes_.get() + slots_.back().offset;
+      // Sixteen bytes at once when there is room: the previous record may
+      // end inside them, so the copy must allow the overlap.
+      if (shared <= kWidePrefix && roomEnd() - to >= static_cast<std::ptrdiff_t>(kWidePrefix)) {
+        std::memmove(to, previous, kWidePrefix);
+      } else {
+        std::memcpy(to, previous, shared);
+      }
+    }
     liveBytes_ += total;
     slots_.push_back(Slot{offset, keyLength, static_cast<std::uint16_t>(total)});
     return to + shared;
@@ -76,6 +85,8 @@ class PageRecords {
   PageRecords splitOff(std::size_t at);
 
  private:
+  static constexpr std::size_t kWidePrefix = 16;
+
   struct Slot {
     std::uint32_t offset;
     std::uint16_t keyLength;

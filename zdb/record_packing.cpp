@@ -93,11 +93,14 @@ PageRecords unpackFrom(Source& in, std::size_t count, std::size_t expectedBytes)
 }  // namespace
 
 std::size_t packedBound(const PageRecords& records) {
-  return records.totalLength() + kMaxRecordOverhead * records.size();
+  // And room for one wide copy past the last record.
+  return records.totalLength() + kMaxRecordOverhead * records.size() + kWideCopy;
 }
 
 std::size_t packRecords(const PageRecords& records, std::uint8_t* out) {
+  const std::uint8_t* const outEnd = out + packedBound(records);
   std::uint8_t* to = out;
+  RecordView previous;
   for (std::size_t i = 0; i < records.size(); ++i) {
     const RecordView record = records[i];
 
@@ -105,7 +108,6 @@ std::size_t packRecords(const PageRecords& records, std::uint8_t* out) {
     std::uint8_t* flagAt = to++;
     std::uint8_t flag = 0;
     const bool first = i == 0;
-    const RecordView previous = first ? RecordView{} : records[i - 1];
     if (first || record.totalLength() != previous.totalLength()) {
       flag |= kNewTotalLength;
       codec_bytes::writeU16(static_cast<std::uint16_t>(record.totalLength()), to);
@@ -119,9 +121,17 @@ std::size_t packRecords(const PageRecords& records, std::uint8_t* out) {
     const std::size_t shared = first ? 0 : sharedPrefixLength(record.bytes, previous.bytes);
     *flagAt = static_cast<std::uint8_t>(flag | shared);
 
+    // Key entries leave short suffixes: one wide copy where both sides have room.
     const std::size_t rest = record.totalLength() - shared;
-    if (rest != 0) std::memcpy(to, record.bytes.data() + shared, rest);
+    const std::uint8_t* from = record.bytes.data() + shared;
+    if (rest <= kWideCopy && records.roomEnd() - from >= static_cast<std::ptrdiff_t>(kWideCopy) &&
+        outEnd - to >= static_cast<std::ptrdiff_t>(kWideCopy)) {
+      std::memcpy(to, from, kWideCopy);
+    } else if (rest != 0) {
+      std::memcpy(to, from, rest);
+    }
     to += rest;
+    previous = record;
   }
   return static_cast<std::size_t>(to - out);
 }
