@@ -9,12 +9,10 @@
 #include <emmintrin.h>
 #endif
 
-#include <algorithm>
-#include <optional>
 #include <bit>
 #include <cstring>
+#include <optional>
 
-#include "zdb/internal_error.h"
 #include "zdb/page_codec.h"
 
 namespace zdb {
