@@ -54,6 +54,9 @@ class PageRecords {
   // 809); the bytes they are given must not lie in this set.
   void insert(std::size_t at, ByteView bytes, std::uint16_t keyLength);
   void append(ByteView bytes, std::uint16_t keyLength) { insert(size(), bytes, keyLength); }
+  // Room past the last record that keeps appendSharing's copies of shared
+  // prefixes (at most 63 bytes) wide.
+  static constexpr std::size_t kAppendRoom = 64;
   // Appends a record of `total` bytes whose first `shared` repeat those of
   // the last record (shared <= its length) and returns where its other bytes
   // go. Inline: decoding a page calls it for every record.
@@ -63,10 +66,11 @@ class PageRecords {
     std::uint8_t* to = bytes_.get() + offset;
     if (shared != 0) {
       const std::uint8_t* previous = bytes_.get() + slots_.back().offset;
-      // Sixteen bytes at once when there is room: the previous record may
-      // end inside them, so the copy must allow the overlap.
-      if (shared <= kWidePrefix && roomEnd() - to >= static_cast<std::ptrdiff_t>(kWidePrefix)) {
-        std::memmove(to, previous, kWidePrefix);
+      // Sixteen bytes at a time when there is room. The previous record may
+      // end inside a piece: the bytes it then carries past `shared` are
+      // overwritten by the record's own, so only the overlap must be allowed.
+      if (roomEnd() - to >= static_cast<std::ptrdiff_t>(kAppendRoom)) {
+        for (std::size_t i = 0; i < shared; i += 16) std::memmove(to + i, previous + i, 16);
       } else {
         std::memcpy(to, previous, shared);
       }
@@ -85,8 +89,6 @@ class PageRecords {
   PageRecords splitOff(std::size_t at);
 
  private:
-  static constexpr std::size_t kWidePrefix = 16;
-
   struct Slot {
     std::uint32_t offset;
     std::uint16_t keyLength;

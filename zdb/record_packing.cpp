@@ -60,8 +60,9 @@ PageRecords unpackFrom(Source& in, std::size_t count, std::size_t expectedBytes)
 
   PageRecords records;
   // No record shares more than 63 bytes: a hint beyond that is damage. The
-  // room for one wide copy past the last record keeps its copies wide too.
-  records.reserve(count, std::clamp(expectedBytes, packedSize, packedSize + kMaxShared * count) + kWideCopy);
+  // room past the last record keeps its copies wide too.
+  records.reserve(count, std::clamp(expectedBytes, packedSize, packedSize + kMaxShared * count) +
+                             std::max(kWideCopy, PageRecords::kAppendRoom));
   std::size_t totalLength = 0;
   std::uint16_t keyLength = 0;
   for (std::size_t i = 0; i < count; ++i) {
