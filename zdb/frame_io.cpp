@@ -52,14 +52,16 @@ bool writePiecesAt(ZdbFile& file, std::uint64_t offset, iovec* pieces, int count
   return ok;
 }
 
-Bytes readFrame(ZdbFile& file, std::int32_t number) {
+static_assert(sizeof(FrameBuffer) == kMaxFrameLength);
+
+ByteView readFrame(ZdbFile& file, std::int32_t number, FrameBuffer& buffer) {
   const int k = classOfPage(file.header, number);
   if (number < 0 || k == 0) failCheck(1455);
   std::uint64_t offset = homeOffsetOf(number);
   if (auto it = file.relocations.find(static_cast<std::uint32_t>(offset)); it != file.relocations.end()) {
     offset = it->second;
   }
-  Bytes frame(static_cast<std::size_t>(k) * kPageUnit);
+  const std::span<std::uint8_t> frame(buffer.data(), static_cast<std::size_t>(k) * kPageUnit);
   const std::size_t got = readAt(file, offset, frame.data(), frame.size());
   if (got < frame.size()) {
     if (!file.createdByOpen) failCheck(2510);
@@ -68,6 +70,12 @@ Bytes readFrame(ZdbFile& file, std::int32_t number) {
   const std::size_t stored = codec_bytes::readU16(frame.data() + 4);
   if ((stored + kPageUnit - 1) / kPageUnit != static_cast<std::size_t>(k)) failCheck(1462);
   return frame;
+}
+
+Bytes readFrame(ZdbFile& file, std::int32_t number) {
+  FrameBuffer buffer;
+  const ByteView frame = readFrame(file, number, buffer);
+  return Bytes(frame.begin(), frame.end());
 }
 
 namespace {

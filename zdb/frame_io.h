@@ -38,7 +38,14 @@ bool writeAt(ZdbFile& file, std::uint64_t offset, std::uint8_t* buffer, std::siz
 // themselves may be changed.
 bool writePiecesAt(ZdbFile& file, std::uint64_t offset, iovec* pieces, int count);
 
-// The frame of placed page `number` (>= 0), checked against its region's class.
+// Room for the largest frame (59 units of 256 bytes): page loads reuse one
+// instead of allocating and clearing a frame each time.
+using FrameBuffer = std::array<std::uint8_t, 59 * 256>;
+
+// The frame of placed page `number` (>= 0), read into `buffer` and checked
+// against its region's class; valid until the buffer is reused.
+ByteView readFrame(ZdbFile& file, std::int32_t number, FrameBuffer& buffer);
+// The same frame as bytes of its own.
 Bytes readFrame(ZdbFile& file, std::int32_t number);
 
 // Encodes the page if it has no frame yet and places it in its frame's class.

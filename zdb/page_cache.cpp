@@ -76,7 +76,9 @@ std::unique_ptr<ZdbPage> loadPage(ZdbFile& file, std::int32_t number) {
     page->recomputeEstimate();
     return page;
   }
-  DecodedPage decoded = decodePage(readFrame(file, number));
+  // Decoding copies what it keeps: one frame buffer serves every load.
+  thread_local FrameBuffer frame;
+  DecodedPage decoded = decodePage(readFrame(file, number, frame));
   page->level = decoded.header.level;
   page->records = std::move(decoded.records);
   page->children = std::move(decoded.children);

@@ -2,7 +2,7 @@
 // packed records, run-length coded when that saves a 256-byte unit.
 #include "zdb/page_codec.h"
 
-#include <memory>
+#include <cstring>
 
 #include "zdb/codec_bytes.h"
 #include "zdb/internal_error.h"
@@ -16,6 +16,22 @@ constexpr int kPackedOverEstimate = 1644;
 constexpr int kFrameTooLarge = 1662;
 
 std::size_t roundUpToUnit(std::size_t n) { return (n + kPageUnit - 1) / kPageUnit * kPageUnit; }
+
+// Frames are packed and coded in buffers kept from page to page: a flush
+// encodes many pages, and fresh buffers would be allocated and cleared for
+// each.
+Bytes& packedFrames() {
+  thread_local Bytes buffer;
+  return buffer;
+}
+Bytes& codedFrames() {
+  thread_local Bytes buffer;
+  return buffer;
+}
+std::uint8_t* scratch(Bytes& buffer, std::size_t size) {
+  if (buffer.size() < size) buffer.resize(size);
+  return buffer.data();
+}
 
 }  // namespace
 
@@ -54,17 +70,24 @@ std::size_t sizeEstimateOf(const PageRecords& records, std::uint8_t level) {
 Bytes encodePage(const PageRecords& records, std::uint8_t level, std::uint16_t sizeEstimate) {
   // 1-2. Pack after the header and child slots; the estimate bounds the result.
   const std::size_t headerLength = headerLengthOf(level, records.size());
-  const auto packed = std::make_unique_for_overwrite<std::uint8_t[]>(packedBound(records));
-  const ByteView packedBody(packed.get(), packRecords(records, packed.get()));
-  const std::size_t packedLength = headerLength + packedBody.size();
+  std::uint8_t* const packed = scratch(packedFrames(), roundUpToUnit(headerLength + packedBound(records)));
+  const std::size_t packedLength = headerLength + packRecords(records, packed + headerLength);
   if (packedLength > sizeEstimate) failCheck(kPackedOverEstimate);
 
-  // 3-4. The compressed frame is kept only when it takes fewer 256-byte units.
-  Bytes code;
-  const bool compressed =
-      compressRun(packedBody, code) && roundUpToUnit(headerLength + code.size()) < roundUpToUnit(packedLength);
-  const ByteView body = compressed ? ByteView(code) : packedBody;
-  const std::size_t storedLength = headerLength + body.size();
+  // 3-4. The code is kept only when it takes fewer 256-byte units, that is
+  // when the frame ends by `codedEnd`: the coder stops once past it, and is
+  // not run when not even the header fits.
+  std::uint8_t* frame = packed;
+  std::size_t storedLength = packedLength;
+  const std::size_t codedEnd = roundUpToUnit(packedLength) - kPageUnit;
+  if (codedEnd > headerLength) {
+    const ByteView packedBody(packed + headerLength, packedLength - headerLength);
+    std::uint8_t* const coded = scratch(codedFrames(), roundUpToUnit(headerLength + codeBound(packedBody.size())));
+    if (const auto codeLength = compressRun(packedBody, coded + headerLength, codedEnd - headerLength)) {
+      frame = coded;
+      storedLength = headerLength + *codeLength;
+    }
+  }
 
   // 5-6. Size class check, then padding up to the class. The frame is sized
   // exactly: a flush keeps the frames of all changed pages at once.
@@ -77,13 +100,10 @@ Bytes encodePage(const PageRecords& records, std::uint8_t level, std::uint16_t s
   header.sizeEstimate = sizeEstimate;
   header.recordCount = static_cast<std::uint16_t>(records.size());
   header.level = level;
-  Bytes frame;
-  frame.reserve(frameLength);
-  frame.resize(headerLength, 0);
-  writePageHeader(header, frame.data());
-  frame.insert(frame.end(), body.begin(), body.end());
-  frame.resize(frameLength, kFramePadding);
-  return frame;
+  writePageHeader(header, frame);
+  std::memset(frame + kPageHeaderLength, 0, headerLength - kPageHeaderLength);
+  std::memset(frame + storedLength, kFramePadding, frameLength - storedLength);
+  return Bytes(frame, frame + frameLength);
 }
 
 void writeChildNumbers(std::span<std::uint8_t> frame, const std::vector<std::int32_t>& children) {
@@ -127,8 +147,7 @@ DecodedPage decodePage(ByteView frame) {
     page.records = unpackRecords(stored, h.recordCount, expectedBytes);
     return page;
   }
-  const Bytes packed = expandRun(stored, h.packedLength - headerLength);
-  page.records = unpackRecords(packed, h.recordCount, expectedBytes);
+  page.records = unpackRunLengthRecords(stored, h.packedLength - headerLength, h.recordCount, expectedBytes);
   return page;
 }
 

@@ -11,6 +11,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <span>
 #include <vector>
 
@@ -54,13 +55,18 @@ std::size_t packRecords(const PageRecords& records, std::uint8_t* out);
 // Unpacks `count` records; must consume `packed` exactly (internal error 1587).
 // expectedBytes, the records' total length if known, sizes the buffer.
 PageRecords unpackRecords(ByteView packed, std::size_t count, std::size_t expectedBytes = 0);
+// The same from the run-length code of `packedSize` packed bytes, expanded as
+// the records are read; a damaged code is internal error 1587 too.
+PageRecords unpackRunLengthRecords(ByteView code, std::size_t packedSize, std::size_t count,
+                                   std::size_t expectedBytes);
 
-// The run-length code. compressRun returns false (and leaves `out` unspecified)
-// when the input has no run of four or more equal bytes.
-bool compressRun(ByteView input, Bytes& out);
-// Expands exactly `expectedLength` bytes; a code that runs out before producing
-// them, or would produce more, is internal error 1587.
-Bytes expandRun(ByteView code, std::size_t expectedLength);
+// The run-length code (expanded by RunLengthSource). compressRun writes the
+// code of `input` at `out`, which has room for codeBound(input.size())
+// bytes, and returns its length; nothing (and `out` unspecified) when the
+// input has no run of four or more equal bytes, or when the code would be
+// longer than `limit`.
+std::size_t codeBound(std::size_t inputLength);
+std::optional<std::size_t> compressRun(ByteView input, std::uint8_t* out, std::size_t limit);
 
 // encodePage: a frame of k * 256 bytes (k = 1..59), padded with 0xB0. The
 // child page numbers of an index page are left as zero slots: they are written

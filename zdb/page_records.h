@@ -54,19 +54,34 @@ class PageRecords {
   // 809); the bytes they are given must not lie in this set.
   void insert(std::size_t at, ByteView bytes, std::uint16_t keyLength);
   void append(ByteView bytes, std::uint16_t keyLength) { insert(size(), bytes, keyLength); }
-  // Appends a record whose first `shared` bytes repeat those of the last
-  // record (shared <= its length) and whose other bytes are `rest`. Inline:
-  // decoding a page calls it for every record.
-  [[gnu::always_inline]] void appendSharing(std::size_t shared, ByteView rest, std::uint16_t keyLength) {
-    const std::size_t total = shared + rest.size();
+  // Room past the last record that keeps appendSharing's copies of shared
+  // prefixes (at most 63 bytes) wide.
+  static constexpr std::size_t kAppendRoom = 64;
+  // Appends a record of `total` bytes whose first `shared` repeat those of
+  // the last record (shared <= its length) and returns where its other bytes
+  // go. Inline: decoding a page calls it for every record.
+  [[gnu::always_inline]] std::uint8_t* appendSharing(std::size_t shared, std::size_t total, std::uint16_t keyLength) {
     const std::uint32_t offset = grow(total);
     // After growing: the shared bytes are copied from where they now lie.
     std::uint8_t* to = bytes_.get() + offset;
-    if (shared != 0) std::memcpy(to, bytes_.get() + slots_.back().offset, shared);
-    if (!rest.empty()) std::memcpy(to + shared, rest.data(), rest.size());
+    if (shared != 0) {
+      const std::uint8_t* previous = bytes_.get() + slots_.back().offset;
+      // Sixteen bytes at a time when there is room. The previous record may
+      // end inside a piece: the bytes it then carries past `shared` are
+      // overwritten by the record's own, so only the overlap must be allowed.
+      if (roomEnd() - to >= static_cast<std::ptrdiff_t>(kAppendRoom)) {
+        for (std::size_t i = 0; i < shared; i += 16) std::memmove(to + i, previous + i, 16);
+      } else {
+        std::memcpy(to, previous, shared);
+      }
+    }
     liveBytes_ += total;
     slots_.push_back(Slot{offset, keyLength, static_cast<std::uint16_t>(total)});
+    return to + shared;
   }
+  // The end of the buffer's room: bytes between the last record and here are
+  // free to be written (and overwritten by the next records appended).
+  const std::uint8_t* roomEnd() const { return bytes_.get() + capacity_; }
   void replace(std::size_t at, ByteView bytes, std::uint16_t keyLength);
   void erase(std::size_t at);
   void clear();

@@ -6,6 +6,7 @@
 
 #include "zdb/codec_bytes.h"
 #include "zdb/internal_error.h"
+#include "zdb/packed_source.h"
 #include "zdb/page_codec.h"
 
 namespace zdb {
@@ -16,7 +17,7 @@ constexpr std::uint8_t kNewTotalLength = 0x80;
 constexpr std::uint8_t kNewKeyLength = 0x40;
 constexpr std::size_t kMaxShared = 63;  // what the low six bits of the flag hold
 
-constexpr int kPackingDamaged = 1587;
+constexpr int kPackingDamaged = kPackedBytesDamaged;
 
 // Besides its own bytes a record takes a flag byte and at most two lengths.
 constexpr std::size_t kMaxRecordOverhead = 5;
@@ -42,46 +43,65 @@ std::size_t sharedPrefixLength(ByteView a, ByteView b) {
   return n;
 }
 
-// Reads the damaged-frame-safe way: every step checks the bytes are there.
-class PackedReader {
- public:
-  explicit PackedReader(ByteView packed) : packed_(packed) {}
+template <typename Source>
+std::uint16_t u16From(Source& in) {
+  const std::uint8_t low = in.byte();
+  return static_cast<std::uint16_t>(low | in.byte() << 8);
+}
 
-  std::uint8_t byte() {
-    need(1);
-    return packed_[pos_++];
-  }
-  std::uint16_t u16() {
-    need(2);
-    const std::uint16_t v = codec_bytes::readU16(packed_.data() + pos_);
-    pos_ += 2;
-    return v;
-  }
-  ByteView take(std::size_t n) {
-    need(n);
-    ByteView v = packed_.subspan(pos_, n);
-    pos_ += n;
-    return v;
-  }
-  bool atEnd() const { return pos_ == packed_.size(); }
+// The records' bytes come straight from `in` into their buffer, sized once
+// from the hint: a sound page's estimate gives its records' length exactly.
+template <typename Source>
+PageRecords unpackFrom(Source& in, std::size_t count, std::size_t expectedBytes) {
+  // Every record takes at least its flag byte: a count beyond that is damage,
+  // caught before anything is reserved for it.
+  const std::size_t packedSize = in.remaining();
+  if (count > packedSize) failCheck(kPackingDamaged);
 
- private:
-  void need(std::size_t n) const {
-    if (packed_.size() - pos_ < n) failCheck(kPackingDamaged);
+  PageRecords records;
+  // No record shares more than 63 bytes: a hint beyond that is damage. The
+  // room past the last record keeps its copies wide too.
+  records.reserve(count, std::clamp(expectedBytes, packedSize, packedSize + kMaxShared * count) +
+                             std::max(kWideCopy, PageRecords::kAppendRoom));
+  std::size_t totalLength = 0;
+  std::uint16_t keyLength = 0;
+  for (std::size_t i = 0; i < count; ++i) {
+    const bool first = i == 0;
+    const std::size_t previousLength = totalLength;
+    const std::uint8_t flag = in.byte();
+    if (flag & kNewTotalLength) {
+      totalLength = u16From(in);
+    } else if (first) {
+      failCheck(kPackingDamaged);
+    }
+    if (flag & kNewKeyLength) {
+      keyLength = u16From(in);
+    } else if (first) {
+      failCheck(kPackingDamaged);
+    }
+    const std::size_t shared = flag & kMaxShared;
+    if (totalLength > kMaxRecordLength || keyLength > totalLength || shared > totalLength ||
+        shared > previousLength) {
+      failCheck(kPackingDamaged);
+    }
+    std::uint8_t* const rest = records.appendSharing(shared, totalLength, keyLength);
+    in.copyTo(rest, totalLength - shared, records.roomEnd());
   }
-
-  ByteView packed_;
-  std::size_t pos_ = 0;
-};
+  if (in.remaining() != 0) failCheck(kPackingDamaged);
+  return records;
+}
 
 }  // namespace
 
 std::size_t packedBound(const PageRecords& records) {
-  return records.totalLength() + kMaxRecordOverhead * records.size();
+  // And room for one wide copy past the last record.
+  return records.totalLength() + kMaxRecordOverhead * records.size() + kWideCopy;
 }
 
 std::size_t packRecords(const PageRecords& records, std::uint8_t* out) {
+  const std::uint8_t* const outEnd = out + packedBound(records);
   std::uint8_t* to = out;
+  RecordView previous;
   for (std::size_t i = 0; i < records.size(); ++i) {
     const RecordView record = records[i];
 
@@ -89,7 +109,6 @@ std::size_t packRecords(const PageRecords& records, std::uint8_t* out) {
     std::uint8_t* flagAt = to++;
     std::uint8_t flag = 0;
     const bool first = i == 0;
-    const RecordView previous = first ? RecordView{} : records[i - 1];
     if (first || record.totalLength() != previous.totalLength()) {
       flag |= kNewTotalLength;
       codec_bytes::writeU16(static_cast<std::uint16_t>(record.totalLength()), to);
@@ -103,47 +122,30 @@ std::size_t packRecords(const PageRecords& records, std::uint8_t* out) {
     const std::size_t shared = first ? 0 : sharedPrefixLength(record.bytes, previous.bytes);
     *flagAt = static_cast<std::uint8_t>(flag | shared);
 
+    // Key entries leave short suffixes: one wide copy where both sides have room.
     const std::size_t rest = record.totalLength() - shared;
-    if (rest != 0) std::memcpy(to, record.bytes.data() + shared, rest);
+    const std::uint8_t* from = record.bytes.data() + shared;
+    if (rest <= kWideCopy && records.roomEnd() - from >= static_cast<std::ptrdiff_t>(kWideCopy) &&
+        outEnd - to >= static_cast<std::ptrdiff_t>(kWideCopy)) {
+      std::memcpy(to, from, kWideCopy);
+    } else if (rest != 0) {
+      std::memcpy(to, from, rest);
+    }
     to += rest;
+    previous = record;
   }
   return static_cast<std::size_t>(to - out);
 }
 
 PageRecords unpackRecords(ByteView packed, std::size_t count, std::size_t expectedBytes) {
-  // Every record takes at least its flag byte: a count beyond that is damage,
-  // caught before anything is reserved for it.
-  if (count > packed.size()) failCheck(kPackingDamaged);
+  PlainSource in(packed);
+  return unpackFrom(in, count, expectedBytes);
+}
 
-  PackedReader in(packed);
-  PageRecords records;
-  // No record shares more than 63 bytes: a hint beyond that is damage.
-  records.reserve(count, std::clamp(expectedBytes, packed.size(), packed.size() + kMaxShared * count));
-  std::size_t totalLength = 0;
-  std::uint16_t keyLength = 0;
-  for (std::size_t i = 0; i < count; ++i) {
-    const bool first = i == 0;
-    const std::size_t previousLength = first ? 0 : totalLength;
-    const std::uint8_t flag = in.byte();
-    if (flag & kNewTotalLength) {
-      totalLength = in.u16();
-    } else if (first) {
-      failCheck(kPackingDamaged);
-    }
-    if (flag & kNewKeyLength) {
-      keyLength = in.u16();
-    } else if (first) {
-      failCheck(kPackingDamaged);
-    }
-    const std::size_t shared = flag & kMaxShared;
-    if (totalLength > kMaxRecordLength || keyLength > totalLength || shared > totalLength ||
-        shared > previousLength) {
-      failCheck(kPackingDamaged);
-    }
-    records.appendSharing(shared, in.take(totalLength - shared), keyLength);
-  }
-  if (!in.atEnd()) failCheck(kPackingDamaged);
-  return records;
+PageRecords unpackRunLengthRecords(ByteView code, std::size_t packedSize, std::size_t count,
+                                   std::size_t expectedBytes) {
+  RunLengthSource in(code, packedSize);
+  return unpackFrom(in, count, expectedBytes);
 }
 
 }  // namespace zdb

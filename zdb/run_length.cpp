@@ -2,18 +2,17 @@
 // counts (base 128, least significant group first), each literal stretch
 // ending with the byte that a following repeat copies.
 //
-// Both directions run on every flushed and every loaded page, so runs are
-// found sixteen bytes at a time (eight without SSE2) and the output is
-// written into a buffer sized once, never byte by byte.
+// Every flushed page is coded, so runs are found sixteen bytes at a time
+// (eight without SSE2) and the code is written into the caller's buffer,
+// never byte by byte.
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
 
-#include <algorithm>
 #include <bit>
 #include <cstring>
+#include <optional>
 
-#include "zdb/internal_error.h"
 #include "zdb/page_codec.h"
 
 namespace zdb {
@@ -21,10 +20,6 @@ namespace zdb {
 namespace {
 
 constexpr std::size_t kShortestRun = 4;
-constexpr int kCodeDamaged = 1587;
-// Counts never exceed a 16-bit frame length; five groups cover any u32 and
-// stop a damaged run of continuation bytes.
-constexpr int kMaxCountGroups = 5;
 
 constexpr std::uint64_t kEveryByte = 0x0101010101010101ull;
 
@@ -96,6 +91,14 @@ std::uint8_t* putCount(std::uint8_t* out, std::size_t n) {
   return out;
 }
 
+std::uint8_t* putLiterals(std::uint8_t* out, const std::uint8_t* from, std::size_t count) {
+  out = putCount(out, count);
+  std::memcpy(out, from, count);
+  return out + count;
+}
+
+}  // namespace
+
 // The longest code of `n` input bytes. A run of r >= 4 bytes after L literals
 // costs width(L + 1) + L + 1 + width(r - 1) <= L + r + width(n) - 2 bytes, and
 // there are at most n / 4 runs; the last literal count adds width(n).
@@ -104,53 +107,10 @@ std::size_t codeBound(std::size_t n) {
   return n + (n / kShortestRun) * (width > 2 ? width - 2 : 0) + width;
 }
 
-std::uint8_t* putLiterals(std::uint8_t* out, const std::uint8_t* from, std::size_t count) {
-  out = putCount(out, count);
-  std::memcpy(out, from, count);
-  return out + count;
-}
-
-class CodeReader {
- public:
-  explicit CodeReader(ByteView code) : at_(code.data()), end_(code.data() + code.size()) {}
-
-  std::uint64_t count() {
-    std::uint64_t value = 0;
-    for (int group = 0; group < kMaxCountGroups; ++group) {
-      if (at_ == end_) failCheck(kCodeDamaged);
-      const std::uint8_t b = *at_++;
-      value |= static_cast<std::uint64_t>(b & 0x7F) << (7 * group);
-      if (!(b & 0x80)) return value;
-    }
-    failCheck(kCodeDamaged);
-  }
-  const std::uint8_t* take(std::size_t n) {
-    if (static_cast<std::size_t>(end_ - at_) < n) failCheck(kCodeDamaged);
-    const std::uint8_t* bytes = at_;
-    at_ += n;
-    return bytes;
-  }
-
- private:
-  const std::uint8_t* at_;
-  const std::uint8_t* end_;
-};
-
-// A buffer of at least `size` bytes kept between calls: growing a vector
-// fills every new byte first, which would cost as much as the coding.
-std::uint8_t* scratch(std::size_t size) {
-  thread_local Bytes buffer;
-  if (buffer.size() < size) buffer.resize(size);
-  return buffer.data();
-}
-
-}  // namespace
-
-bool compressRun(ByteView input, Bytes& out) {
+std::optional<std::size_t> compressRun(ByteView input, std::uint8_t* out, std::size_t limit) {
   const std::uint8_t* in = input.data();
   const std::size_t size = input.size();
-  std::uint8_t* const code = scratch(codeBound(size));
-  std::uint8_t* put = code;
+  std::uint8_t* put = out;
   bool wroteRun = false;
   std::size_t literalStart = 0;
   for (std::size_t pos = nextRunStart(in, 0, size); pos < size; pos = nextRunStart(in, pos, size)) {
@@ -158,37 +118,16 @@ bool compressRun(ByteView input, Bytes& out) {
     const std::size_t end = runEnd(in, pos, size);
     put = putLiterals(put, in + literalStart, pos + 1 - literalStart);
     put = putCount(put, end - pos - 1);
+    // The code only grows: once past the limit it cannot be kept.
+    if (static_cast<std::size_t>(put - out) > limit) return std::nullopt;
     wroteRun = true;
     pos = literalStart = end;
   }
-  if (!wroteRun) return false;
+  if (!wroteRun) return std::nullopt;
   put = putLiterals(put, in + literalStart, size - literalStart);
-  out.assign(code, put);
-  return true;
-}
-
-Bytes expandRun(ByteView code, std::size_t expectedLength) {
-  CodeReader in(code);
-  std::uint8_t* const start = scratch(expectedLength);
-  std::uint8_t* put = start;
-  std::size_t left = expectedLength;
-  while (left > 0) {
-    const std::uint64_t literals = in.count();
-    if (literals > left) failCheck(kCodeDamaged);
-    std::memcpy(put, in.take(static_cast<std::size_t>(literals)), static_cast<std::size_t>(literals));
-    put += literals;
-    left -= static_cast<std::size_t>(literals);
-    if (left == 0) break;
-
-    const std::uint64_t repeats = in.count();
-    if (repeats > left) failCheck(kCodeDamaged);
-    if (repeats == 0) continue;
-    if (put == start) failCheck(kCodeDamaged);  // nothing to repeat
-    std::memset(put, put[-1], static_cast<std::size_t>(repeats));
-    put += repeats;
-    left -= static_cast<std::size_t>(repeats);
-  }
-  return Bytes(start, put);
+  const auto length = static_cast<std::size_t>(put - out);
+  if (length > limit) return std::nullopt;
+  return length;
 }
 
 }  // namespace zdb

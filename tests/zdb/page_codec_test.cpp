@@ -102,7 +102,7 @@ TEST(PageEncoding, CompressionIsKeptOnlyWhenItSavesA256ByteUnit) {
     const Bytes packed = packedOf(c.records);
     const ZdbPageHeader h = readPageHeader(frame);
     Bytes code;
-    ASSERT_TRUE(compressRun(packed, code)) << c.what;
+    ASSERT_TRUE(testing::codeOf(packed, code)) << c.what;
     EXPECT_EQ(frame.size(), c.frameLength) << c.what;
     EXPECT_EQ(h.packedLength, 13 + packed.size()) << c.what;
     if (c.compressed) {
@@ -145,7 +145,7 @@ TEST(PageEncoding, IndexPageKeepsChildSlotsBeforeThePackedRecords) {
   // The code starts after the slots: compression covers only the packed records.
   const Bytes packed = packedOf(keys);
   Bytes code;
-  ASSERT_TRUE(compressRun(packed, code));
+  ASSERT_TRUE(testing::codeOf(packed, code));
   EXPECT_EQ(h.packedLength, slotsEnd + packed.size());
   EXPECT_EQ(h.storedLength, slotsEnd + code.size());
   EXPECT_EQ(bodyOf(frame, slotsEnd, h.storedLength), code);

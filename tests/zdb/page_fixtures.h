@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <random>
 #include <string>
 #include <vector>
@@ -49,6 +50,15 @@ inline Bytes packedOf(const std::vector<ZdbRecord>& records) {
   Bytes out(packedBound(page));
   out.resize(packRecords(page, out.data()));
   return out;
+}
+
+// The whole run-length code of `input`, with no limit on its length; false
+// when the input has no run to code.
+inline bool codeOf(ByteView input, Bytes& code) {
+  code.resize(codeBound(input.size()));
+  const std::optional<std::size_t> length = compressRun(input, code.data(), code.size());
+  if (length) code.resize(*length);
+  return length.has_value();
 }
 
 inline Bytes encodeAll(const std::vector<ZdbRecord>& records, std::uint8_t level) {

@@ -1,16 +1,43 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <optional>
 #include <random>
 #include <string>
 
 #include "page_fixtures.h"
+#include "zdb/packed_source.h"
 #include "zdb/page_codec.h"
 
 namespace zdb {
 namespace {
 
 Bytes bytesOf(const std::string& s) { return Bytes(s.begin(), s.end()); }
+
+Bytes expandRun(ByteView code, std::size_t length) {
+  RunLengthSource in(code, length);
+  Bytes out(length);
+  in.copyTo(out.data(), length, out.data() + length);
+  return out;
+}
+
+// As unpacking reads the code: single bytes and pieces of any length, which
+// start and end anywhere inside the code's own stretches.
+Bytes expandInPieces(ByteView code, std::size_t length, std::mt19937& rng) {
+  RunLengthSource in(code, length);
+  Bytes out(length);
+  for (std::size_t at = 0; at < length;) {
+    if (rng() % 3 == 0) {
+      out[at++] = in.byte();
+      continue;
+    }
+    const std::size_t n = std::min<std::size_t>(length - at, rng() % 40);
+    in.copyTo(out.data() + at, n, out.data() + length);
+    at += n;
+  }
+  EXPECT_EQ(in.remaining(), 0u);
+  return out;
+}
 
 TEST(RunLength, ExactCodes) {
   std::string distinct299;
@@ -31,14 +58,14 @@ TEST(RunLength, ExactCodes) {
   };
   for (const Case& c : cases) {
     Bytes code;
-    ASSERT_TRUE(compressRun(bytesOf(c.input), code)) << c.what;
+    ASSERT_TRUE(testing::codeOf(bytesOf(c.input), code)) << c.what;
     EXPECT_EQ(code, c.code) << c.what;
     EXPECT_EQ(expandRun(code, c.input.size()), bytesOf(c.input)) << c.what;
   }
 
   // A literal count of 300: 299 literals, then the run's first byte.
   Bytes code;
-  ASSERT_TRUE(compressRun(bytesOf(distinct299 + "zzzz"), code));
+  ASSERT_TRUE(testing::codeOf(bytesOf(distinct299 + "zzzz"), code));
   EXPECT_EQ(code[0], 0xAC);
   EXPECT_EQ(code[1], 0x02);
   EXPECT_EQ(code[2 + 299], 'z');
@@ -86,18 +113,32 @@ TEST(RunLength, RunsAtEveryOffsetAndLengthGiveTheSameCodeAsBytewiseScanning) {
     }
     Bytes code;
     const std::optional<Bytes> expected = plainCode(input);
-    ASSERT_EQ(compressRun(input, code), expected.has_value()) << round;
+    ASSERT_EQ(testing::codeOf(input, code), expected.has_value()) << round;
     if (!expected) continue;
     ASSERT_EQ(code, *expected) << round;
-    ASSERT_EQ(expandRun(code, input.size()), input) << round;
+    ASSERT_EQ(expandInPieces(code, input.size(), rng), input) << round;
   }
 }
 
 TEST(RunLength, NoRunOfFourLeavesTheInputUncompressed) {
   Bytes code;
-  EXPECT_FALSE(compressRun(bytesOf("xaaay"), code));
-  EXPECT_FALSE(compressRun(bytesOf("aaabbbaaa"), code));
-  EXPECT_FALSE(compressRun(Bytes{}, code));
+  EXPECT_FALSE(testing::codeOf(bytesOf("xaaay"), code));
+  EXPECT_FALSE(testing::codeOf(bytesOf("aaabbbaaa"), code));
+  EXPECT_FALSE(testing::codeOf(Bytes{}, code));
+}
+
+TEST(RunLength, ACodeLongerThanItsLimitIsNotKept) {
+  const Bytes input = bytesOf("xaaaay");  // coded in 6 bytes
+  Bytes out(codeBound(input.size()));
+  EXPECT_EQ(compressRun(input, out.data(), 6), std::optional<std::size_t>(6));
+  EXPECT_EQ(compressRun(input, out.data(), 5), std::nullopt);
+  // Past the limit before the last run: the coder stops there.
+  const Bytes runs = bytesOf("abcdefghijkk" + std::string(4, 'x') + "lmnopqrs" + std::string(4, 'y'));
+  Bytes whole;
+  ASSERT_TRUE(testing::codeOf(runs, whole));
+  Bytes room(codeBound(runs.size()));
+  EXPECT_EQ(compressRun(runs, room.data(), whole.size()), std::optional<std::size_t>(whole.size()));
+  EXPECT_EQ(compressRun(runs, room.data(), 10), std::nullopt);
 }
 
 TEST(RunLength, ExpandingADamagedCodeIsInternalError1587) {
@@ -123,6 +164,13 @@ TEST(RunLength, ExpandingADamagedCodeIsInternalError1587) {
     EXPECT_EQ(testing::internalErrorOf([&] { expandRun(c.code, c.expected); }), 1587) << c.what;
   }
   EXPECT_EQ(expandRun(good, 6), bytesOf("xaaaay"));
+
+  // Single bytes are held to the same bounds.
+  RunLengthSource overrun(good, 1);
+  EXPECT_EQ(testing::internalErrorOf([&] { overrun.byte(); }), 1587);
+  RunLengthSource done(good, 6);
+  for (int i = 0; i < 6; ++i) done.byte();
+  EXPECT_EQ(testing::internalErrorOf([&] { done.byte(); }), 1587);
 }
 
 }  // namespace

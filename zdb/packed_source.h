@@ -1,0 +1,151 @@
+// Where unpacking reads a frame's packed records from: the stored bytes
+// themselves, or the run-length code expanded as it is read. Expanding on
+// demand writes each byte once, straight into the page's record buffer.
+//
+// Both refuse to read past their bytes: a damaged frame is internal error
+// 1587 (bytes missing, or a code that would produce more than its length).
+#pragma once
+
+#include <algorithm>
+#include <cstdint>
+#include <cstring>
+
+#include "zdb/internal_error.h"
+#include "zdb/record.h"
+
+namespace zdb {
+
+inline constexpr int kPackedBytesDamaged = 1587;
+
+// Short copies are done sixteen bytes wide when the room allows: most
+// stretches in a page are short (field bytes between runs of blanks, key
+// suffixes), and a call to memcpy or memset would cost more than the bytes.
+inline constexpr std::size_t kWideCopy = 16;
+
+class PlainSource {
+ public:
+  explicit PlainSource(ByteView packed) : at_(packed.data()), end_(packed.data() + packed.size()) {}
+
+  std::uint8_t byte() {
+    if (at_ == end_) failCheck(kPackedBytesDamaged);
+    return *at_++;
+  }
+  // Writes n bytes at `to`; the room up to roomEnd (>= to + n) may be
+  // written as well.
+  void copyTo(std::uint8_t* to, std::size_t n, const std::uint8_t* roomEnd) {
+    const auto left = static_cast<std::size_t>(end_ - at_);
+    if (left < n) failCheck(kPackedBytesDamaged);
+    if (n <= kWideCopy && left >= kWideCopy && roomEnd - to >= static_cast<std::ptrdiff_t>(kWideCopy)) {
+      std::memcpy(to, at_, kWideCopy);
+    } else {
+      std::memcpy(to, at_, n);
+    }
+    at_ += n;
+  }
+  // Bytes still unread: no record can be longer than what is left.
+  std::size_t remaining() const { return static_cast<std::size_t>(end_ - at_); }
+
+ private:
+  const std::uint8_t* at_;
+  const std::uint8_t* end_;
+};
+
+// The code alternates literal counts (each followed by its bytes) and repeat
+// counts (copies of the last byte produced); it must produce exactly
+// `length` bytes, and what follows them is never read.
+class RunLengthSource {
+ public:
+  RunLengthSource(ByteView code, std::size_t length)
+      : at_(code.data()), end_(code.data() + code.size()), length_(length), left_(length), unclaimed_(length) {}
+
+  std::uint8_t byte() {
+    if (left_ == 0) failCheck(kPackedBytesDamaged);
+    --left_;
+    while (literals_ == 0 && repeats_ == 0) nextStretch();
+    if (literals_ != 0) {
+      --literals_;
+      return last_ = *at_++;
+    }
+    --repeats_;
+    return last_;
+  }
+  // As PlainSource::copyTo.
+  void copyTo(std::uint8_t* to, std::size_t n, const std::uint8_t* roomEnd) {
+    if (n > left_) failCheck(kPackedBytesDamaged);
+    left_ -= n;
+    while (n != 0) {
+      while (literals_ == 0 && repeats_ == 0) nextStretch();
+      const bool wide = roomEnd - to >= static_cast<std::ptrdiff_t>(kWideCopy);
+      std::size_t k;
+      if (literals_ != 0) {
+        k = std::min(n, literals_);
+        if (wide && k <= kWideCopy && end_ - at_ >= static_cast<std::ptrdiff_t>(kWideCopy)) {
+          std::memcpy(to, at_, kWideCopy);
+        } else {
+          std::memcpy(to, at_, k);
+        }
+        at_ += k;
+        last_ = to[k - 1];
+        literals_ -= k;
+      } else {
+        k = std::min(n, repeats_);
+        if (wide && k <= kWideCopy) {
+          std::uint8_t copies[kWideCopy];
+          std::memset(copies, last_, kWideCopy);
+          std::memcpy(to, copies, kWideCopy);
+        } else {
+          std::memset(to, last_, k);
+        }
+        repeats_ -= k;
+      }
+      to += k;
+      n -= k;
+    }
+  }
+  std::size_t remaining() const { return left_; }
+
+ private:
+  // Counts never exceed a 16-bit frame length; five groups cover any u32 and
+  // stop a damaged run of continuation bytes.
+  static constexpr int kMaxCountGroups = 5;
+
+  std::size_t count() {
+    if (at_ != end_ && *at_ < 0x80) return *at_++;
+    std::size_t value = 0;
+    for (int group = 0; group < kMaxCountGroups; ++group) {
+      if (at_ == end_) failCheck(kPackedBytesDamaged);
+      const std::uint8_t b = *at_++;
+      value |= static_cast<std::size_t>(b & 0x7F) << (7 * group);
+      if (!(b & 0x80)) return value;
+    }
+    failCheck(kPackedBytesDamaged);
+  }
+
+  // Reads the count that starts the next stretch. A stretch longer than
+  // what the code has still to produce is damage, and so is a repeat before
+  // any byte.
+  void nextStretch() {
+    const std::size_t n = count();
+    if (n > unclaimed_) failCheck(kPackedBytesDamaged);
+    if (literalNext_) {
+      if (static_cast<std::size_t>(end_ - at_) < n) failCheck(kPackedBytesDamaged);
+      literals_ = n;
+    } else {
+      if (n != 0 && unclaimed_ == length_) failCheck(kPackedBytesDamaged);
+      repeats_ = n;
+    }
+    unclaimed_ -= n;
+    literalNext_ = !literalNext_;
+  }
+
+  const std::uint8_t* at_;
+  const std::uint8_t* end_;
+  std::size_t length_;
+  std::size_t left_;       // bytes not yet handed out
+  std::size_t unclaimed_;  // bytes no stretch read so far accounts for
+  std::size_t literals_ = 0, repeats_ = 0;  // what is left of the current stretch
+  bool literalNext_ = true;
+  std::uint8_t last_ = 0;
+};
+
+}  // namespace zdb
