@@ -42,6 +42,24 @@ ZdbPage* PageCache::adopt(std::unique_ptr<ZdbPage> page) {
   return raw;
 }
 
+ZdbPage* PageCache::adopt(Spare spare) {
+  ZdbPage* raw = spare.entry.mapped().get();
+  raw->loadTime = raw->touchTime = counter_;
+  raw->listPosition = spare.listNode.begin();
+  clean_.splice(clean_.end(), spare.listNode);
+  spare.entry.key() = raw->number;
+  pages_.insert(std::move(spare.entry));
+  return raw;
+}
+
+PageCache::Spare PageCache::release(ZdbPage& page) {
+  detachCursors(page);
+  Spare spare;
+  spare.listNode.splice(spare.listNode.end(), page.changed ? changed_ : clean_, page.listPosition);
+  spare.entry = pages_.extract(page.number);
+  return spare;
+}
+
 void PageCache::touch(ZdbPage& page) {
   if (page.changed) return;
   page.touchTime = ++counter_;
@@ -49,41 +67,71 @@ void PageCache::touch(ZdbPage& page) {
   clean_.splice(clean_.end(), clean_, page.listPosition);
 }
 
-void evictIdlePages(ZdbFile& file) {
+namespace {
+
+// The most records a page of the largest frame size holds: the size estimate
+// charges each at least five bytes.
+constexpr std::size_t kOrdinaryRecordCount = kMaxFrameLength / 5;
+
+// A page whose buffers grew past what the largest frame decodes into (bytes,
+// plus the room decoding keeps past the last record) is freed, not kept.
+bool worthReusing(const ZdbPage& page) {
+  return page.records.byteCapacity() <= kMaxFrameLength + PageRecords::kAppendRoom &&
+         page.records.slotCapacity() <= kOrdinaryRecordCount && page.children.capacity() <= kOrdinaryRecordCount;
+}
+
+}  // namespace
+
+PageCache::Spare evictIdlePages(ZdbFile& file) {
   PageCache& cache = file.cache;
+  PageCache::Spare kept;
   while (cache.clean_.size() >= 20) {
     ZdbPage* oldest = cache.clean_.front();
     const std::size_t cleanCount = cache.clean_.size();
     if (cleanCount < 100) {
       const std::uint32_t idle = cache.counter_ - oldest->touchTime;
       const std::uint32_t age = cache.counter_ - oldest->loadTime;
-      if (idle < 4 * (age / cleanCount)) return;
+      if (idle < 4 * (age / cleanCount)) break;
     }
-    dropPage(*oldest);
+    PageCache::Spare dropped = cache.release(*oldest);
+    if (kept.entry.empty() && worthReusing(*oldest)) kept = std::move(dropped);
   }
+  return kept;
 }
 
 namespace {
 
-std::unique_ptr<ZdbPage> loadPage(ZdbFile& file, std::int32_t number) {
-  auto page = std::make_unique<ZdbPage>();
-  page->number = number;
-  page->file = &file;
+// Empties a page for another load, keeping its buffers: every field but those
+// starts afresh, as in a new page.
+void clearForReuse(ZdbPage& page) {
+  PageRecords records = std::move(page.records);
+  std::vector<std::int32_t> children = std::move(page.children);
+  std::vector<PageCursor*> cursors = std::move(page.cursors);
+  page = ZdbPage{};
+  records.clearKeepingStorage();
+  children.clear();
+  cursors.clear();
+  page.records = std::move(records);
+  page.children = std::move(children);
+  page.cursors = std::move(cursors);
+}
+
+// Fills a new or cleared page with page `number` of the file.
+void loadPage(ZdbFile& file, std::int32_t number, ZdbPage& page) {
+  page.number = number;
+  page.file = &file;
   if (number < 0) {
     // A temporary page that was never written; the root of a new tree
     // starts with the empty record.
-    if (number == file.header.rootPage) page->records.append({}, 0);
-    page->recomputeEstimate();
-    return page;
+    if (number == file.header.rootPage) page.records.append({}, 0);
+    page.recomputeEstimate();
+    return;
   }
   // Decoding copies what it keeps: one frame buffer serves every load.
   thread_local FrameBuffer frame;
-  DecodedPage decoded = decodePage(readFrame(file, number, frame));
-  page->level = decoded.header.level;
-  page->records = std::move(decoded.records);
-  page->children = std::move(decoded.children);
-  page->sizeEstimate = decoded.header.sizeEstimate;
-  return page;
+  const ZdbPageHeader header = decodePage(readFrame(file, number, frame), page.records, page.children);
+  page.level = header.level;
+  page.sizeEstimate = header.sizeEstimate;
 }
 
 }  // namespace
@@ -96,8 +144,17 @@ ZdbPage* findPage(ZdbFile& file, std::int32_t number) {
 
 ZdbPage* getPage(ZdbFile& file, std::int32_t number) {
   if (ZdbPage* cached = findPage(file, number)) return cached;
-  evictIdlePages(file);
-  return file.cache.adopt(loadPage(file, number));
+  // Until adopted the loaded page is the spare's or the fresh pointer's
+  // alone: a frame that fails to decode leaves nothing half-filled cached.
+  PageCache::Spare spare = evictIdlePages(file);
+  if (!spare.entry.empty()) {
+    clearForReuse(*spare.entry.mapped());
+    loadPage(file, number, *spare.entry.mapped());
+    return file.cache.adopt(std::move(spare));
+  }
+  auto page = std::make_unique<ZdbPage>();
+  loadPage(file, number, *page);
+  return file.cache.adopt(std::move(page));
 }
 
 ZdbPage* newPage(ZdbFile& file, std::uint8_t level) {
@@ -132,12 +189,7 @@ void markWrittenHome(ZdbPage& page) {
   cache.touch(page);
 }
 
-void dropPage(ZdbPage& page) {
-  detachCursors(page);
-  PageCache& cache = page.file->cache;
-  (page.changed ? cache.changed_ : cache.clean_).erase(page.listPosition);
-  cache.pages_.erase(page.number);
-}
+void dropPage(ZdbPage& page) { page.file->cache.release(page); }
 
 void dropAllPages(ZdbFile& file) {
   PageCache& cache = file.cache;

@@ -58,7 +58,17 @@ struct ZdbPage {
 void detachCursors(ZdbPage& page);
 
 class PageCache {
+  using PageMap = std::unordered_map<std::int32_t, std::unique_ptr<ZdbPage>>;
+
  public:
+  // A clean page the eviction rule dropped, still holding its storage (the
+  // page object, its record buffers, its hash and list nodes) for the load
+  // that follows; empty when nothing was kept.
+  struct Spare {
+    PageMap::node_type entry;
+    std::list<ZdbPage*> listNode;
+  };
+
   ZdbPage* find(std::int32_t number) const;
   std::size_t cleanCount() const { return clean_.size(); }
   std::size_t changedCount() const { return changed_.size(); }
@@ -76,14 +86,17 @@ class PageCache {
   friend void dropPage(ZdbPage& page);
   friend void dropAllPages(ZdbFile& file);
   friend void rekeyPage(ZdbPage& page, std::int32_t number);
-  friend void evictIdlePages(ZdbFile& file);
+  friend Spare evictIdlePages(ZdbFile& file);
 
   ZdbPage* adopt(std::unique_ptr<ZdbPage> page);
+  ZdbPage* adopt(Spare spare);
+  // Takes the page out of the cache with its hash and list nodes.
+  Spare release(ZdbPage& page);
   void touch(ZdbPage& page);
 
   // A transaction keeps thousands of changed pages cached: finding one must
   // not walk a chain.
-  std::unordered_map<std::int32_t, std::unique_ptr<ZdbPage>> pages_;
+  PageMap pages_;
   std::list<ZdbPage*> clean_;    // head: least recently used
   std::list<ZdbPage*> changed_;
   std::uint32_t counter_ = 0;
@@ -107,7 +120,9 @@ void dropPage(ZdbPage& page);
 void dropAllPages(ZdbFile& file);
 // Files the page under a new number (relocation).
 void rekeyPage(ZdbPage& page, std::int32_t number);
-// The eviction rule, run before every load.
-void evictIdlePages(ZdbFile& file);
+// The eviction rule, run before every load. Returns the storage of the first
+// page it dropped when that is no larger than an ordinary page needs, so that
+// a steady scan allocates nothing per load.
+PageCache::Spare evictIdlePages(ZdbFile& file);
 
 }  // namespace zdb

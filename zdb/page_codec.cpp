@@ -118,10 +118,8 @@ void writeChildNumbers(std::span<std::uint8_t> frame, const std::vector<std::int
   }
 }
 
-DecodedPage decodePage(ByteView frame) {
-  DecodedPage page;
-  page.header = readPageHeader(frame);
-  const ZdbPageHeader& h = page.header;
+ZdbPageHeader decodePage(ByteView frame, PageRecords& records, std::vector<std::int32_t>& children) {
+  const ZdbPageHeader h = readPageHeader(frame);
 
   // The header must describe bytes that are in this frame: child slots and
   // stored bytes inside it, and a compressed body never longer than its expansion.
@@ -130,10 +128,11 @@ DecodedPage decodePage(ByteView frame) {
     failCheck(kFrameMismatch);
   }
 
+  children.clear();
   if (h.level > 0) {
-    page.children.reserve(h.recordCount);
+    children.reserve(h.recordCount);
     for (std::size_t i = 0; i < h.recordCount; ++i) {
-      page.children.push_back(static_cast<std::int32_t>(
+      children.push_back(static_cast<std::int32_t>(
           codec_bytes::readU32(frame.data() + kPageHeaderLength + kChildSlotLength * i)));
     }
   }
@@ -144,10 +143,16 @@ DecodedPage decodePage(ByteView frame) {
   const std::size_t expectedBytes = h.sizeEstimate > overhead ? h.sizeEstimate - overhead : 0;
   const ByteView stored = frame.subspan(headerLength, h.storedLength - headerLength);
   if (h.storedLength == h.packedLength) {
-    page.records = unpackRecords(stored, h.recordCount, expectedBytes);
-    return page;
+    unpackRecords(stored, h.recordCount, expectedBytes, records);
+  } else {
+    unpackRunLengthRecords(stored, h.packedLength - headerLength, h.recordCount, expectedBytes, records);
   }
-  page.records = unpackRunLengthRecords(stored, h.packedLength - headerLength, h.recordCount, expectedBytes);
+  return h;
+}
+
+DecodedPage decodePage(ByteView frame) {
+  DecodedPage page;
+  page.header = decodePage(frame, page.records, page.children);
   return page;
 }
 

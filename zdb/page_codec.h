@@ -52,13 +52,15 @@ std::size_t sizeEstimateOf(const PageRecords& records, std::uint8_t level);
 // bytes written.
 std::size_t packedBound(const PageRecords& records);
 std::size_t packRecords(const PageRecords& records, std::uint8_t* out);
-// Unpacks `count` records; must consume `packed` exactly (internal error 1587).
-// expectedBytes, the records' total length if known, sizes the buffer.
-PageRecords unpackRecords(ByteView packed, std::size_t count, std::size_t expectedBytes = 0);
+// Unpacks `count` records into `records`, replacing what it held but keeping
+// its buffers where they are large enough; must consume `packed` exactly
+// (internal error 1587). expectedBytes, the records' total length if known,
+// sizes the buffer.
+void unpackRecords(ByteView packed, std::size_t count, std::size_t expectedBytes, PageRecords& records);
 // The same from the run-length code of `packedSize` packed bytes, expanded as
 // the records are read; a damaged code is internal error 1587 too.
-PageRecords unpackRunLengthRecords(ByteView code, std::size_t packedSize, std::size_t count,
-                                   std::size_t expectedBytes);
+void unpackRunLengthRecords(ByteView code, std::size_t packedSize, std::size_t count, std::size_t expectedBytes,
+                            PageRecords& records);
 
 // The run-length code (expanded by RunLengthSource). compressRun writes the
 // code of `input` at `out`, which has room for codeBound(input.size())
@@ -89,5 +91,9 @@ struct DecodedPage {
 // above), never a crash. Checking the frame's size class against its region is
 // the reader's (readFrame, 1462).
 DecodedPage decodePage(ByteView frame);
+// The same into existing containers, whose contents are replaced and whose
+// buffers are reused: the page cache decodes into an evicted page's storage.
+// After a failure their contents are unspecified.
+ZdbPageHeader decodePage(ByteView frame, PageRecords& records, std::vector<std::int32_t>& children);
 
 }  // namespace zdb

@@ -85,6 +85,13 @@ class PageRecords {
   void replace(std::size_t at, ByteView bytes, std::uint16_t keyLength);
   void erase(std::size_t at);
   void clear();
+  // Drops every record but keeps the buffers, to be filled again.
+  void clearKeepingStorage() {
+    slots_.clear();
+    used_ = liveBytes_ = 0;
+  }
+  std::size_t byteCapacity() const { return capacity_; }
+  std::size_t slotCapacity() const { return slots_.capacity(); }
   // Moves the records from `at` on into a new set: the upper half of a split.
   PageRecords splitOff(std::size_t at);
 

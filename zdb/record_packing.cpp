@@ -52,13 +52,13 @@ std::uint16_t u16From(Source& in) {
 // The records' bytes come straight from `in` into their buffer, sized once
 // from the hint: a sound page's estimate gives its records' length exactly.
 template <typename Source>
-PageRecords unpackFrom(Source& in, std::size_t count, std::size_t expectedBytes) {
+void unpackFrom(Source& in, std::size_t count, std::size_t expectedBytes, PageRecords& records) {
   // Every record takes at least its flag byte: a count beyond that is damage,
   // caught before anything is reserved for it.
   const std::size_t packedSize = in.remaining();
   if (count > packedSize) failCheck(kPackingDamaged);
 
-  PageRecords records;
+  records.clearKeepingStorage();
   // No record shares more than 63 bytes: a hint beyond that is damage. The
   // room past the last record keeps its copies wide too.
   records.reserve(count, std::clamp(expectedBytes, packedSize, packedSize + kMaxShared * count) +
@@ -88,7 +88,6 @@ PageRecords unpackFrom(Source& in, std::size_t count, std::size_t expectedBytes)
     in.copyTo(rest, totalLength - shared, records.roomEnd());
   }
   if (in.remaining() != 0) failCheck(kPackingDamaged);
-  return records;
 }
 
 }  // namespace
@@ -137,15 +136,15 @@ std::size_t packRecords(const PageRecords& records, std::uint8_t* out) {
   return static_cast<std::size_t>(to - out);
 }
 
-PageRecords unpackRecords(ByteView packed, std::size_t count, std::size_t expectedBytes) {
+void unpackRecords(ByteView packed, std::size_t count, std::size_t expectedBytes, PageRecords& records) {
   PlainSource in(packed);
-  return unpackFrom(in, count, expectedBytes);
+  unpackFrom(in, count, expectedBytes, records);
 }
 
-PageRecords unpackRunLengthRecords(ByteView code, std::size_t packedSize, std::size_t count,
-                                   std::size_t expectedBytes) {
+void unpackRunLengthRecords(ByteView code, std::size_t packedSize, std::size_t count, std::size_t expectedBytes,
+                            PageRecords& records) {
   RunLengthSource in(code, packedSize);
-  return unpackFrom(in, count, expectedBytes);
+  unpackFrom(in, count, expectedBytes, records);
 }
 
 }  // namespace zdb

@@ -1,6 +1,9 @@
-// The page cache: the root of a new tree, the eviction rule, and changed
-// pages staying put.
+// The page cache: the root of a new tree, the eviction rule, changed pages
+// staying put, and loads that reuse an evicted page's storage.
+#include "tests/zdb/page_fixtures.h"
 #include "tests/zdb/zdb_test_support.h"
+#include "zdb/codec_bytes.h"
+#include "zdb/frame_io.h"
 
 namespace zdb::testing {
 namespace {
@@ -91,6 +94,96 @@ TEST(PageCacheTest, ChangedPagesAreNeverEvicted) {
   EXPECT_EQ(file->changedPageCount(), 30u);
   for (std::size_t i = 0; i < 30; ++i) EXPECT_NE(file->cache.find(leaves[i]), nullptr) << i;
   EXPECT_LE(file->cache.cleanCount(), 100u);
+}
+
+// Every cached page is found under its number and stands where its list
+// position says.
+void expectConsistent(const PageCache& cache) {
+  for (const std::list<ZdbPage*>* list : {&cache.cleanPages(), &cache.changedPages()}) {
+    for (auto it = list->begin(); it != list->end(); ++it) {
+      EXPECT_EQ(cache.find((*it)->number), *it);
+      EXPECT_TRUE((*it)->listPosition == it);
+    }
+  }
+}
+
+void expectAsOnDisk(ZdbFile& file, const ZdbPage& page) {
+  const DecodedPage disk = decodePage(readFrame(file, page.number));
+  EXPECT_EQ(page.level, disk.header.level);
+  EXPECT_EQ(page.sizeEstimate, disk.header.sizeEstimate);
+  ASSERT_EQ(page.records.size(), disk.records.size());
+  for (std::size_t i = 0; i < disk.records.size(); ++i) {
+    EXPECT_EQ(page.records[i].toRecord().bytes, disk.records[i].toRecord().bytes) << i;
+    EXPECT_EQ(page.records[i].keyLength, disk.records[i].keyLength) << i;
+  }
+  EXPECT_EQ(page.children, disk.children);
+}
+
+// Twenty untouched pages are cached, so every further load evicts the least
+// recently used one right before it.
+TEST(PageCacheTest, ALoadIntoAnEvictedPageStartsAfresh) {
+  TempDir dir;
+  const auto leaves = buildManyLeaves(dir.file("reuse.zdb"), 150);
+  auto file = openOrDie(dir.file("reuse.zdb"));
+  ZdbPage* root = getPage(*file, file->header.rootPage);
+  ASSERT_EQ(root->level, 1);
+  for (std::size_t i = 0; i < 19; ++i) getPage(*file, leaves[i]);
+  PageCursor cursor, other;
+  cursor.attach(root);
+  other.attach(root);
+  ZdbPage* const evicted = root;
+
+  // The index page goes, a leaf takes its place: no cursor, child or
+  // bookkeeping of the old page remains.
+  ZdbPage* loaded = getPage(*file, leaves[19]);
+  EXPECT_EQ(loaded, evicted);  // the storage was reused
+  EXPECT_EQ(cursor.page(), nullptr);
+  EXPECT_EQ(other.page(), nullptr);
+  EXPECT_TRUE(loaded->cursors.empty());
+  EXPECT_EQ(loaded->number, leaves[19]);
+  EXPECT_EQ(loaded->touchCount, 0u);
+  EXPECT_EQ(loaded->loadTime, file->cache.touchCounter());
+  EXPECT_FALSE(loaded->changed);
+  EXPECT_EQ(file->cache.find(file->header.rootPage), nullptr);
+  expectAsOnDisk(*file, *loaded);
+  EXPECT_EQ(file->cache.cleanPages().back(), loaded);
+
+  // And back: a leaf's storage takes the index page.
+  root = getPage(*file, file->header.rootPage);
+  expectAsOnDisk(*file, *root);
+  EXPECT_EQ(file->cache.cleanCount(), 20u);
+  expectConsistent(file->cache);
+
+  cursor.attach(root);
+  EXPECT_EQ(root->cursors.size(), 1u);
+}
+
+TEST(PageCacheTest, AFrameThatFailsToDecodeLeavesNoPageBehind) {
+  TempDir dir;
+  const auto leaves = buildManyLeaves(dir.file("damaged.zdb"), 150);
+  {
+    // One record more than the frame holds.
+    auto file = openOrDie(dir.file("damaged.zdb"));
+    Bytes frame = readFrame(*file, leaves[20]);
+    codec_bytes::writeU16(static_cast<std::uint16_t>(codec_bytes::readU16(frame.data() + 10) + 1), frame.data() + 10);
+    ASSERT_TRUE(file->dos.writeAt(homeOffsetOf(leaves[20]), frame.data(), frame.size()));
+  }
+  auto file = openOrDie(dir.file("damaged.zdb"));
+  for (std::size_t i = 0; i < 20; ++i) getPage(*file, leaves[i]);
+  PageCursor cursor;
+  cursor.attach(file->cache.find(leaves[0]));
+
+  EXPECT_EQ(internalErrorOf([&] { getPage(*file, leaves[20]); }), 1587);
+  EXPECT_EQ(cursor.page(), nullptr);
+  EXPECT_EQ(file->cache.find(leaves[0]), nullptr);
+  EXPECT_EQ(file->cache.find(leaves[20]), nullptr);
+  EXPECT_EQ(file->cache.cleanCount(), 19u);
+  expectConsistent(file->cache);
+
+  // The cache goes on loading, into evicted storage again.
+  for (std::size_t i = 21; i < 25; ++i) expectAsOnDisk(*file, *getPage(*file, leaves[i]));
+  EXPECT_EQ(file->cache.cleanCount(), 20u);
+  expectConsistent(file->cache);
 }
 
 }  // namespace

@@ -255,5 +255,36 @@ void roundTripEverySizeClass(std::uint8_t level, std::uint32_t seed) {
 TEST(PageRoundTrip, LeafPagesOfEverySizeClass) { roundTripEverySizeClass(0, 1); }
 TEST(PageRoundTrip, IndexPagesOfEverySizeClass) { roundTripEverySizeClass(1, 2); }
 
+// The cache decodes each load into an evicted page's containers: whatever
+// they held before (more or fewer records, another level) must not show.
+TEST(PageRoundTrip, DecodingIntoUsedContainersReplacesWhatTheyHeld) {
+  testing::RecordGenerator generator(11, false);
+  std::vector<ZdbRecord> many;
+  for (int i = 0; i < 40; ++i) many.push_back(generator.next());
+  const Bytes bigLeaf = encodeAll(many, 0);
+  const Bytes smallLeaf = encodeAll({makeRecord("ab", "cdef"), makeRecord("abx", "yz")}, 0);
+  const Bytes index = [] {
+    Bytes frame = encodeAll({makeRecord("", ""), makeRecord("M", ""), makeRecord("T", "")}, 1);
+    writeChildNumbers(frame, {3, 5, 9});
+    return frame;
+  }();
+  ASSERT_GT(bigLeaf.size(), kPageUnit);
+
+  PageRecords records;
+  std::vector<std::int32_t> children;
+  for (const Bytes* frame : {&bigLeaf, &index, &smallLeaf, &bigLeaf, &smallLeaf, &index}) {
+    const std::size_t capacityBefore = records.byteCapacity();
+    const ZdbPageHeader header = decodePage(*frame, records, children);
+    const DecodedPage fresh = decodePage(*frame);
+    EXPECT_EQ(header.level, fresh.header.level);
+    EXPECT_EQ(header.sizeEstimate, fresh.header.sizeEstimate);
+    expectSameRecords(records, recordsOf(fresh.records));
+    EXPECT_EQ(records.totalLength(), fresh.records.totalLength());
+    EXPECT_EQ(children, fresh.children);
+    // A buffer large enough is filled where it lies.
+    if (capacityBefore >= fresh.records.byteCapacity()) EXPECT_EQ(records.byteCapacity(), capacityBefore);
+  }
+}
+
 }  // namespace
 }  // namespace zdb

@@ -12,6 +12,12 @@ using testing::packedOf;
 using testing::pageRecordsOf;
 using testing::recordsOf;
 
+PageRecords unpacked(ByteView packed, std::size_t count) {
+  PageRecords records;
+  unpackRecords(packed, count, 0, records);
+  return records;
+}
+
 TEST(RecordPacking, FirstRecordCarriesBothLengthsAndNoSharedBytes) {
   const std::vector<ZdbRecord> records{makeRecord("key", "data")};
   const Bytes packed = packedOf(records);
@@ -52,7 +58,7 @@ TEST(RecordPacking, ChangedLengthsAreAnnouncedAndSharingStopsAtTheShorterRecord)
     const Bytes packed = packedOf(records);
     const std::size_t firstLength = 5 + c.previous.totalLength();
     EXPECT_EQ(Bytes(packed.begin() + firstLength, packed.end()), c.expected);
-    const std::vector<ZdbRecord> back = recordsOf(unpackRecords(packed, 2));
+    const std::vector<ZdbRecord> back = recordsOf(unpacked(packed, 2));
     EXPECT_EQ(back[1].bytes, c.record.bytes);
     EXPECT_EQ(back[1].keyLength, c.record.keyLength);
   }
@@ -61,7 +67,7 @@ TEST(RecordPacking, ChangedLengthsAreAnnouncedAndSharingStopsAtTheShorterRecord)
 TEST(RecordPacking, EmptyRecordAndLongestRecord) {
   const std::vector<ZdbRecord> records{makeRecord("", ""), makeRecord("k", std::string(kMaxRecordLength - 1, 'x'))};
   const Bytes packed = packedOf(records);
-  const std::vector<ZdbRecord> back = recordsOf(unpackRecords(packed, 2));
+  const std::vector<ZdbRecord> back = recordsOf(unpacked(packed, 2));
   EXPECT_EQ(back[0].totalLength(), 0u);
   EXPECT_EQ(back[1].bytes, records[1].bytes);
 
@@ -96,7 +102,7 @@ TEST(RecordPacking, UnpackingThatDoesNotEndExactlyIsInternalError1587) {
       {"lengths cut off", Bytes(packed.begin(), packed.begin() + 2), 1},
   };
   for (const Case& c : cases) {
-    EXPECT_EQ(testing::internalErrorOf([&] { unpackRecords(c.bytes, c.count); }), 1587) << c.what;
+    EXPECT_EQ(testing::internalErrorOf([&] { unpacked(c.bytes, c.count); }), 1587) << c.what;
   }
 
   // A shared count within the record's own length but past its predecessor's,
@@ -108,8 +114,8 @@ TEST(RecordPacking, UnpackingThatDoesNotEndExactlyIsInternalError1587) {
   ASSERT_EQ(overShared[flagAt], 0x80 | 3);
   overShared[flagAt] = 0x80 | 5;
   overShared.resize(overShared.size() - 2);
-  EXPECT_EQ(testing::internalErrorOf([&] { unpackRecords(overShared, 2); }), 1587);
-  EXPECT_EQ(recordsOf(unpackRecords(packed, 2))[1].bytes, records[1].bytes);
+  EXPECT_EQ(testing::internalErrorOf([&] { unpacked(overShared, 2); }), 1587);
+  EXPECT_EQ(recordsOf(unpacked(packed, 2))[1].bytes, records[1].bytes);
 }
 
 }  // namespace
