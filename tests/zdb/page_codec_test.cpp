@@ -282,7 +282,9 @@ TEST(PageRoundTrip, DecodingIntoUsedContainersReplacesWhatTheyHeld) {
     EXPECT_EQ(records.totalLength(), fresh.records.totalLength());
     EXPECT_EQ(children, fresh.children);
     // A buffer large enough is filled where it lies.
-    if (capacityBefore >= fresh.records.byteCapacity()) EXPECT_EQ(records.byteCapacity(), capacityBefore);
+    if (capacityBefore >= fresh.records.byteCapacity()) {
+      EXPECT_EQ(records.byteCapacity(), capacityBefore);
+    }
   }
 }
 
