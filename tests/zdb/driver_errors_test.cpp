@@ -315,10 +315,7 @@ TEST(DriverErrors, EntriesWhoseRowIsMissingAreSkipped) {
   WorkingDirectory dir;
   People p;
   createAndOpen(p);
-  for (int i = 1; i <= 4; ++i) {
-    p.set(i, "n" + std::to_string(i), "c", i);
-    Add(p);
-  }
+  addNumberedPeople(p, 4);
   Close(p);
   {
     int openError = 0;

@@ -117,4 +117,12 @@ inline void createAndOpen(People& people) {
   ASSERT_EQ(error(), 0);
 }
 
+// Adds rows 1..count, named "n1".."nN", all in city "c", scored by number.
+inline void addNumberedPeople(People& people, int count) {
+  for (int i = 1; i <= count; ++i) {
+    people.set(i, "n" + std::to_string(i), "c", i);
+    Add(people);
+  }
+}
+
 }  // namespace zdbtest

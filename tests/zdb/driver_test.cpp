@@ -72,10 +72,7 @@ TEST(Driver, PreviousAndAtStartAtEnd) {
   SetFile(p);
   EXPECT_TRUE(AtEnd(p));  // no rows
   EXPECT_TRUE(AtStart(p));
-  for (int i = 1; i <= 5; ++i) {
-    p.set(i, "n" + std::to_string(i), "c", i);
-    Add(p);
-  }
+  addNumberedPeople(p, 5);
   SetKey(p, p.byNumber());
   EXPECT_FALSE(AtEnd(p));
   EXPECT_FALSE(AtStart(p));  // a Previous from a fresh start finds the last
@@ -151,10 +148,7 @@ TEST(Driver, KeyNotMaintainedWaitsForItsBuild) {
   People p;
   p.keys[3].flags |= zdb::kKeyNotMaintained;
   createAndOpen(p);
-  for (int i = 1; i <= 5; ++i) {
-    p.set(i, "n" + std::to_string(i), "c", i);
-    Add(p);
-  }
+  addNumberedPeople(p, 5);
   EXPECT_EQ(KeyRecords(p, p.byScore()), 0);
   Close(p);
   Open(p, 0x12);
@@ -247,10 +241,7 @@ TEST(Driver, BytesAfterOpenAndWithCurrentRow) {
   WorkingDirectory dir;
   People p;
   createAndOpen(p);
-  for (int i = 1; i <= 4; ++i) {
-    p.set(i, "n" + std::to_string(i), "c", i);
-    Add(p);
-  }
+  addNumberedPeople(p, 4);
   Close(p);
   Open(p, 0x42);
   EXPECT_EQ(Bytes(p), 4 * kPeopleLength);
