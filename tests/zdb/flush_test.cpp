@@ -119,6 +119,14 @@ TEST(FlushTest, PendingCopiesAreReadUntilAWriterCopiesThemHome) {
 // Small records that do not compress: leaves of about twenty each, over a
 // thousand of them.
 constexpr int kManyRecords = 24000;
+// The file as another program opening it would read it: the model's records
+// and a sound structure.
+void expectReadsBack(const std::string& path, const Model& model, OpenMode mode = readOnlyMode()) {
+  auto reader = openOrDie(path, mode);
+  EXPECT_EQ(contents(*reader), model);
+  EXPECT_TRUE(checkFileStructure(*reader).empty());
+}
+
 void addManySmallRecords(ZdbFile& file, Model& model) {
   for (int i = 0; i < kManyRecords; ++i) {
     std::string data(200, ' ');
@@ -137,9 +145,7 @@ TEST(FlushTest, PagesWrittenHomeAreKeptNoMoreThanLoadedOnesWouldBe) {
   ASSERT_EQ(flush(*file), 0);  // a new file: every page goes straight home
   EXPECT_LE(file->cache.cleanCount(), 100u);
   closeZdbFile(std::move(file));
-  auto reader = openOrDie(path, readOnlyMode());
-  EXPECT_EQ(contents(*reader), model);
-  EXPECT_TRUE(checkFileStructure(*reader).empty());
+  expectReadsBack(path, model);
 }
 
 TEST(FlushTest, APendingAreaOfMoreFramesThanOneWriteTakesIsRecoveredWhole) {
@@ -154,9 +160,7 @@ TEST(FlushTest, APendingAreaOfMoreFramesThanOneWriteTakesIsRecoveredWhole) {
     ASSERT_GT(file->changedPageCount(), static_cast<std::size_t>(PosixFile::kMaxPieces));
     ASSERT_EQ(flushPhase1(*file), 0);  // stops before phase 2, as a crash would
   }
-  auto file = openOrDie(path);
-  EXPECT_EQ(contents(*file), model);
-  EXPECT_TRUE(checkFileStructure(*file).empty());
+  expectReadsBack(path, model, readWrite());  // a writer copies the pending frames home
 }
 
 TEST(FlushTest, AnInterruptedFlushWhoseTransactionDidNotCommitIsAbandoned) {
@@ -228,9 +232,7 @@ TEST(FlushTest, PagesWrittenHomeStayCachedExactlyAsTheyStandOnDisk) {
   for (int i = 1; i < 600; i += 4) apply(*file, model, rec(keyText(i), "changed after the flush"));
   ASSERT_EQ(flush(*file), 0);
   closeZdbFile(std::move(file));
-  auto reader = openOrDie(path, readOnlyMode());
-  EXPECT_EQ(contents(*reader), model);
-  EXPECT_TRUE(checkFileStructure(*reader).empty());
+  expectReadsBack(path, model);
 }
 
 TEST(FlushTest, AnotherUsersFlushDropsTheCacheOnTheNextOperation) {
