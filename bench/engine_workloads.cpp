@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/read_bytes.h"
 #include "bench/stopwatch.h"
 #include "data/zorb.h"
 #include "tools/sample/sample_fill.h"
@@ -89,11 +90,7 @@ void durableAdds(const BenchSizes& sizes, Outcome& outcome) {
 }
 
 // Reads every field of the record buffer, as a list filling its rows would.
-std::uint64_t touchRecord() {
-  std::uint64_t sum = 0;
-  for (std::uint8_t b : zorb.record) sum += b;
-  return sum;
-}
+std::uint64_t touchRecord() { return sumOfBytes(zorb.record.data(), zorb.record.size()); }
 
 void keyScan(Outcome& outcome) {
   Stopwatch watch(outcome);

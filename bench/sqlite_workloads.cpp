@@ -8,6 +8,7 @@
 #include <string_view>
 
 #include "bench/disk_commits.h"
+#include "bench/read_bytes.h"
 #include "bench/stopwatch.h"
 
 namespace bench {
@@ -106,15 +107,15 @@ std::string insertSql() {
 }
 
 // Reads every column of the current result row, as a program copying the
-// row into its buffers would.
+// row into its buffers would. Never 0 for a row: a text's terminator counts.
 std::uint64_t touchColumns(sqlite3_stmt* s) {
-  std::uint64_t bytes = 0;
+  std::uint64_t sum = 0;
   const int columns = sqlite3_column_count(s);
   for (int i = 0; i < columns; ++i) {
-    sqlite3_column_text(s, i);
-    bytes += static_cast<std::uint64_t>(sqlite3_column_bytes(s, i));
+    const unsigned char* text = sqlite3_column_text(s, i);
+    sum += sumOfBytes(text, static_cast<std::size_t>(sqlite3_column_bytes(s, i))) + 1;
   }
-  return bytes;
+  return sum;
 }
 
 std::uint64_t storeBytes() {
@@ -168,14 +169,14 @@ void keyScan(Store store, Outcome& outcome) {
   if (!db.open(store)) return;
   {
     Statement scan{db.prepare("SELECT " + columnList(false) + " FROM contacts ORDER BY last_name COLLATE NOCASE")};
-    std::uint64_t bytes = 0;
+    std::uint64_t sum = 0;
     int step;
     while ((step = sqlite3_step(scan)) == SQLITE_ROW) {
-      bytes += touchColumns(scan);
+      sum += touchColumns(scan);
       ++outcome.rowsSeen;
     }
     if (step != SQLITE_DONE) db.failed("scan");
-    if (bytes == 0) fail(outcome, "the scan read nothing");
+    if (sum == 0) fail(outcome, "the scan read nothing");
   }
   db.close();
   watch.stop();
