@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "zdb/internal_error.h"
+#include "zdb/leaf_frame.h"
 #include "zdb/page_codec.h"
 #include "zdb/page_placement.h"
 #include "zdb/zdb_file.h"
@@ -24,15 +25,25 @@ bool keyLess(ByteView a, ByteView b) { return compareKeys(b, a) > 0; }
 bool sameKey(ByteView a, ByteView b) { return compareKeys(a, b) <= 0 && compareKeys(b, a) <= 0; }
 
 // Index of the last record at or below key, or -1.
-long lastAtOrBelow(const ZdbPage& page, ByteView key) { return static_cast<long>(page.records.firstAbove(key)) - 1; }
+long lastAtOrBelow(const ZdbPage& page, ByteView key) { return static_cast<long>(page.records().firstAbove(key)) - 1; }
 // Index of the last record strictly below key, or -1.
-long lastBelow(const ZdbPage& page, ByteView key) { return static_cast<long>(page.records.firstAtOrAbove(key)) - 1; }
+long lastBelow(const ZdbPage& page, ByteView key) { return static_cast<long>(page.records().firstAtOrAbove(key)) - 1; }
 
 ZdbPage* childOf(ZdbFile& file, std::int32_t number, std::uint8_t parentLevel) {
   // A temporary number lives only in the cache; read from a frame it is damage.
   ZdbPage* child = number < 0 ? findPage(file, number) : getPage(file, number);
   if (!child || child->level + 1 != parentLevel) failCheck(kBrokenTree);
   return child;
+}
+
+// The first record of a leaf whose key lies above key (or at or above it),
+// where it lies, and its index. A leaf still holding its frame searches it
+// instead of decoding (ZdbPage::searchesFrame).
+LeafFrame::Search searchLeaf(const ZdbPage& leaf, ByteView key, KeyBound bound) {
+  if (leaf.searchesFrame()) return leaf.findInFrame(key, bound);
+  const PageRecords& records = leaf.records();
+  const std::size_t i = bound == KeyBound::kAbove ? records.firstAbove(key) : records.firstAtOrAbove(key);
+  return {i, i < records.size() ? std::optional(records[i]) : std::nullopt};
 }
 
 struct PathStep {
@@ -64,8 +75,8 @@ struct Found {
 // The first (or last) record of the subtree under `page`.
 std::optional<Found> edgeRecord(ZdbFile& file, ZdbPage* page, bool last) {
   for (;;) {
-    if (page->records.empty()) return std::nullopt;
-    if (page->isLeaf()) return Found{(last ? page->records.back() : page->records.front()).toRecord(), page};
+    if (page->records().empty()) return std::nullopt;
+    if (page->isLeaf()) return Found{(last ? page->records().back() : page->records().front()).toRecord(), page};
     page = childOf(file, last ? page->children.back() : page->children.front(), page->level);
   }
 }
@@ -82,9 +93,9 @@ bool beyondPrefix(ByteView key, ByteView prefix) {
 // beyond `prefix` are not loaded: none of their records begins with it.
 std::optional<Found> nextIn(ZdbFile& file, ZdbPage* page, ByteView key, ByteView prefix) {
   if (page->isLeaf()) {
-    const std::size_t i = page->records.firstAbove(key);
-    if (i == page->records.size()) return std::nullopt;
-    return Found{page->records[i].toRecord(), page};
+    const LeafFrame::Search above = searchLeaf(*page, key, KeyBound::kAbove);
+    if (!above.record) return std::nullopt;
+    return Found{above.record->toRecord(), page};
   }
   // The subtree of the last separator at or below key; failing that, the
   // subtree of the first separator above it begins with the answer.
@@ -94,7 +105,7 @@ std::optional<Found> nextIn(ZdbFile& file, ZdbPage* page, ByteView key, ByteView
   const std::int32_t here = page->children[static_cast<std::size_t>(i)];
   const auto next = static_cast<std::size_t>(i + 1);
   const std::optional<std::int32_t> after =
-      next < page->children.size() && !beyondPrefix(page->records[next].key(), prefix) ? std::optional(page->children[next])
+      next < page->children.size() && !beyondPrefix(page->records()[next].key(), prefix) ? std::optional(page->children[next])
                                                                                        : std::nullopt;
   if (auto found = nextIn(file, childOf(file, here, level), key, prefix)) return found;
   if (!after) return std::nullopt;
@@ -107,7 +118,7 @@ std::optional<Found> previousIn(ZdbFile& file, ZdbPage* page, ByteView key) {
   const long i = lastBelow(*page, key);
   if (page->isLeaf()) {
     if (i < 0) return std::nullopt;
-    return Found{page->records[static_cast<std::size_t>(i)].toRecord(), page};
+    return Found{page->records()[static_cast<std::size_t>(i)].toRecord(), page};
   }
   // The subtree of the last separator below key; failing that, the subtree
   // before it ends with the answer.
@@ -133,7 +144,7 @@ bool startsWithPrefix(ByteView key, ByteView prefix) {
 }
 
 bool needsSplit(const ZdbPage& page) {
-  return page.sizeEstimate > kSplitAbove || (page.sizeEstimate > kSplitAboveWhenCrowded && page.records.size() > kCrowded);
+  return page.sizeEstimate > kSplitAbove || (page.sizeEstimate > kSplitAboveWhenCrowded && page.records().size() > kCrowded);
 }
 
 void insertAtLevel(ZdbFile& file, const ZdbRecord& record, std::int32_t child, std::uint8_t level);
@@ -142,11 +153,11 @@ void splitIfNeeded(ZdbFile& file, ZdbPage& page);
 // The root keeps its number: its records move to a new child one level down.
 ZdbPage* pushRootDown(ZdbFile& file, ZdbPage& root) {
   ZdbPage* child = newPage(file, root.level);
-  child->records = std::exchange(root.records, {});
+  child->records() = std::exchange(root.records(), {});
   child->children = std::exchange(root.children, {});
   child->recomputeEstimate();
   root.level += 1;
-  root.records.append(child->records.front().key(), static_cast<std::uint16_t>(child->records.front().keyLength));
+  root.records().append(child->records().front().key(), static_cast<std::uint16_t>(child->records().front().keyLength));
   root.children.push_back(child->number);
   root.recomputeEstimate();
   markChanged(root);
@@ -160,8 +171,8 @@ void split(ZdbFile& file, ZdbPage& page) {
   ZdbPage* upper = newPage(file, page.level);
   // The middle record goes to the half with fewer records, the new page on a tie:
   // with n records that is always the new page.
-  const std::size_t middle = page.records.size() / 2;
-  upper->records = page.records.splitOff(middle);
+  const std::size_t middle = page.records().size() / 2;
+  upper->records() = page.records().splitOff(middle);
   if (!page.isLeaf()) {
     upper->children.assign(page.children.begin() + static_cast<std::ptrdiff_t>(middle), page.children.end());
     page.children.resize(middle);
@@ -171,7 +182,7 @@ void split(ZdbFile& file, ZdbPage& page) {
   markChanged(page);
   detachCursors(page);
   const auto parentLevel = static_cast<std::uint8_t>(page.level + 1);
-  insertAtLevel(file, separatorOf(upper->records.front().key()), upper->number, parentLevel);
+  insertAtLevel(file, separatorOf(upper->records().front().key()), upper->number, parentLevel);
   // One split may not be enough (a large record next to a small one).
   splitIfNeeded(file, page);
   splitIfNeeded(file, *upper);
@@ -179,7 +190,7 @@ void split(ZdbFile& file, ZdbPage& page) {
 
 void splitIfNeeded(ZdbFile& file, ZdbPage& page) {
   if (!needsSplit(page)) return;
-  if (page.records.size() < 2) failCheck(1349);
+  if (page.records().size() < 2) failCheck(1349);
   split(file, page.number == file.header.rootPage ? *pushRootDown(file, page) : page);
 }
 
@@ -195,12 +206,12 @@ void settleChangedPage(ZdbFile& file, ZdbPage& page) {
 // Adds the record to the page the descent for its key reaches, or replaces
 // the record with the same key there.
 void insertIntoPage(ZdbFile& file, ZdbPage& page, const ZdbRecord& record, std::int32_t child) {
-  const std::size_t at = page.records.firstAtOrAbove(record.key());
-  if (at < page.records.size() && sameKey(page.records[at].key(), record.key())) {
+  const std::size_t at = page.records().firstAtOrAbove(record.key());
+  if (at < page.records().size() && sameKey(page.records()[at].key(), record.key())) {
     if (!page.isLeaf()) failCheck(kBrokenTree);
-    page.records.replace(at, record.bytes, record.keyLength);
+    page.records().replace(at, record.bytes, record.keyLength);
   } else {
-    page.records.insert(at, record.bytes, record.keyLength);
+    page.records().insert(at, record.bytes, record.keyLength);
     if (!page.isLeaf()) page.children.insert(page.children.begin() + static_cast<std::ptrdiff_t>(at), child);
   }
   settleChangedPage(file, page);
@@ -217,8 +228,10 @@ void insertAtLevel(ZdbFile& file, const ZdbRecord& record, std::int32_t child, s
 ZdbPage* leafFor(ZdbFile& file, ByteView key, PageCursor* place) {
   if (place) {
     ZdbPage* page = place->page();
-    if (page && page->file == &file && page->isLeaf() && !page->records.empty() &&
-        !keyLess(key, page->records.front().key()) && !keyLess(page->records.back().key(), key) &&
+    // A leaf still holding its frame is not decoded for this: a descent
+    // costs less.
+    if (page && page->file == &file && page->isLeaf() && !page->holdsFrame() && !page->records().empty() &&
+        !keyLess(key, page->records().front().key()) && !keyLess(page->records().back().key(), key) &&
         findPage(file, page->number) == page) {
       return page;
     }
@@ -228,10 +241,17 @@ ZdbPage* leafFor(ZdbFile& file, ByteView key, PageCursor* place) {
   return leaf;
 }
 
+// The record whose key equals key in a leaf, where it lies.
+std::optional<RecordView> recordIn(const ZdbPage& leaf, ByteView key) {
+  const LeafFrame::Search at = searchLeaf(leaf, key, KeyBound::kAtOrAbove);
+  if (at.record && sameKey(at.record->key(), key)) return at.record;
+  return std::nullopt;
+}
+
 // Index of the record whose key equals key in a leaf, or its record count.
 std::size_t indexOf(const ZdbPage& leaf, ByteView key) {
-  const std::size_t at = leaf.records.firstAtOrAbove(key);
-  return at < leaf.records.size() && sameKey(leaf.records[at].key(), key) ? at : leaf.records.size();
+  const std::size_t at = leaf.records().firstAtOrAbove(key);
+  return at < leaf.records().size() && sameKey(leaf.records()[at].key(), key) ? at : leaf.records().size();
 }
 
 }  // namespace
@@ -244,17 +264,15 @@ ZdbRecord separatorOf(ByteView key) {
 }
 
 std::optional<ZdbRecord> findRecord(ZdbFile& file, ByteView key, PageCursor* place) {
-  const ZdbPage* leaf = leafFor(file, key, place);
-  const std::size_t at = indexOf(*leaf, key);
-  if (at == leaf->records.size()) return std::nullopt;
-  return leaf->records[at].toRecord();
+  const std::optional<RecordView> found = recordIn(*leafFor(file, key, place), key);
+  if (!found) return std::nullopt;
+  return found->toRecord();
 }
 
 bool visitRecord(ZdbFile& file, ByteView key, FunctionRef<void(const RecordView&)> visit, PageCursor* place) {
-  const ZdbPage* leaf = leafFor(file, key, place);
-  const std::size_t at = indexOf(*leaf, key);
-  if (at == leaf->records.size()) return false;
-  visit(leaf->records[at]);
+  const std::optional<RecordView> found = recordIn(*leafFor(file, key, place), key);
+  if (!found) return false;
+  visit(*found);
   return true;
 }
 
@@ -264,15 +282,16 @@ std::optional<ZdbRecord> nextRecord(ZdbFile& file, ByteView key, PageCursor* cur
 
 std::optional<ZdbRecord> nextRecordWithPrefix(ZdbFile& file, ByteView key, ByteView prefix, PageCursor* cursor) {
   // The remembered leaf answers when the key lies in its range and a record
-  // above the key follows in it.
-  if (cursor && cursor->page()) {
-    const ZdbPage* page = getPage(file, cursor->page()->number);
-    if (!page->records.empty() && !keyLess(key, page->records.front().key())) {
-      const std::size_t i = page->records.firstAbove(key);
-      if (i < page->records.size()) {
-        if (!startsWithPrefix(page->records[i].key(), prefix)) return std::nullopt;
-        return page->records[i].toRecord();
-      }
+  // above the key follows in it. A leaf still holding its frame is searched
+  // only for the record after the one found last there: for another key the
+  // search could read the whole frame to learn that the key lies beyond it.
+  const ZdbPage* remembered = cursor && cursor->page() ? getPage(file, cursor->page()->number) : nullptr;
+  if (remembered && (!remembered->holdsFrame() || remembered->frameFoundLast(key))) {
+    // (A record above the key at index 0 would put the key before the leaf.)
+    const LeafFrame::Search above = searchLeaf(*remembered, key, KeyBound::kAbove);
+    if (above.record && above.index > 0) {
+      if (!startsWithPrefix(above.record->key(), prefix)) return std::nullopt;
+      return above.record->toRecord();
     }
   }
   std::optional<ZdbRecord> found = answer(nextIn(file, getPage(file, file.header.rootPage), key, prefix), cursor);
@@ -283,9 +302,9 @@ std::optional<ZdbRecord> nextRecordWithPrefix(ZdbFile& file, ByteView key, ByteV
 std::optional<ZdbRecord> previousRecord(ZdbFile& file, ByteView key, PageCursor* cursor) {
   if (cursor && cursor->page()) {
     const ZdbPage* page = getPage(file, cursor->page()->number);
-    if (!page->records.empty() && !keyLess(page->records.back().key(), key)) {
+    if (!page->records().empty() && !keyLess(page->records().back().key(), key)) {
       const long i = lastBelow(*page, key);
-      if (i >= 0) return page->records[static_cast<std::size_t>(i)].toRecord();
+      if (i >= 0) return page->records()[static_cast<std::size_t>(i)].toRecord();
     }
   }
   return answer(previousIn(file, getPage(file, file.header.rootPage), key), cursor);
@@ -302,10 +321,10 @@ void insertRecord(ZdbFile& file, ZdbRecord record, PageCursor* place) {
 bool changeRecord(ZdbFile& file, ByteView key, FunctionRef<bool(ZdbRecord&)> change, PageCursor* place) {
   ZdbPage* leaf = leafFor(file, key, place);
   const std::size_t at = indexOf(*leaf, key);
-  if (at == leaf->records.size()) return false;
-  ZdbRecord record = leaf->records[at].toRecord();
+  if (at == leaf->records().size()) return false;
+  ZdbRecord record = leaf->records()[at].toRecord();
   if (!change(record)) return false;
-  leaf->records.replace(at, record.bytes, record.keyLength);
+  leaf->records().replace(at, record.bytes, record.keyLength);
   settleChangedPage(file, *leaf);
   return true;
 }
@@ -316,9 +335,9 @@ void removeRecord(ZdbFile& file, ByteView key) {
   if (key.empty()) failCheck(765);
   std::vector<PathStep> path;
   ZdbPage* leaf = descend(file, key, 0, &path);
-  const std::size_t at = leaf->records.firstAtOrAbove(key);
-  if (at == leaf->records.size() || !sameKey(leaf->records[at].key(), key)) failCheck(765);
-  leaf->records.erase(at);
+  const std::size_t at = leaf->records().firstAtOrAbove(key);
+  if (at == leaf->records().size() || !sameKey(leaf->records()[at].key(), key)) failCheck(765);
+  leaf->records().erase(at);
   leaf->recomputeEstimate();
   leaf->frame.reset();
   markChanged(*leaf);
@@ -332,14 +351,14 @@ void removeRecord(ZdbFile& file, ByteView key) {
     ZdbPage* child = getPage(file, path[l].number);
     ZdbPage* parent = getPage(file, path[l - 1].number);
     const auto s = static_cast<std::size_t>(path[l - 1].index);
-    if (child->records.empty()) {
-      parent->records.erase(s);
+    if (child->records().empty()) {
+      parent->records().erase(s);
       parent->children.erase(parent->children.begin() + static_cast<std::ptrdiff_t>(s));
       if (child->number >= 0) freed.push_back(child->number);
       dropPage(*child);
-    } else if (keyLess(parent->records[s].key(), child->records.front().key())) {
-      const ByteView first = child->records.front().key();
-      parent->records.replace(s, first, static_cast<std::uint16_t>(first.size()));
+    } else if (keyLess(parent->records()[s].key(), child->records().front().key())) {
+      const ByteView first = child->records().front().key();
+      parent->records().replace(s, first, static_cast<std::uint16_t>(first.size()));
     } else {
       break;
     }
@@ -350,7 +369,7 @@ void removeRecord(ZdbFile& file, ByteView key) {
   }
 
   ZdbPage* root = getPage(file, file.header.rootPage);
-  if (root->records.empty() && root->level > 0) root->level = 0;  // the tree emptied out
+  if (root->records().empty() && root->level > 0) root->level = 0;  // the tree emptied out
   // Slots are freed last and from the highest number down, so that no freed
   // page is moved into another freed slot and the path stays valid meanwhile.
   std::sort(freed.rbegin(), freed.rend());
@@ -358,8 +377,8 @@ void removeRecord(ZdbFile& file, ByteView key) {
 }
 
 ZdbPage* findParentOf(ZdbFile& file, const ZdbPage& page, std::int32_t number) {
-  if (page.records.empty()) failCheck(kBrokenTree);
-  const ZdbRecord first = separatorOf(page.records.front().key());
+  if (page.records().empty()) failCheck(kBrokenTree);
+  const ZdbRecord first = separatorOf(page.records().front().key());
   ZdbPage* parent = descend(file, first.key(), static_cast<std::uint8_t>(page.level + 1));
   if (std::find(parent->children.begin(), parent->children.end(), number) == parent->children.end()) {
     failCheck(kBrokenTree);

@@ -108,7 +108,7 @@ void writeNeighbours(ZdbFile& file, const std::vector<ZdbPage*>& pages, std::siz
 }  // namespace
 
 void placeFrame(ZdbFile& file, ZdbPage& page) {
-  if (!page.frame) page.frame = encodePage(page.records, page.level, static_cast<std::uint16_t>(page.sizeEstimate));
+  if (!page.frame) page.frame = encodePage(page.records(), page.level, static_cast<std::uint16_t>(page.sizeEstimate));
   const int k = static_cast<int>(page.frame->size() / kPageUnit);
   placePage(file, page, k);
 }

@@ -42,6 +42,11 @@ class PlainSource {
     }
     at_ += n;
   }
+  // Passes over n bytes, refusing them as copyTo would.
+  void skip(std::size_t n) {
+    if (static_cast<std::size_t>(end_ - at_) < n) failCheck(kPackedBytesDamaged);
+    at_ += n;
+  }
   // Bytes still unread: no record can be longer than what is left.
   std::size_t remaining() const { return static_cast<std::size_t>(end_ - at_); }
 
@@ -69,8 +74,8 @@ class RunLengthSource {
     --repeats_;
     return last_;
   }
-  // As PlainSource::copyTo.
-  void copyTo(std::uint8_t* to, std::size_t n, const std::uint8_t* roomEnd) {
+  // As PlainSource::copyTo. Inline: every record of a page is read through it.
+  [[gnu::always_inline]] void copyTo(std::uint8_t* to, std::size_t n, const std::uint8_t* roomEnd) {
     if (n > left_) failCheck(kPackedBytesDamaged);
     left_ -= n;
     while (n != 0) {
@@ -99,6 +104,26 @@ class RunLengthSource {
         repeats_ -= k;
       }
       to += k;
+      n -= k;
+    }
+  }
+  // Passes over n bytes as copyTo would read them: a literal stretch is
+  // stepped over, a repeat only counted.
+  void skip(std::size_t n) {
+    if (n > left_) failCheck(kPackedBytesDamaged);
+    left_ -= n;
+    while (n != 0) {
+      while (literals_ == 0 && repeats_ == 0) nextStretch();
+      std::size_t k;
+      if (literals_ != 0) {
+        k = std::min(n, literals_);
+        at_ += k;
+        last_ = at_[-1];
+        literals_ -= k;
+      } else {
+        k = std::min(n, repeats_);
+        repeats_ -= k;
+      }
       n -= k;
     }
   }

@@ -27,7 +27,23 @@ void detachCursors(ZdbPage& page) {
   page.cursors.clear();
 }
 
-void ZdbPage::recomputeEstimate() { sizeEstimate = static_cast<std::uint32_t>(sizeEstimateOf(records, level)); }
+void ZdbPage::recomputeEstimate() { sizeEstimate = static_cast<std::uint32_t>(sizeEstimateOf(records(), level)); }
+
+void ZdbPage::clearForReuse() {
+  PageRecords records = std::move(records_);
+  LeafFrame stored = std::move(stored_);
+  std::vector<std::int32_t> kids = std::move(children);
+  std::vector<PageCursor*> attached = std::move(cursors);
+  *this = ZdbPage{};
+  records.clearKeepingStorage();
+  stored.clearKeepingStorage();
+  kids.clear();
+  attached.clear();
+  records_ = std::move(records);
+  stored_ = std::move(stored);
+  children = std::move(kids);
+  cursors = std::move(attached);
+}
 
 ZdbPage* PageCache::find(std::int32_t number) const {
   const auto it = pages_.find(number);
@@ -76,8 +92,8 @@ constexpr std::size_t kOrdinaryRecordCount = kMaxFrameLength / 5;
 // A page whose buffers grew past what the largest frame decodes into (bytes,
 // plus the room decoding keeps past the last record) is freed, not kept.
 bool worthReusing(const ZdbPage& page) {
-  return page.records.byteCapacity() <= kMaxFrameLength + PageRecords::kAppendRoom &&
-         page.records.slotCapacity() <= kOrdinaryRecordCount && page.children.capacity() <= kOrdinaryRecordCount;
+  return page.heldRecords().byteCapacity() <= kMaxFrameLength + PageRecords::kAppendRoom &&
+         page.heldRecords().slotCapacity() <= kOrdinaryRecordCount && page.children.capacity() <= kOrdinaryRecordCount;
 }
 
 }  // namespace
@@ -101,21 +117,6 @@ PageCache::Spare evictIdlePages(ZdbFile& file) {
 
 namespace {
 
-// Empties a page for another load, keeping its buffers: every field but those
-// starts afresh, as in a new page.
-void clearForReuse(ZdbPage& page) {
-  PageRecords records = std::move(page.records);
-  std::vector<std::int32_t> children = std::move(page.children);
-  std::vector<PageCursor*> cursors = std::move(page.cursors);
-  page = ZdbPage{};
-  records.clearKeepingStorage();
-  children.clear();
-  cursors.clear();
-  page.records = std::move(records);
-  page.children = std::move(children);
-  page.cursors = std::move(cursors);
-}
-
 // Fills a new or cleared page with page `number` of the file.
 void loadPage(ZdbFile& file, std::int32_t number, ZdbPage& page) {
   page.number = number;
@@ -123,13 +124,19 @@ void loadPage(ZdbFile& file, std::int32_t number, ZdbPage& page) {
   if (number < 0) {
     // A temporary page that was never written; the root of a new tree
     // starts with the empty record.
-    if (number == file.header.rootPage) page.records.append({}, 0);
+    if (number == file.header.rootPage) page.records().append({}, 0);
     page.recomputeEstimate();
     return;
   }
-  // Decoding copies what it keeps: one frame buffer serves every load.
-  thread_local FrameBuffer frame;
-  const ZdbPageHeader header = decodePage(readFrame(file, number, frame), page.records, page.children);
+  // Loading copies what it keeps: one frame buffer serves every load.
+  thread_local FrameBuffer buffer;
+  const ByteView frame = readFrame(file, number, buffer);
+  const ZdbPageHeader header = checkedPageHeader(frame);
+  if (header.level == 0) {
+    page.holdFrame(frame, header);
+  } else {
+    decodePage(frame, page.records(), page.children);
+  }
   page.level = header.level;
   page.sizeEstimate = header.sizeEstimate;
 }
@@ -148,7 +155,7 @@ ZdbPage* getPage(ZdbFile& file, std::int32_t number) {
   // alone: a frame that fails to decode leaves nothing half-filled cached.
   PageCache::Spare spare = evictIdlePages(file);
   if (!spare.entry.empty()) {
-    clearForReuse(*spare.entry.mapped());
+    spare.entry.mapped()->clearForReuse();
     loadPage(file, number, *spare.entry.mapped());
     return file.cache.adopt(std::move(spare));
   }
@@ -172,6 +179,7 @@ void markChanged(ZdbPage& page) {
   page.file->dirty = true;
   if (page.changed) return;
   PageCache& cache = page.file->cache;
+  page.dropFrame();
   page.changed = true;
   cache.changed_.splice(cache.changed_.end(), cache.clean_, page.listPosition);
 }

@@ -11,6 +11,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "zdb/leaf_frame.h"
 #include "zdb/page_records.h"
 
 namespace zdb {
@@ -41,7 +42,6 @@ struct ZdbPage {
   std::int32_t number = 0;  // negative: temporary, not yet placed
   ZdbFile* file = nullptr;
   std::uint8_t level = 0;   // 0 leaf, > 0 index
-  PageRecords records;                  // in key order
   std::vector<std::int32_t> children;   // index pages: one per record
   std::uint32_t sizeEstimate = 13;
   bool changed = false;
@@ -53,6 +53,47 @@ struct ZdbPage {
   bool isLeaf() const { return level == 0; }
   // The estimate the page's records give (their lengths are kept as they change).
   void recomputeEstimate();
+
+  // The records in key order. A leaf read from disk keeps its frame instead
+  // until they are asked for; they are decoded then.
+  PageRecords& records() {
+    if (stored_.held()) decodeStored();
+    return records_;
+  }
+  const PageRecords& records() const {
+    if (stored_.held()) decodeStored();
+    return records_;
+  }
+  // A leaf answers its first searches from the frame it was read in (one
+  // record, or two for a walk's first step and the check that ends it);
+  // any other use decodes it.
+  static constexpr std::size_t kFrameSearches = 2;
+  bool searchesFrame() const { return stored_.held() && stored_.searches() < kFrameSearches; }
+  bool holdsFrame() const { return stored_.held(); }
+  bool frameFoundLast(ByteView key) const { return stored_.foundLast(key); }
+  LeafFrame::Search findInFrame(ByteView key, KeyBound bound) const { return stored_.find(key, bound); }
+  // Keeps a leaf's frame, whose header was checked, in place of its records.
+  void holdFrame(ByteView frame, const ZdbPageHeader& header) {
+    records_.clearKeepingStorage();
+    stored_.hold(frame, header);
+  }
+  // Decodes the records if needed and lets the frame's buffer go: a page
+  // about to change keeps only its records.
+  void dropFrame() {
+    records();
+    stored_.releaseStorage();
+  }
+  // Empties the page for another load, keeping its buffers.
+  void clearForReuse();
+  // The records' buffer as it stands, not decoded (to judge its reuse).
+  const PageRecords& heldRecords() const { return records_; }
+
+ private:
+  void decodeStored() const { stored_.decodeInto(records_); }
+
+  // Decoding on first use changes how the records are held, not what they are.
+  mutable PageRecords records_;
+  mutable LeafFrame stored_;
 };
 
 void detachCursors(ZdbPage& page);

@@ -118,15 +118,26 @@ void writeChildNumbers(std::span<std::uint8_t> frame, const std::vector<std::int
   }
 }
 
-ZdbPageHeader decodePage(ByteView frame, PageRecords& records, std::vector<std::int32_t>& children) {
+ZdbPageHeader checkedPageHeader(ByteView frame) {
   const ZdbPageHeader h = readPageHeader(frame);
-
   // The header must describe bytes that are in this frame: child slots and
   // stored bytes inside it, and a compressed body never longer than its expansion.
   const std::size_t headerLength = headerLengthOf(h.level, h.recordCount);
   if (h.storedLength < headerLength || h.storedLength > frame.size() || h.packedLength < h.storedLength) {
     failCheck(kFrameMismatch);
   }
+  return h;
+}
+
+std::size_t recordBytesOf(const ZdbPageHeader& h) {
+  const std::size_t perRecord = h.level > 0 ? 9 : 5;
+  const std::size_t overhead = kPageHeaderLength + perRecord * h.recordCount;
+  return h.sizeEstimate > overhead ? h.sizeEstimate - overhead : 0;
+}
+
+ZdbPageHeader decodePage(ByteView frame, PageRecords& records, std::vector<std::int32_t>& children) {
+  const ZdbPageHeader h = checkedPageHeader(frame);
+  const std::size_t headerLength = headerLengthOf(h.level, h.recordCount);
 
   children.clear();
   if (h.level > 0) {
@@ -137,10 +148,7 @@ ZdbPageHeader decodePage(ByteView frame, PageRecords& records, std::vector<std::
     }
   }
 
-  // A sound header's estimate gives the records' total length exactly.
-  const std::size_t perRecord = h.level > 0 ? 9 : 5;
-  const std::size_t overhead = kPageHeaderLength + perRecord * h.recordCount;
-  const std::size_t expectedBytes = h.sizeEstimate > overhead ? h.sizeEstimate - overhead : 0;
+  const std::size_t expectedBytes = recordBytesOf(h);
   const ByteView stored = frame.subspan(headerLength, h.storedLength - headerLength);
   if (h.storedLength == h.packedLength) {
     unpackRecords(stored, h.recordCount, expectedBytes, records);

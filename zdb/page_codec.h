@@ -82,6 +82,12 @@ Bytes encodePage(const PageRecords& records, std::uint8_t level, std::uint16_t s
 // too short for the slots, is internal error 1462.
 void writeChildNumbers(std::span<std::uint8_t> frame, const std::vector<std::int32_t>& children);
 
+// The header of a frame, checked against the frame it came in (1462, see above).
+ZdbPageHeader checkedPageHeader(ByteView frame);
+// The records' total length a sound header's estimate gives (0 when it
+// cannot be right): a hint for the buffer decoding fills.
+std::size_t recordBytesOf(const ZdbPageHeader& header);
+
 struct DecodedPage {
   ZdbPageHeader header;
   PageRecords records;

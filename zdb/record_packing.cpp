@@ -8,14 +8,11 @@
 #include "zdb/internal_error.h"
 #include "zdb/packed_source.h"
 #include "zdb/page_codec.h"
+#include "zdb/record_heads.h"
 
 namespace zdb {
 
 namespace {
-
-constexpr std::uint8_t kNewTotalLength = 0x80;
-constexpr std::uint8_t kNewKeyLength = 0x40;
-constexpr std::size_t kMaxShared = 63;  // what the low six bits of the flag hold
 
 constexpr int kPackingDamaged = kPackedBytesDamaged;
 
@@ -43,49 +40,23 @@ std::size_t sharedPrefixLength(ByteView a, ByteView b) {
   return n;
 }
 
-template <typename Source>
-std::uint16_t u16From(Source& in) {
-  const std::uint8_t low = in.byte();
-  return static_cast<std::uint16_t>(low | in.byte() << 8);
-}
-
 // The records' bytes come straight from `in` into their buffer, sized once
 // from the hint: a sound page's estimate gives its records' length exactly.
 template <typename Source>
 void unpackFrom(Source& in, std::size_t count, std::size_t expectedBytes, PageRecords& records) {
-  // Every record takes at least its flag byte: a count beyond that is damage,
-  // caught before anything is reserved for it.
   const std::size_t packedSize = in.remaining();
-  if (count > packedSize) failCheck(kPackingDamaged);
+  checkRecordCount(count, packedSize);
 
   records.clearKeepingStorage();
   // No record shares more than 63 bytes: a hint beyond that is damage. The
   // room past the last record keeps its copies wide too.
   records.reserve(count, std::clamp(expectedBytes, packedSize, packedSize + kMaxShared * count) +
                              std::max(kWideCopy, PageRecords::kAppendRoom));
-  std::size_t totalLength = 0;
-  std::uint16_t keyLength = 0;
+  RecordHeads heads;
   for (std::size_t i = 0; i < count; ++i) {
-    const bool first = i == 0;
-    const std::size_t previousLength = totalLength;
-    const std::uint8_t flag = in.byte();
-    if (flag & kNewTotalLength) {
-      totalLength = u16From(in);
-    } else if (first) {
-      failCheck(kPackingDamaged);
-    }
-    if (flag & kNewKeyLength) {
-      keyLength = u16From(in);
-    } else if (first) {
-      failCheck(kPackingDamaged);
-    }
-    const std::size_t shared = flag & kMaxShared;
-    if (totalLength > kMaxRecordLength || keyLength > totalLength || shared > totalLength ||
-        shared > previousLength) {
-      failCheck(kPackingDamaged);
-    }
-    std::uint8_t* const rest = records.appendSharing(shared, totalLength, keyLength);
-    in.copyTo(rest, totalLength - shared, records.roomEnd());
+    const RecordHead head = heads.next(in);
+    std::uint8_t* const rest = records.appendSharing(head.shared, head.totalLength, head.keyLength);
+    in.copyTo(rest, head.totalLength - head.shared, records.roomEnd());
   }
   if (in.remaining() != 0) failCheck(kPackingDamaged);
 }

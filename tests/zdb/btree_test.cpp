@@ -92,7 +92,7 @@ TEST(BTreeTest, CursorsDetachWhenTheirPageSplitsLosesRecordsOrLeavesTheCache) {
   ASSERT_TRUE(nextRecord(*file, keyOf(keyText(100)), &cursor));
   ZdbPage* leaf = cursor.page();
   ASSERT_NE(leaf, nullptr);
-  const std::string last = textOf(leaf->records.back().key());
+  const std::string last = textOf(leaf->records().back().key());
   for (int i = 0; i < 30 && cursor.page(); ++i) insertRecord(*file, rec(last + "x" + std::to_string(i), std::string(500, 'n')));
   EXPECT_EQ(cursor.page(), nullptr);  // split
 
@@ -110,7 +110,7 @@ TEST(BTreeTest, ANextWithinAPrefixLoadsNoLeafBeyondIt) {
   dropAllPages(*file);
   const ZdbPage* root = getPage(*file, file->header.rootPage);
   const std::int32_t nextLeaf = root->children[2];
-  const std::string firstOfNext = textOf(root->records[2].key());
+  const std::string firstOfNext = textOf(root->records()[2].key());
   const std::string lastBefore = keyText(std::stoi(firstOfNext.substr(1)) - 1);
 
   EXPECT_FALSE(nextRecordWithPrefix(*file, keyOf(lastBefore), keyOf(lastBefore)));
@@ -146,19 +146,19 @@ TEST(BTreeTest, RemovingAFirstRecordRepairsTheSeparatorAndAnEmptyLeafIsFreed) {
   const std::size_t leafCount = root->children.size();
   ASSERT_GE(leafCount, 4u);
   ZdbPage* second = getPage(*file, root->children[1]);
-  const std::string firstKey = textOf(second->records[0].key());
-  const std::string nextKey = textOf(second->records[1].key());
+  const std::string firstKey = textOf(second->records()[0].key());
+  const std::string nextKey = textOf(second->records()[1].key());
   std::vector<std::string> keys;
-  for (std::size_t i = 0; i < second->records.size(); ++i) keys.push_back(textOf(second->records[i].key()));
+  for (std::size_t i = 0; i < second->records().size(); ++i) keys.push_back(textOf(second->records()[i].key()));
 
   removeRecord(*file, keyOf(firstKey));
   root = getPage(*file, file->header.rootPage);
-  EXPECT_EQ(textOf(root->records[1].key()), nextKey);
+  EXPECT_EQ(textOf(root->records()[1].key()), nextKey);
 
   for (std::size_t i = 1; i < keys.size(); ++i) removeRecord(*file, keyOf(keys[i]));
   root = getPage(*file, file->header.rootPage);
   EXPECT_EQ(root->children.size(), leafCount - 1);
-  for (std::size_t i = 0; i < root->records.size(); ++i) EXPECT_NE(textOf(root->records[i].key()), nextKey);
+  for (std::size_t i = 0; i < root->records().size(); ++i) EXPECT_NE(textOf(root->records()[i].key()), nextKey);
   const int regionTotal = [&] {
     int n = 0;
     for (int k = 1; k <= kSizeClasses; ++k) n += pagesInRegion(file->header, k);

@@ -213,14 +213,14 @@ struct HandBuiltTree {
 
   HandBuiltTree(ZdbFile& f, int leafCount) : file(f) {
     root = getPage(file, file.header.rootPage);
-    root->records.clear();
+    root->records().clear();
     root->level = 1;
     for (int i = 0; i < leafCount; ++i) {
       ZdbPage* leaf = newPage(file, 0);
       const ZdbRecord first = i == 0 ? ZdbRecord{} : rec("k" + std::to_string(i));
-      leaf->records.append(first.bytes, first.keyLength);
+      leaf->records().append(first.bytes, first.keyLength);
       leaf->recomputeEstimate();
-      root->records.append(first.key(), first.keyLength);
+      root->records().append(first.key(), first.keyLength);
       root->children.push_back(leaf->number);
       leaves.push_back(leaf);
     }
@@ -234,7 +234,7 @@ struct HandBuiltTree {
 
   void dropLeaf(std::size_t i) {
     const std::int32_t n = leaves[i]->number;
-    root->records.erase(i);
+    root->records().erase(i);
     root->children.erase(root->children.begin() + static_cast<long>(i));
     dropPage(*leaves[i]);
     leaves.erase(leaves.begin() + static_cast<long>(i));

@@ -204,7 +204,7 @@ TEST(FlushTest, AnInterruptedFlushWhoseTransactionDidNotCommitIsAbandoned) {
 // The frame a cached page would be written as, with its home offset and an
 // index page's child numbers filled in, as the flush writes it.
 Bytes frameOf(const ZdbPage& page) {
-  Bytes frame = encodePage(page.records, page.level, static_cast<std::uint16_t>(page.sizeEstimate));
+  Bytes frame = encodePage(page.records(), page.level, static_cast<std::uint16_t>(page.sizeEstimate));
   codec_bytes::writeU32(static_cast<std::uint32_t>(homeOffsetOf(page.number)), frame.data());
   if (!page.isLeaf()) writeChildNumbers(frame, page.children);
   return frame;

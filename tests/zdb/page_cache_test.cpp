@@ -1,5 +1,7 @@
 // The page cache: the root of a new tree, the eviction rule, changed pages
 // staying put, and loads that reuse an evicted page's storage.
+#include <functional>
+
 #include "tests/zdb/page_fixtures.h"
 #include "tests/zdb/zdb_test_support.h"
 #include "zdb/codec_bytes.h"
@@ -13,8 +15,8 @@ TEST(PageCacheTest, RootOfANewTreeHoldsOnlyTheEmptyRecord) {
   auto file = openOrDie(dir.file("new.zdb"));
   ZdbPage* root = getPage(*file, file->header.rootPage);
   EXPECT_EQ(root->number, -1);
-  ASSERT_EQ(root->records.size(), 1u);
-  EXPECT_EQ(root->records[0].totalLength(), 0u);
+  ASSERT_EQ(root->records().size(), 1u);
+  EXPECT_EQ(root->records()[0].totalLength(), 0u);
   EXPECT_EQ(root->level, 0);
   EXPECT_EQ(newPage(*file, 0)->number, -2);  // -1 is the root's
 }
@@ -111,10 +113,10 @@ void expectAsOnDisk(ZdbFile& file, const ZdbPage& page) {
   const DecodedPage disk = decodePage(readFrame(file, page.number));
   EXPECT_EQ(page.level, disk.header.level);
   EXPECT_EQ(page.sizeEstimate, disk.header.sizeEstimate);
-  ASSERT_EQ(page.records.size(), disk.records.size());
+  ASSERT_EQ(page.records().size(), disk.records.size());
   for (std::size_t i = 0; i < disk.records.size(); ++i) {
-    EXPECT_EQ(page.records[i].toRecord().bytes, disk.records[i].toRecord().bytes) << i;
-    EXPECT_EQ(page.records[i].keyLength, disk.records[i].keyLength) << i;
+    EXPECT_EQ(page.records()[i].toRecord().bytes, disk.records[i].toRecord().bytes) << i;
+    EXPECT_EQ(page.records()[i].keyLength, disk.records[i].keyLength) << i;
   }
   EXPECT_EQ(page.children, disk.children);
 }
@@ -158,22 +160,57 @@ TEST(PageCacheTest, ALoadIntoAnEvictedPageStartsAfresh) {
   EXPECT_EQ(root->cursors.size(), 1u);
 }
 
-TEST(PageCacheTest, AFrameThatFailsToDecodeLeavesNoPageBehind) {
+TEST(PageCacheTest, ALeafReadFromDiskIsDecodedOnlyWhenSearchingItNoLongerServes) {
+  TempDir dir;
+  const auto leaves = buildManyLeaves(dir.file("frames.zdb"), 150);
+  auto file = openOrDie(dir.file("frames.zdb"));
+  const ZdbPage* root = getPage(*file, file->header.rootPage);
+  EXPECT_FALSE(root->holdsFrame());  // index pages are decoded as they load
+  const std::string first = textOf(root->records()[20].key());
+
+  ZdbPage* leaf = getPage(*file, leaves[20]);
+  EXPECT_TRUE(leaf->holdsFrame());
+  EXPECT_TRUE(findRecord(*file, keyOf(first)));
+  const auto second = nextRecord(*file, keyOf(first));
+  ASSERT_TRUE(second);
+  EXPECT_TRUE(leaf->holdsFrame());
+  // The third use decodes it; what it then holds is what is on disk.
+  EXPECT_TRUE(findRecord(*file, second->key()));
+  EXPECT_FALSE(leaf->holdsFrame());
+  expectAsOnDisk(*file, *leaf);
+
+  // A change decodes a leaf still holding its frame before it changes.
+  ZdbPage* other = getPage(*file, leaves[30]);
+  ASSERT_TRUE(other->holdsFrame());
+  const std::string otherFirst = textOf(root->records()[30].key());
+  insertRecord(*file, rec(otherFirst + "+", "added"));
+  EXPECT_FALSE(other->holdsFrame());
+  EXPECT_TRUE(other->changed);
+  EXPECT_TRUE(findRecord(*file, keyOf(otherFirst)));
+  EXPECT_TRUE(findRecord(*file, keyOf(otherFirst + "+")));
+}
+
+// Rewrites the frame of page `number` with `damage` applied to it.
+void damageFrame(const std::string& path, std::int32_t number, const std::function<void(Bytes&)>& damage) {
+  auto file = openOrDie(path);
+  Bytes frame = readFrame(*file, number);
+  damage(frame);
+  ASSERT_TRUE(file->dos.writeAt(homeOffsetOf(number), frame.data(), frame.size()));
+}
+
+TEST(PageCacheTest, AFrameThatFailsToLoadLeavesNoPageBehind) {
   TempDir dir;
   const auto leaves = buildManyLeaves(dir.file("damaged.zdb"), 150);
-  {
-    // One record more than the frame holds.
-    auto file = openOrDie(dir.file("damaged.zdb"));
-    Bytes frame = readFrame(*file, leaves[20]);
-    codec_bytes::writeU16(static_cast<std::uint16_t>(codec_bytes::readU16(frame.data() + 10) + 1), frame.data() + 10);
-    ASSERT_TRUE(file->dos.writeAt(homeOffsetOf(leaves[20]), frame.data(), frame.size()));
-  }
+  // A compressed body longer than its expansion: the header contradicts itself.
+  damageFrame(dir.file("damaged.zdb"), leaves[20], [](Bytes& frame) {
+    codec_bytes::writeU16(static_cast<std::uint16_t>(codec_bytes::readU16(frame.data() + 4) - 1), frame.data() + 6);
+  });
   auto file = openOrDie(dir.file("damaged.zdb"));
   for (std::size_t i = 0; i < 20; ++i) getPage(*file, leaves[i]);
   PageCursor cursor;
   cursor.attach(file->cache.find(leaves[0]));
 
-  EXPECT_EQ(internalErrorOf([&] { getPage(*file, leaves[20]); }), 1587);
+  EXPECT_EQ(internalErrorOf([&] { getPage(*file, leaves[20]); }), 1462);
   EXPECT_EQ(cursor.page(), nullptr);
   EXPECT_EQ(file->cache.find(leaves[0]), nullptr);
   EXPECT_EQ(file->cache.find(leaves[20]), nullptr);
@@ -184,6 +221,38 @@ TEST(PageCacheTest, AFrameThatFailsToDecodeLeavesNoPageBehind) {
   for (std::size_t i = 21; i < 25; ++i) expectAsOnDisk(*file, *getPage(*file, leaves[i]));
   EXPECT_EQ(file->cache.cleanCount(), 20u);
   expectConsistent(file->cache);
+}
+
+TEST(PageCacheTest, ALeafWhoseRecordsDoNotDecodeFailsEveryUse) {
+  TempDir dir;
+  const auto leaves = buildManyLeaves(dir.file("damaged.zdb"), 150);
+  // One record more than the frame holds.
+  damageFrame(dir.file("damaged.zdb"), leaves[20], [](Bytes& frame) {
+    codec_bytes::writeU16(static_cast<std::uint16_t>(codec_bytes::readU16(frame.data() + 10) + 1), frame.data() + 10);
+  });
+  auto file = openOrDie(dir.file("damaged.zdb"));
+  const ZdbPage* root = getPage(*file, file->header.rootPage);
+  const std::string firstKey = textOf(root->records()[20].key());
+  // Keys are numbered one after the other: this one sorts after every record
+  // of the leaf and before the next leaf's first.
+  const int nextLeafFirst = std::stoi(textOf(root->records()[21].key()).substr(1));
+  char lastKey[16];
+  std::snprintf(lastKey, sizeof lastKey, "r%05d", nextLeafFirst - 1);
+  const std::string beyondLast = std::string(lastKey) + "\xff";
+  for (std::size_t i = 0; i < 20; ++i) getPage(*file, leaves[i]);
+
+  // Its frame is kept until the records are asked for. A search reads the
+  // records up to the one it looks for: one before the damage is found, one
+  // that reads on to the end meets it, every time.
+  ZdbPage* damaged = getPage(*file, leaves[20]);
+  EXPECT_TRUE(findRecord(*file, keyOf(firstKey)));
+  EXPECT_EQ(internalErrorOf([&] { findRecord(*file, keyOf(beyondLast)); }), 1587);
+  EXPECT_EQ(internalErrorOf([&] { nextRecord(*file, keyOf(beyondLast)); }), 1587);
+  // Decoding meets it too, and a failed decoding is not taken for records.
+  EXPECT_EQ(internalErrorOf([&] { damaged->records(); }), 1587);
+  EXPECT_EQ(internalErrorOf([&] { damaged->records(); }), 1587);
+  expectConsistent(file->cache);
+  for (std::size_t i = 21; i < 25; ++i) expectAsOnDisk(*file, *getPage(*file, leaves[i]));
 }
 
 }  // namespace

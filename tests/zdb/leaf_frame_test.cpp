@@ -1,0 +1,108 @@
+// Searching a leaf's frame without decoding it: the record found, and its
+// index, are those a search of the decoded records gives, for plain and
+// run-length coded frames and for keys longer than a search keeps of the
+// records it passes.
+#include <gtest/gtest.h>
+
+#include <map>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "tests/zdb/page_fixtures.h"
+#include "tests/zdb/zdb_test_support.h"
+#include "zdb/leaf_frame.h"
+
+namespace zdb::testing {
+namespace {
+
+// Distinct records in key order whose keys share long prefixes, some past
+// 63 bytes; their data is blank-padded fields, or random bytes that leave
+// the frame uncoded when `dense`.
+std::vector<ZdbRecord> leafRecords(std::mt19937& rng, bool dense) {
+  auto below = [&](int n) { return std::uniform_int_distribution<int>(0, n - 1)(rng); };
+  // Stems without runs of equal bytes, ending around the 63 bytes a record
+  // may share with the next.
+  auto stem = [](std::size_t n) {
+    std::string s;
+    while (s.size() < n) s += static_cast<char>('0' + s.size() % 10);
+    return s;
+  };
+  const std::string stems[] = {"", "A", stem(62), stem(63), stem(90) + "x"};
+  std::map<std::string, std::string> byKey;  // std::string orders bytes as the tree does
+  const int count = 1 + below(60);
+  while (static_cast<int>(byKey.size()) < count) {
+    std::string key = stems[below(5)];
+    for (int i = below(4); i > 0; --i) key += static_cast<char>("abz\xff"[below(4)]);
+    std::string data;
+    if (dense) {
+      for (int i = below(300); i > 0; --i) data += static_cast<char>(below(256));
+    } else {
+      for (int i = below(8); i > 0; --i) data += std::string(below(12), 'Q') + std::string(4 + below(40), ' ');
+    }
+    byKey[key] = data;
+  }
+  std::vector<ZdbRecord> records;
+  for (const auto& [key, data] : byKey) records.push_back(makeRecord(key, data));
+  return records;
+}
+
+// The keys, each one byte longer and shorter, and the ends of the order.
+std::vector<std::string> probeKeys(const std::vector<ZdbRecord>& records) {
+  std::vector<std::string> keys = {"", "\xff\xff\xff"};
+  for (const ZdbRecord& r : records) {
+    const std::string key(r.key().begin(), r.key().end());
+    keys.push_back(key);
+    keys.push_back(key + '\0');
+    keys.push_back(key + '\xff');
+    if (!key.empty()) keys.push_back(key.substr(0, key.size() - 1));
+  }
+  return keys;
+}
+
+TEST(LeafFrameTest, SearchesFindWhatTheDecodedRecordsHold) {
+  std::mt19937 rng(7);
+  int plainFrames = 0;
+  for (int round = 0; round < 200; ++round) {
+    const bool dense = round % 3 == 0;
+    const std::vector<ZdbRecord> records = leafRecords(rng, dense);
+    const Bytes frame = encodeAll(records, 0);
+    const ZdbPageHeader header = checkedPageHeader(frame);
+    if (header.storedLength == header.packedLength) ++plainFrames;
+    const PageRecords decoded = pageRecordsOf(records);
+
+    LeafFrame leaf;
+    leaf.hold(frame, header);
+    for (const std::string& text : probeKeys(records)) {
+      const ByteView key = keyOf(text);
+      for (const KeyBound bound : {KeyBound::kAbove, KeyBound::kAtOrAbove}) {
+        const std::size_t want = bound == KeyBound::kAbove ? decoded.firstAbove(key) : decoded.firstAtOrAbove(key);
+        const LeafFrame::Search got = leaf.find(key, bound);
+        ASSERT_EQ(got.index, want) << round << " " << text.size();
+        ASSERT_EQ(got.record.has_value(), want < decoded.size());
+        if (got.record) {
+          EXPECT_EQ(got.record->toRecord().bytes, decoded[want].toRecord().bytes);
+          EXPECT_EQ(got.record->keyLength, decoded[want].keyLength);
+        }
+      }
+    }
+    // What a walk's next step asks about: the record found last.
+    const ByteView lastKey = records.back().key();
+    ASSERT_TRUE(leaf.find(lastKey, KeyBound::kAtOrAbove).record);
+    EXPECT_TRUE(leaf.foundLast(lastKey));
+    EXPECT_FALSE(leaf.find(keyOf("\xff\xff\xff\xff"), KeyBound::kAbove).record);
+    EXPECT_FALSE(leaf.foundLast(lastKey));
+
+    PageRecords out;
+    leaf.decodeInto(out);
+    EXPECT_FALSE(leaf.held());
+    EXPECT_EQ(recordsOf(out).size(), records.size());
+    for (std::size_t i = 0; i < records.size(); ++i) EXPECT_EQ(out[i].toRecord().bytes, records[i].bytes);
+  }
+  // Both kinds of frame were searched.
+  EXPECT_GT(plainFrames, 30);
+  EXPECT_LT(plainFrames, 170);
+}
+
+}  // namespace
+}  // namespace zdb::testing

@@ -1,0 +1,66 @@
+// A leaf's frame as it was read, kept until the leaf's records are needed.
+// Most reads want one record of a leaf they will not come back to before it
+// is evicted (rows and comments lie on thousands of leaves, the cache keeps
+// a hundred). Finding that record in the stored bytes passes over the others
+// instead of unpacking them: of each it keeps only the leading bytes the
+// next record may share and its key, to compare.
+#pragma once
+
+#include <algorithm>
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+
+#include "zdb/page_codec.h"
+#include "zdb/page_records.h"
+#include "zdb/record.h"
+
+namespace zdb {
+
+enum class KeyBound {
+  kAbove,      // compareKeys(record key, key) > 0
+  kAtOrAbove,  // compareKeys(key, record key) <= 0
+};
+
+class LeafFrame {
+ public:
+  struct Search {
+    std::size_t index;                 // of the record found; the record count when none
+    std::optional<RecordView> record;  // valid until the next search on this thread
+  };
+
+  bool held() const { return held_; }
+  // Whether key is that of the record the last search found: a walk asks
+  // next for the record after it, which lies in this leaf or the next.
+  bool foundLast(ByteView key) const { return held_ && std::ranges::equal(key, lastFound_); }
+  std::size_t searches() const { return searches_; }
+
+  // Keeps the stored bytes of a leaf's frame whose header was checked.
+  void hold(ByteView frame, const ZdbPageHeader& header);
+  // The first record whose key lies above key (or at or above it). The
+  // records are read, and checked as decoding checks them (1587), up to the
+  // one found: the rest are read when the page is decoded.
+  Search find(ByteView key, KeyBound bound);
+  // Decodes every record into `records` and lets the frame go, keeping its
+  // buffer for the next frame held. After a failure the frame is still held.
+  void decodeInto(PageRecords& records);
+  // Lets the frame go undecoded, keeping the buffer (the page is reused).
+  void clearKeepingStorage() {
+    held_ = false;
+    stored_.clear();
+  }
+  // Gives the buffer back as well.
+  void releaseStorage();
+
+ private:
+  Bytes stored_;  // what follows the page header: packed records or their code
+  Bytes lastFound_;  // the key of the record the last search found
+  std::size_t packedSize_ = 0;
+  std::size_t recordCount_ = 0;
+  std::size_t recordBytes_ = 0;
+  std::size_t searches_ = 0;
+  bool coded_ = false;
+  bool held_ = false;
+};
+
+}  // namespace zdb
