@@ -40,7 +40,7 @@ ZdbPage* childOf(ZdbFile& file, std::int32_t number, std::uint8_t parentLevel) {
 // where it lies, and its index. A leaf still holding its frame searches it
 // instead of decoding (ZdbPage::searchesFrame).
 LeafFrame::Search searchLeaf(const ZdbPage& leaf, ByteView key, KeyBound bound) {
-  if (leaf.searchesFrame()) return leaf.findInFrame(key, bound);
+  if (leaf.searchesFrame(key, bound)) return leaf.findInFrame(key, bound);
   const PageRecords& records = leaf.records();
   const std::size_t i = bound == KeyBound::kAbove ? records.firstAbove(key) : records.firstAtOrAbove(key);
   return {i, i < records.size() ? std::optional(records[i]) : std::nullopt};

@@ -18,31 +18,38 @@ bool isAt(ByteView recordKey, ByteView key, KeyBound bound) {
 // Buffers as long as the longest record, and the room wide copies may use.
 using RecordBuffer = std::array<std::uint8_t, kMaxRecordLength + kWideCopy>;
 
+}  // namespace
+
 template <typename Source>
-LeafFrame::Search findIn(Source in, std::size_t count, ByteView key, KeyBound bound) {
-  checkRecordCount(count, in.remaining());
+LeafFrame::Search LeafFrame::searchFrom(Scan<Source> scan, ByteView key, KeyBound bound) {
   thread_local RecordBuffer leading;  // the leading bytes of the record read last
   thread_local RecordBuffer found;
-  RecordHeads heads;
-  LeafFrame::Search result{count, std::nullopt};
-  for (std::size_t i = 0; i < count; ++i) {
-    const RecordHead head = heads.next(in);
+  if (scan.next == 0) {
+    checkRecordCount(recordCount_, scan.in.remaining());
+  } else {
+    std::copy(lastLeading_.begin(), lastLeading_.end(), leading.begin());
+  }
+  for (std::size_t i = scan.next; i < recordCount_; ++i) {
+    const RecordHead head = scan.heads.next(scan.in);
     // The next record shares at most 63 bytes, all inside what is kept.
     const std::size_t kept = std::min(head.totalLength, std::max(kMaxShared, std::size_t{head.keyLength}));
-    in.copyTo(leading.data() + head.shared, kept - head.shared, leading.data() + leading.size());
+    scan.in.copyTo(leading.data() + head.shared, kept - head.shared, leading.data() + leading.size());
     const std::size_t rest = head.totalLength - kept;
     if (isAt(ByteView(leading.data(), head.keyLength), key, bound)) {
       std::memcpy(found.data(), leading.data(), kept);
-      in.copyTo(found.data() + kept, rest, found.data() + found.size());
-      return LeafFrame::Search{i, RecordView{ByteView(found.data(), head.totalLength), head.keyLength}};
+      scan.in.copyTo(found.data() + kept, rest, found.data() + found.size());
+      scan.next = i + 1;
+      resume_ = scan;
+      lastFound_.assign(leading.data(), leading.data() + head.keyLength);
+      lastLeading_.assign(leading.data(), leading.data() + kept);
+      return Search{i, RecordView{ByteView(found.data(), head.totalLength), head.keyLength}};
     }
-    in.skip(rest);
+    scan.in.skip(rest);
   }
-  if (in.remaining() != 0) failCheck(kPackedBytesDamaged);
-  return result;
+  if (scan.in.remaining() != 0) failCheck(kPackedBytesDamaged);
+  resume_ = std::monostate{};
+  return Search{recordCount_, std::nullopt};
 }
-
-}  // namespace
 
 void LeafFrame::hold(ByteView frame, const ZdbPageHeader& header) {
   const ByteView body = frame.subspan(kPageHeaderLength, header.storedLength - kPageHeaderLength);
@@ -53,19 +60,23 @@ void LeafFrame::hold(ByteView frame, const ZdbPageHeader& header) {
   coded_ = header.storedLength != header.packedLength;
   held_ = true;
   searches_ = 0;
-  lastFound_.clear();
+  resume_ = std::monostate{};
 }
 
 LeafFrame::Search LeafFrame::find(ByteView key, KeyBound bound) {
-  const Search result = coded_ ? findIn(RunLengthSource(stored_, packedSize_), recordCount_, key, bound)
-                               : findIn(PlainSource(stored_), recordCount_, key, bound);
-  ++searches_;
-  if (result.record) {
-    const ByteView found = result.record->key();
-    lastFound_.assign(found.begin(), found.end());
+  Search result;
+  if (bound == KeyBound::kAbove && foundLast(key)) {
+    if (const auto* coded = std::get_if<Scan<RunLengthSource>>(&resume_)) {
+      result = searchFrom(*coded, key, bound);
+    } else {
+      result = searchFrom(std::get<Scan<PlainSource>>(resume_), key, bound);
+    }
+  } else if (coded_) {
+    result = searchFrom(Scan<RunLengthSource>{RunLengthSource(stored_, packedSize_), {}, 0}, key, bound);
   } else {
-    lastFound_.clear();
+    result = searchFrom(Scan<PlainSource>{PlainSource(stored_), {}, 0}, key, bound);
   }
+  ++searches_;
   return result;
 }
 

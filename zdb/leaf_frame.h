@@ -10,10 +10,13 @@
 #include <cstddef>
 #include <cstdint>
 #include <optional>
+#include <variant>
 
+#include "zdb/packed_source.h"
 #include "zdb/page_codec.h"
 #include "zdb/page_records.h"
 #include "zdb/record.h"
+#include "zdb/record_heads.h"
 
 namespace zdb {
 
@@ -31,15 +34,17 @@ class LeafFrame {
 
   bool held() const { return held_; }
   // Whether key is that of the record the last search found: a walk asks
-  // next for the record after it, which lies in this leaf or the next.
-  bool foundLast(ByteView key) const { return held_ && std::ranges::equal(key, lastFound_); }
+  // next for the record after it, which lies in this leaf or the next, and
+  // the search reads on from where the last one stopped.
+  bool foundLast(ByteView key) const { return held_ && resume_.index() != 0 && std::ranges::equal(key, lastFound_); }
   std::size_t searches() const { return searches_; }
 
   // Keeps the stored bytes of a leaf's frame whose header was checked.
   void hold(ByteView frame, const ZdbPageHeader& header);
   // The first record whose key lies above key (or at or above it). The
   // records are read, and checked as decoding checks them (1587), up to the
-  // one found: the rest are read when the page is decoded.
+  // one found: the rest are read when the page is decoded, or by the next
+  // search if it asks for the record after the one found (foundLast).
   Search find(ByteView key, KeyBound bound);
   // Decodes every record into `records` and lets the frame go, keeping its
   // buffer for the next frame held. After a failure the frame is still held.
@@ -53,8 +58,23 @@ class LeafFrame {
   void releaseStorage();
 
  private:
+  // How far a search has read: the code, the lengths in force, the record next.
+  template <typename Source>
+  struct Scan {
+    Source in;
+    RecordHeads heads;
+    std::size_t next = 0;
+  };
+  template <typename Source>
+  Search searchFrom(Scan<Source> scan, ByteView key, KeyBound bound);
+
   Bytes stored_;  // what follows the page header: packed records or their code
-  Bytes lastFound_;  // the key of the record the last search found
+  // Where the last search stopped, just after the record it found (none when
+  // it found nothing), that record's key and the leading bytes the record
+  // after it may share.
+  std::variant<std::monostate, Scan<PlainSource>, Scan<RunLengthSource>> resume_;
+  Bytes lastFound_;
+  Bytes lastLeading_;
   std::size_t packedSize_ = 0;
   std::size_t recordCount_ = 0;
   std::size_t recordBytes_ = 0;

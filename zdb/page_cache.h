@@ -64,11 +64,15 @@ struct ZdbPage {
     if (stored_.held()) decodeStored();
     return records_;
   }
-  // A leaf answers its first searches from the frame it was read in (one
-  // record, or two for a walk's first step and the check that ends it);
-  // any other use decodes it.
+  // A leaf answers its first two searches from the frame it was read in,
+  // and every search for the record after the one found last (the next
+  // step of a walk reads on); any other use decodes it: a leaf used more
+  // than that is worth decoding once.
   static constexpr std::size_t kFrameSearches = 2;
-  bool searchesFrame() const { return stored_.held() && stored_.searches() < kFrameSearches; }
+  bool searchesFrame(ByteView key, KeyBound bound) const {
+    return stored_.held() &&
+           (stored_.searches() < kFrameSearches || (bound == KeyBound::kAbove && stored_.foundLast(key)));
+  }
   bool holdsFrame() const { return stored_.held(); }
   bool frameFoundLast(ByteView key) const { return stored_.foundLast(key); }
   LeafFrame::Search findInFrame(ByteView key, KeyBound bound) const { return stored_.find(key, bound); }

@@ -86,12 +86,27 @@ TEST(LeafFrameTest, SearchesFindWhatTheDecodedRecordsHold) {
         }
       }
     }
-    // What a walk's next step asks about: the record found last.
-    const ByteView lastKey = records.back().key();
-    ASSERT_TRUE(leaf.find(lastKey, KeyBound::kAtOrAbove).record);
-    EXPECT_TRUE(leaf.foundLast(lastKey));
-    EXPECT_FALSE(leaf.find(keyOf("\xff\xff\xff\xff"), KeyBound::kAbove).record);
-    EXPECT_FALSE(leaf.foundLast(lastKey));
+    // A walk, started in the middle and from the start: each step asks for
+    // the record after the one found last, and reads on from there, with
+    // another leaf searched in between.
+    const std::vector<ZdbRecord> otherRecords = leafRecords(rng, !dense);
+    const Bytes otherFrame = encodeAll(otherRecords, 0);
+    LeafFrame other;
+    other.hold(otherFrame, checkedPageHeader(otherFrame));
+    for (const std::size_t from : {records.size() / 2, std::size_t{0}}) {
+      std::size_t i = from;
+      for (auto at = leaf.find(records[from].key(), KeyBound::kAtOrAbove); at.record; ++i) {
+        ASSERT_LT(i, records.size());
+        EXPECT_EQ(at.index, i);
+        EXPECT_EQ(at.record->toRecord().bytes, records[i].bytes) << round << " " << i;
+        const Bytes key(at.record->key().begin(), at.record->key().end());
+        EXPECT_TRUE(leaf.foundLast(key));
+        EXPECT_FALSE(other.find(keyOf("\xff\xff\xff\xff"), KeyBound::kAbove).record);
+        at = leaf.find(key, KeyBound::kAbove);
+      }
+      EXPECT_EQ(i, records.size());
+      EXPECT_FALSE(leaf.foundLast(records.back().key()));  // the walk ran off the end
+    }
 
     PageRecords out;
     leaf.decodeInto(out);
