@@ -34,6 +34,7 @@ struct BenchSizes {
 struct Outcome {
   double seconds = 0;          // the measured part only
   std::uint64_t diskCommits = 0;  // fsync and fdatasync calls in the measured part
+  std::uint64_t fileReads = 0;    // pread calls in the measured part
   std::uint64_t fileBytes = 0;    // the store's files after the run
   std::uint64_t rowsSeen = 0;     // rows written, read or found: both stores must agree
   char error[240] = {};           // empty when the run succeeded

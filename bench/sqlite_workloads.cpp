@@ -7,7 +7,7 @@
 #include <string>
 #include <string_view>
 
-#include "bench/disk_commits.h"
+#include "bench/system_calls.h"
 #include "bench/read_bytes.h"
 #include "bench/stopwatch.h"
 

@@ -2,7 +2,8 @@
 // run. Every workload runs on both stores several times, the stores taking
 // turns, each run in a child process of its own; the table shows the median
 // times, the ratio engine/SQLite, the peak memory of each side and the file
-// sizes, and the disk commits each store makes per durable add.
+// sizes, the disk commits and file reads each store makes, and what the
+// file protocol alone takes in the workloads it bounds.
 //
 //   zdb_bench [--contacts N] [--durable N] [--lookups N] [--changes N]
 //             [--runs N] [--seed S] [--dir DIRECTORY]
@@ -24,8 +25,9 @@
 
 #include "bench/bench_workload.h"
 #include "bench/child_run.h"
-#include "bench/disk_commits.h"
+#include "bench/system_calls.h"
 #include "bench/engine_workloads.h"
+#include "bench/protocol_floors.h"
 #include "bench/sqlite_workloads.h"
 
 namespace fs = std::filesystem;
@@ -127,34 +129,6 @@ Outcome runOn(Store store, Workload workload, const BenchSizes& sizes) {
   return store == Store::kEngine ? runEngine(workload, sizes) : runSqlite(workload, store, sizes);
 }
 
-// The time of one disk commit on this disk: a 4 KiB write and fdatasync, as
-// the floor under every durable add.
-double diskCommitSeconds(const std::string& directory) {
-  const Measurement m = measureInChild(directory, [] {
-    Outcome outcome;
-    const int fd = ::open("commit-probe", O_RDWR | O_CREAT | O_TRUNC, 0644);
-    if (fd < 0) {
-      fail(outcome, "cannot create the commit probe");
-      return outcome;
-    }
-    char page[4096] = {};
-    constexpr int kCommits = 100;
-    const auto start = std::chrono::steady_clock::now();
-    for (int i = 0; i < kCommits; ++i) {
-      page[0] = static_cast<char>(i);
-      if (::pwrite(fd, page, sizeof page, 0) != static_cast<ssize_t>(sizeof page) || ::fdatasync(fd) != 0) {
-        fail(outcome, "the commit probe could not write");
-        break;
-      }
-    }
-    outcome.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count() / kCommits;
-    ::close(fd);
-    ::unlink("commit-probe");
-    return outcome;
-  });
-  return m.outcome.error[0] == '\0' ? m.outcome.seconds : 0;
-}
-
 struct Series {
   std::vector<Measurement> runs;
 
@@ -175,6 +149,7 @@ struct Series {
     return median([](const Measurement& m) { return static_cast<double>(m.outcome.fileBytes) / 1048576; });
   }
   double commits() const { return median([](const Measurement& m) { return double(m.outcome.diskCommits); }); }
+  double reads() const { return median([](const Measurement& m) { return double(m.outcome.fileReads); }); }
 };
 
 class Bench {
@@ -200,9 +175,10 @@ class Bench {
       for (Store store : turn(run))
         if (!measure(Workload::kChanges, store, Start::kLoaded)) return false;
       commitProbes_.push_back(diskCommitSeconds((root_ / "work").string()));
+      cycleProbes_.push_back(operationCycleSeconds((root_ / "work").string()));
     }
-    std::sort(commitProbes_.begin(), commitProbes_.end());
-    commitSeconds_ = commitProbes_[commitProbes_.size() / 2];
+    commitSeconds_ = middleOf(commitProbes_);
+    cycleSeconds_ = middleOf(cycleProbes_);
     baseline_ = measureInChild(root_.string(), [] { return Outcome{}; });
     return checkAgreement();
   }
@@ -211,6 +187,11 @@ class Bench {
 
  private:
   enum class Start { kEmpty, kLoaded };
+
+  static double middleOf(std::vector<double> values) {
+    std::sort(values.begin(), values.end());
+    return values[values.size() / 2];
+  }
 
   // The order the stores take in a run: rotated, so that none always goes first.
   static std::vector<Store> turn(int run) {
@@ -275,12 +256,15 @@ class Bench {
   }
 
   void printTimeRows(Workload workload) const;
+  void printCounts(const char* what, double (Series::*count)() const) const;
+  void printProtocolFloors() const;
 
   Options options_;
   fs::path root_;
   std::map<std::pair<Workload, Store>, Series> results_;
-  std::vector<double> commitProbes_;
+  std::vector<double> commitProbes_, cycleProbes_;
   double commitSeconds_ = 0;
+  double cycleSeconds_ = 0;
   Measurement baseline_;
 };
 
@@ -302,6 +286,40 @@ void Bench::printTimeRows(Workload workload) const {
                 engine.seconds() / sqlite.seconds(), engine.peakMegabytes(), sqlite.peakMegabytes(),
                 engine.peakMegabytes() / sqlite.peakMegabytes());
   }
+}
+
+void Bench::printCounts(const char* what, double (Series::*count)() const) const {
+  std::printf("\n%s in each workload's measured part (median):\n\n", what);
+  std::printf("| workload | engine | SQLite rollback journal | SQLite WAL |\n|---|---|---|---|\n");
+  for (Workload w : {Workload::kBulkLoad, Workload::kBulkLoadStream, Workload::kDurableAdds, Workload::kKeyScan,
+                     Workload::kLookups, Workload::kChanges}) {
+    const Workload sqliteWorkload = w == Workload::kBulkLoadStream ? Workload::kBulkLoad : w;
+    std::printf("| %s | %.0f | %.0f | %.0f |\n", workloadName(w), (results_.at({w, Store::kEngine}).*count)(),
+                (results_.at({sqliteWorkload, Store::kSqliteJournal}).*count)(),
+                (results_.at({sqliteWorkload, Store::kSqliteWal}).*count)());
+  }
+}
+
+// The time the file protocol takes in a workload before any work (its disk
+// commits, or the lock cycle of each operation), against SQLite's whole run:
+// where it is the larger, no speed of the engine's own brings the ratio to 1.
+void Bench::printProtocolFloors() const {
+  std::printf("\nWhat the file protocol alone takes, against SQLite's whole workload (one disk commit here: %s; "
+              "one operation's header lock, header read and unlock: %s):\n\n",
+              formatSeconds(commitSeconds_).c_str(), formatSeconds(cycleSeconds_).c_str());
+  std::printf("| workload | the protocol makes | its time | SQLite rollback journal | SQLite WAL |\n|---|---|---|---|---|\n");
+  auto row = [&](Workload w, double count, const char* what, double each) {
+    const Workload sqliteWorkload = w == Workload::kBulkLoadStream ? Workload::kBulkLoad : w;
+    std::printf("| %s | %.0f %s | %s | %s | %s |\n", workloadName(w), count, what, formatSeconds(count * each).c_str(),
+                formatSeconds(results_.at({sqliteWorkload, Store::kSqliteJournal}).seconds()).c_str(),
+                formatSeconds(results_.at({sqliteWorkload, Store::kSqliteWal}).seconds()).c_str());
+  };
+  for (Workload w : {Workload::kBulkLoadStream, Workload::kDurableAdds})
+    row(w, results_.at({w, Store::kEngine}).commits(), "disk commits", commitSeconds_);
+  // A scan reads each row with one operation, and one more finds the end.
+  const Series& scan = results_.at({Workload::kKeyScan, Store::kEngine});
+  row(Workload::kKeyScan, static_cast<double>(scan.runs.front().outcome.rowsSeen + 1), "operations", cycleSeconds_);
+  row(Workload::kLookups, options_.sizes.lookups, "operations", cycleSeconds_);
 }
 
 void Bench::print() const {
@@ -333,15 +351,9 @@ void Bench::print() const {
     std::printf("| %s | %.2f | %s | %s | %.2f |\n", storeName(store), perAdd, formatSeconds(bound).c_str(),
                 formatSeconds(measured).c_str(), bound > 0 ? measured / bound : 0.0);
   }
-  std::printf("\nDisk commits in each workload's measured part (median):\n\n");
-  std::printf("| workload | engine | SQLite rollback journal | SQLite WAL |\n|---|---|---|---|\n");
-  for (Workload w : {Workload::kBulkLoad, Workload::kBulkLoadStream, Workload::kDurableAdds, Workload::kKeyScan,
-                     Workload::kLookups, Workload::kChanges}) {
-    const Workload sqliteWorkload = w == Workload::kBulkLoadStream ? Workload::kBulkLoad : w;
-    std::printf("| %s | %.0f | %.0f | %.0f |\n", workloadName(w), results_.at({w, Store::kEngine}).commits(),
-                results_.at({sqliteWorkload, Store::kSqliteJournal}).commits(),
-                results_.at({sqliteWorkload, Store::kSqliteWal}).commits());
-  }
+  printCounts("Disk commits", &Series::commits);
+  printCounts("File reads (pread calls)", &Series::reads);
+  printProtocolFloors();
   std::printf("\nPeak memory is each child's ru_maxrss; a child that does nothing peaks at %.1f MB.\n",
               static_cast<double>(baseline_.peakKilobytes) / 1024);
 }

@@ -4,7 +4,7 @@
 #include <utility>
 
 #include "zdb/internal_error.h"
-#include "zdb/leaf_frame.h"
+#include "zdb/stored_records.h"
 #include "zdb/page_codec.h"
 #include "zdb/page_placement.h"
 #include "zdb/zdb_file.h"
@@ -24,8 +24,6 @@ constexpr int kBrokenTree = 1238;
 bool keyLess(ByteView a, ByteView b) { return compareKeys(b, a) > 0; }
 bool sameKey(ByteView a, ByteView b) { return compareKeys(a, b) <= 0 && compareKeys(b, a) <= 0; }
 
-// Index of the last record at or below key, or -1.
-long lastAtOrBelow(const ZdbPage& page, ByteView key) { return static_cast<long>(page.records().firstAbove(key)) - 1; }
 // Index of the last record strictly below key, or -1.
 long lastBelow(const ZdbPage& page, ByteView key) { return static_cast<long>(page.records().firstAtOrAbove(key)) - 1; }
 
@@ -36,14 +34,25 @@ ZdbPage* childOf(ZdbFile& file, std::int32_t number, std::uint8_t parentLevel) {
   return child;
 }
 
-// The first record of a leaf whose key lies above key (or at or above it),
-// where it lies, and its index. A leaf still holding its frame searches it
+// The first record of a page whose key lies above key (or at or above it),
+// where it lies, and its index. A page still holding its frame searches it
 // instead of decoding (ZdbPage::searchesFrame).
-LeafFrame::Search searchLeaf(const ZdbPage& leaf, ByteView key, KeyBound bound) {
-  if (leaf.searchesFrame(key, bound)) return leaf.findInFrame(key, bound);
-  const PageRecords& records = leaf.records();
+StoredRecords::Search searchPage(const ZdbPage& page, ByteView key, KeyBound bound) {
+  if (page.searchesFrame(key, bound)) return page.findInFrame(key, bound);
+  const PageRecords& records = page.records();
   const std::size_t i = bound == KeyBound::kAbove ? records.firstAbove(key) : records.firstAtOrAbove(key);
   return {i, i < records.size() ? std::optional(records[i]) : std::nullopt};
+}
+
+// Index of the last record at or below key (-1 when none), and the record
+// after it (none when it is the last).
+struct AtOrBelow {
+  long index;
+  std::optional<RecordView> next;
+};
+AtOrBelow lastAtOrBelow(const ZdbPage& page, ByteView key) {
+  const StoredRecords::Search above = searchPage(page, key, KeyBound::kAbove);
+  return {static_cast<long>(above.index) - 1, above.record};
 }
 
 struct PathStep {
@@ -58,7 +67,7 @@ ZdbPage* descend(ZdbFile& file, ByteView key, std::uint8_t level, std::vector<Pa
   ZdbPage* page = getPage(file, file.header.rootPage);
   if (page->level < level) failCheck(kBrokenTree);
   while (page->level > level) {
-    const long i = lastAtOrBelow(*page, key);
+    const long i = lastAtOrBelow(*page, key).index;
     if (i < 0) failCheck(kBrokenTree);
     if (path) path->push_back({page->number, i});
     page = childOf(file, page->children[static_cast<std::size_t>(i)], page->level);
@@ -75,8 +84,11 @@ struct Found {
 // The first (or last) record of the subtree under `page`.
 std::optional<Found> edgeRecord(ZdbFile& file, ZdbPage* page, bool last) {
   for (;;) {
-    if (page->records().empty()) return std::nullopt;
-    if (page->isLeaf()) return Found{(last ? page->records().back() : page->records().front()).toRecord(), page};
+    if (page->isLeaf()) {
+      if (page->records().empty()) return std::nullopt;
+      return Found{(last ? page->records().back() : page->records().front()).toRecord(), page};
+    }
+    if (page->children.empty()) return std::nullopt;  // one child per record
     page = childOf(file, last ? page->children.back() : page->children.front(), page->level);
   }
 }
@@ -93,20 +105,21 @@ bool beyondPrefix(ByteView key, ByteView prefix) {
 // beyond `prefix` are not loaded: none of their records begins with it.
 std::optional<Found> nextIn(ZdbFile& file, ZdbPage* page, ByteView key, ByteView prefix) {
   if (page->isLeaf()) {
-    const LeafFrame::Search above = searchLeaf(*page, key, KeyBound::kAbove);
+    const StoredRecords::Search above = searchPage(*page, key, KeyBound::kAbove);
     if (!above.record) return std::nullopt;
     return Found{above.record->toRecord(), page};
   }
   // The subtree of the last separator at or below key; failing that, the
   // subtree of the first separator above it begins with the answer.
-  const long i = lastAtOrBelow(*page, key);
+  const AtOrBelow separator = lastAtOrBelow(*page, key);
+  const long i = separator.index;
   if (i < 0) failCheck(kBrokenTree);
   const std::uint8_t level = page->level;
   const std::int32_t here = page->children[static_cast<std::size_t>(i)];
   const auto next = static_cast<std::size_t>(i + 1);
-  const std::optional<std::int32_t> after =
-      next < page->children.size() && !beyondPrefix(page->records()[next].key(), prefix) ? std::optional(page->children[next])
-                                                                                       : std::nullopt;
+  const std::optional<std::int32_t> after = separator.next && !beyondPrefix(separator.next->key(), prefix)
+                                                ? std::optional(page->children[next])
+                                                : std::nullopt;
   if (auto found = nextIn(file, childOf(file, here, level), key, prefix)) return found;
   if (!after) return std::nullopt;
   auto found = edgeRecord(file, childOf(file, *after, level), false);
@@ -243,7 +256,7 @@ ZdbPage* leafFor(ZdbFile& file, ByteView key, PageCursor* place) {
 
 // The record whose key equals key in a leaf, where it lies.
 std::optional<RecordView> recordIn(const ZdbPage& leaf, ByteView key) {
-  const LeafFrame::Search at = searchLeaf(leaf, key, KeyBound::kAtOrAbove);
+  const StoredRecords::Search at = searchPage(leaf, key, KeyBound::kAtOrAbove);
   if (at.record && sameKey(at.record->key(), key)) return at.record;
   return std::nullopt;
 }
@@ -288,7 +301,7 @@ std::optional<ZdbRecord> nextRecordWithPrefix(ZdbFile& file, ByteView key, ByteV
   const ZdbPage* remembered = cursor && cursor->page() ? getPage(file, cursor->page()->number) : nullptr;
   if (remembered && (!remembered->holdsFrame() || remembered->frameFoundLast(key))) {
     // (A record above the key at index 0 would put the key before the leaf.)
-    const LeafFrame::Search above = searchLeaf(*remembered, key, KeyBound::kAbove);
+    const StoredRecords::Search above = searchPage(*remembered, key, KeyBound::kAbove);
     if (above.record && above.index > 0) {
       if (!startsWithPrefix(above.record->key(), prefix)) return std::nullopt;
       return above.record->toRecord();

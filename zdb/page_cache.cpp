@@ -31,7 +31,7 @@ void ZdbPage::recomputeEstimate() { sizeEstimate = static_cast<std::uint32_t>(si
 
 void ZdbPage::clearForReuse() {
   PageRecords records = std::move(records_);
-  LeafFrame stored = std::move(stored_);
+  StoredRecords stored = std::move(stored_);
   std::vector<std::int32_t> kids = std::move(children);
   std::vector<PageCursor*> attached = std::move(cursors);
   *this = ZdbPage{};
@@ -132,11 +132,8 @@ void loadPage(ZdbFile& file, std::int32_t number, ZdbPage& page) {
   thread_local FrameBuffer buffer;
   const ByteView frame = readFrame(file, number, buffer);
   const ZdbPageHeader header = checkedPageHeader(frame);
-  if (header.level == 0) {
-    page.holdFrame(frame, header);
-  } else {
-    decodePage(frame, page.records(), page.children);
-  }
+  readChildNumbers(frame, header, page.children);
+  page.holdFrame(frame, header);
   page.level = header.level;
   page.sizeEstimate = header.sizeEstimate;
 }

@@ -11,7 +11,7 @@
 #include <unordered_map>
 #include <vector>
 
-#include "zdb/leaf_frame.h"
+#include "zdb/stored_records.h"
 #include "zdb/page_records.h"
 
 namespace zdb {
@@ -54,8 +54,8 @@ struct ZdbPage {
   // The estimate the page's records give (their lengths are kept as they change).
   void recomputeEstimate();
 
-  // The records in key order. A leaf read from disk keeps its frame instead
-  // until they are asked for; they are decoded then.
+  // The records in key order. A page read from disk keeps its frame's
+  // records instead until they are asked for; they are decoded then.
   PageRecords& records() {
     if (stored_.held()) decodeStored();
     return records_;
@@ -64,9 +64,9 @@ struct ZdbPage {
     if (stored_.held()) decodeStored();
     return records_;
   }
-  // A leaf answers its first two searches from the frame it was read in,
+  // A page answers its first two searches from the frame it was read in,
   // and every search for the record after the one found last (the next
-  // step of a walk reads on); any other use decodes it: a leaf used more
+  // step of a walk reads on); any other use decodes it: a page used more
   // than that is worth decoding once.
   static constexpr std::size_t kFrameSearches = 2;
   bool searchesFrame(ByteView key, KeyBound bound) const {
@@ -75,8 +75,8 @@ struct ZdbPage {
   }
   bool holdsFrame() const { return stored_.held(); }
   bool frameFoundLast(ByteView key) const { return stored_.foundLast(key); }
-  LeafFrame::Search findInFrame(ByteView key, KeyBound bound) const { return stored_.find(key, bound); }
-  // Keeps a leaf's frame, whose header was checked, in place of its records.
+  StoredRecords::Search findInFrame(ByteView key, KeyBound bound) const { return stored_.find(key, bound); }
+  // Keeps a frame's records, its header checked, in place of the records.
   void holdFrame(ByteView frame, const ZdbPageHeader& header) {
     records_.clearKeepingStorage();
     stored_.hold(frame, header);
@@ -97,7 +97,7 @@ struct ZdbPage {
 
   // Decoding on first use changes how the records are held, not what they are.
   mutable PageRecords records_;
-  mutable LeafFrame stored_;
+  mutable StoredRecords stored_;
 };
 
 void detachCursors(ZdbPage& page);

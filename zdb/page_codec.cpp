@@ -135,18 +135,21 @@ std::size_t recordBytesOf(const ZdbPageHeader& h) {
   return h.sizeEstimate > overhead ? h.sizeEstimate - overhead : 0;
 }
 
+void readChildNumbers(ByteView frame, const ZdbPageHeader& header, std::vector<std::int32_t>& children) {
+  children.clear();
+  if (header.level == 0) return;
+  children.reserve(header.recordCount);
+  for (std::size_t i = 0; i < header.recordCount; ++i) {
+    children.push_back(
+        static_cast<std::int32_t>(codec_bytes::readU32(frame.data() + kPageHeaderLength + kChildSlotLength * i)));
+  }
+}
+
 ZdbPageHeader decodePage(ByteView frame, PageRecords& records, std::vector<std::int32_t>& children) {
   const ZdbPageHeader h = checkedPageHeader(frame);
   const std::size_t headerLength = headerLengthOf(h.level, h.recordCount);
 
-  children.clear();
-  if (h.level > 0) {
-    children.reserve(h.recordCount);
-    for (std::size_t i = 0; i < h.recordCount; ++i) {
-      children.push_back(static_cast<std::int32_t>(
-          codec_bytes::readU32(frame.data() + kPageHeaderLength + kChildSlotLength * i)));
-    }
-  }
+  readChildNumbers(frame, h, children);
 
   const std::size_t expectedBytes = recordBytesOf(h);
   const ByteView stored = frame.subspan(headerLength, h.storedLength - headerLength);

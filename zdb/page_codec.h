@@ -84,6 +84,9 @@ void writeChildNumbers(std::span<std::uint8_t> frame, const std::vector<std::int
 
 // The header of a frame, checked against the frame it came in (1462, see above).
 ZdbPageHeader checkedPageHeader(ByteView frame);
+// The child numbers of an index page's frame, one per record (none for a
+// leaf), from a frame whose header was checked.
+void readChildNumbers(ByteView frame, const ZdbPageHeader& header, std::vector<std::int32_t>& children);
 // The records' total length a sound header's estimate gives (0 when it
 // cannot be right): a hint for the buffer decoding fills.
 std::size_t recordBytesOf(const ZdbPageHeader& header);

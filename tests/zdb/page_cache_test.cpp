@@ -160,13 +160,14 @@ TEST(PageCacheTest, ALoadIntoAnEvictedPageStartsAfresh) {
   EXPECT_EQ(root->cursors.size(), 1u);
 }
 
-TEST(PageCacheTest, ALeafReadFromDiskIsDecodedOnlyWhenSearchingItNoLongerServes) {
+TEST(PageCacheTest, APageReadFromDiskIsDecodedOnlyWhenSearchingItNoLongerServes) {
   TempDir dir;
   const auto leaves = buildManyLeaves(dir.file("frames.zdb"), 150);
   auto file = openOrDie(dir.file("frames.zdb"));
   const ZdbPage* root = getPage(*file, file->header.rootPage);
-  EXPECT_FALSE(root->holdsFrame());  // index pages are decoded as they load
+  EXPECT_TRUE(root->holdsFrame());
   const std::string first = textOf(root->records()[20].key());
+  EXPECT_FALSE(root->holdsFrame());
 
   ZdbPage* leaf = getPage(*file, leaves[20]);
   EXPECT_TRUE(leaf->holdsFrame());

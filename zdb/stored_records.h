@@ -1,9 +1,11 @@
-// A leaf's frame as it was read, kept until the leaf's records are needed.
-// Most reads want one record of a leaf they will not come back to before it
-// is evicted (rows and comments lie on thousands of leaves, the cache keeps
-// a hundred). Finding that record in the stored bytes passes over the others
-// instead of unpacking them: of each it keeps only the leading bytes the
-// next record may share and its key, to compare.
+// A page's records as its frame stores them (packed, perhaps run-length
+// coded), kept as they were read until the records are needed. Most reads
+// want one record of a page they will not come back to before it is
+// evicted (rows and comments lie on thousands of leaves, their index pages
+// in the hundreds, and the cache keeps a hundred pages). Finding that record
+// in the stored bytes passes over the others instead of unpacking them: of
+// each it keeps only the leading bytes the next record may share and its
+// key, to compare.
 #pragma once
 
 #include <algorithm>
@@ -25,7 +27,7 @@ enum class KeyBound {
   kAtOrAbove,  // compareKeys(key, record key) <= 0
 };
 
-class LeafFrame {
+class StoredRecords {
  public:
   struct Search {
     std::size_t index;                 // of the record found; the record count when none
@@ -34,12 +36,12 @@ class LeafFrame {
 
   bool held() const { return held_; }
   // Whether key is that of the record the last search found: a walk asks
-  // next for the record after it, which lies in this leaf or the next, and
+  // next for the record after it, which lies in this page or the next, and
   // the search reads on from where the last one stopped.
   bool foundLast(ByteView key) const { return held_ && resume_.index() != 0 && std::ranges::equal(key, lastFound_); }
   std::size_t searches() const { return searches_; }
 
-  // Keeps the stored bytes of a leaf's frame whose header was checked.
+  // Keeps the stored records of a frame whose header was checked.
   void hold(ByteView frame, const ZdbPageHeader& header);
   // The first record whose key lies above key (or at or above it). The
   // records are read, and checked as decoding checks them (1587), up to the

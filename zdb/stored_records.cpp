@@ -1,8 +1,7 @@
-#include "zdb/leaf_frame.h"
+#include "zdb/stored_records.h"
 
 #include <algorithm>
 #include <array>
-#include <cstring>
 
 #include "zdb/packed_source.h"
 #include "zdb/record_heads.h"
@@ -21,9 +20,9 @@ using RecordBuffer = std::array<std::uint8_t, kMaxRecordLength + kWideCopy>;
 }  // namespace
 
 template <typename Source>
-LeafFrame::Search LeafFrame::searchFrom(Scan<Source> scan, ByteView key, KeyBound bound) {
-  thread_local RecordBuffer leading;  // the leading bytes of the record read last
-  thread_local RecordBuffer found;
+StoredRecords::Search StoredRecords::searchFrom(Scan<Source> scan, ByteView key, KeyBound bound) {
+  // The leading bytes of the record read last; the whole record once found.
+  thread_local RecordBuffer leading;
   if (scan.next == 0) {
     checkRecordCount(recordCount_, scan.in.remaining());
   } else {
@@ -36,13 +35,12 @@ LeafFrame::Search LeafFrame::searchFrom(Scan<Source> scan, ByteView key, KeyBoun
     scan.in.copyTo(leading.data() + head.shared, kept - head.shared, leading.data() + leading.size());
     const std::size_t rest = head.totalLength - kept;
     if (isAt(ByteView(leading.data(), head.keyLength), key, bound)) {
-      std::memcpy(found.data(), leading.data(), kept);
-      scan.in.copyTo(found.data() + kept, rest, found.data() + found.size());
-      scan.next = i + 1;
-      resume_ = scan;
       lastFound_.assign(leading.data(), leading.data() + head.keyLength);
       lastLeading_.assign(leading.data(), leading.data() + kept);
-      return Search{i, RecordView{ByteView(found.data(), head.totalLength), head.keyLength}};
+      scan.in.copyTo(leading.data() + kept, rest, leading.data() + leading.size());
+      scan.next = i + 1;
+      resume_ = scan;
+      return Search{i, RecordView{ByteView(leading.data(), head.totalLength), head.keyLength}};
     }
     scan.in.skip(rest);
   }
@@ -51,10 +49,11 @@ LeafFrame::Search LeafFrame::searchFrom(Scan<Source> scan, ByteView key, KeyBoun
   return Search{recordCount_, std::nullopt};
 }
 
-void LeafFrame::hold(ByteView frame, const ZdbPageHeader& header) {
-  const ByteView body = frame.subspan(kPageHeaderLength, header.storedLength - kPageHeaderLength);
+void StoredRecords::hold(ByteView frame, const ZdbPageHeader& header) {
+  const std::size_t headerLength = headerLengthOf(header.level, header.recordCount);
+  const ByteView body = frame.subspan(headerLength, header.storedLength - headerLength);
   stored_.assign(body.begin(), body.end());
-  packedSize_ = header.packedLength - kPageHeaderLength;
+  packedSize_ = header.packedLength - headerLength;
   recordCount_ = header.recordCount;
   recordBytes_ = recordBytesOf(header);
   coded_ = header.storedLength != header.packedLength;
@@ -63,7 +62,7 @@ void LeafFrame::hold(ByteView frame, const ZdbPageHeader& header) {
   resume_ = std::monostate{};
 }
 
-LeafFrame::Search LeafFrame::find(ByteView key, KeyBound bound) {
+StoredRecords::Search StoredRecords::find(ByteView key, KeyBound bound) {
   Search result;
   if (bound == KeyBound::kAbove && foundLast(key)) {
     if (const auto* coded = std::get_if<Scan<RunLengthSource>>(&resume_)) {
@@ -80,7 +79,7 @@ LeafFrame::Search LeafFrame::find(ByteView key, KeyBound bound) {
   return result;
 }
 
-void LeafFrame::decodeInto(PageRecords& records) {
+void StoredRecords::decodeInto(PageRecords& records) {
   if (coded_) {
     unpackRunLengthRecords(stored_, packedSize_, recordCount_, recordBytes_, records);
   } else {
@@ -90,7 +89,7 @@ void LeafFrame::decodeInto(PageRecords& records) {
   stored_.clear();
 }
 
-void LeafFrame::releaseStorage() {
+void StoredRecords::releaseStorage() {
   held_ = false;
   Bytes().swap(stored_);
 }

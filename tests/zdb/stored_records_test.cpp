@@ -1,7 +1,7 @@
-// Searching a leaf's frame without decoding it: the record found, and its
+// Searching a page's frame without decoding it: the record found, and its
 // index, are those a search of the decoded records gives, for plain and
-// run-length coded frames and for keys longer than a search keeps of the
-// records it passes.
+// run-length coded frames, leaves and index pages, and keys longer than a
+// search keeps of the records it passes.
 #include <gtest/gtest.h>
 
 #include <map>
@@ -11,15 +11,15 @@
 
 #include "tests/zdb/page_fixtures.h"
 #include "tests/zdb/zdb_test_support.h"
-#include "zdb/leaf_frame.h"
+#include "zdb/stored_records.h"
 
 namespace zdb::testing {
 namespace {
 
 // Distinct records in key order whose keys share long prefixes, some past
 // 63 bytes; their data is blank-padded fields, or random bytes that leave
-// the frame uncoded when `dense`.
-std::vector<ZdbRecord> leafRecords(std::mt19937& rng, bool dense) {
+// the frame uncoded when `dense`, or none for an index page's separators.
+std::vector<ZdbRecord> pageRecords(std::mt19937& rng, bool dense, bool separators) {
   auto below = [&](int n) { return std::uniform_int_distribution<int>(0, n - 1)(rng); };
   // Stems without runs of equal bytes, ending around the 63 bytes a record
   // may share with the next.
@@ -35,9 +35,9 @@ std::vector<ZdbRecord> leafRecords(std::mt19937& rng, bool dense) {
     std::string key = stems[below(5)];
     for (int i = below(4); i > 0; --i) key += static_cast<char>("abz\xff"[below(4)]);
     std::string data;
-    if (dense) {
+    if (dense && !separators) {
       for (int i = below(300); i > 0; --i) data += static_cast<char>(below(256));
-    } else {
+    } else if (!separators) {
       for (int i = below(8); i > 0; --i) data += std::string(below(12), 'Q') + std::string(4 + below(40), ' ');
     }
     byKey[key] = data;
@@ -60,24 +60,25 @@ std::vector<std::string> probeKeys(const std::vector<ZdbRecord>& records) {
   return keys;
 }
 
-TEST(LeafFrameTest, SearchesFindWhatTheDecodedRecordsHold) {
+TEST(StoredRecordsTest, SearchesFindWhatTheDecodedRecordsHold) {
   std::mt19937 rng(7);
   int plainFrames = 0;
   for (int round = 0; round < 200; ++round) {
     const bool dense = round % 3 == 0;
-    const std::vector<ZdbRecord> records = leafRecords(rng, dense);
-    const Bytes frame = encodeAll(records, 0);
+    const std::uint8_t level = round % 4 == 1 ? 1 : 0;
+    const std::vector<ZdbRecord> records = pageRecords(rng, dense, level > 0);
+    const Bytes frame = encodeAll(records, level);
     const ZdbPageHeader header = checkedPageHeader(frame);
     if (header.storedLength == header.packedLength) ++plainFrames;
     const PageRecords decoded = pageRecordsOf(records);
 
-    LeafFrame leaf;
-    leaf.hold(frame, header);
+    StoredRecords stored;
+    stored.hold(frame, header);
     for (const std::string& text : probeKeys(records)) {
       const ByteView key = keyOf(text);
       for (const KeyBound bound : {KeyBound::kAbove, KeyBound::kAtOrAbove}) {
         const std::size_t want = bound == KeyBound::kAbove ? decoded.firstAbove(key) : decoded.firstAtOrAbove(key);
-        const LeafFrame::Search got = leaf.find(key, bound);
+        const StoredRecords::Search got = stored.find(key, bound);
         ASSERT_EQ(got.index, want) << round << " " << text.size();
         ASSERT_EQ(got.record.has_value(), want < decoded.size());
         if (got.record) {
@@ -88,29 +89,29 @@ TEST(LeafFrameTest, SearchesFindWhatTheDecodedRecordsHold) {
     }
     // A walk, started in the middle and from the start: each step asks for
     // the record after the one found last, and reads on from there, with
-    // another leaf searched in between.
-    const std::vector<ZdbRecord> otherRecords = leafRecords(rng, !dense);
+    // another page searched in between.
+    const std::vector<ZdbRecord> otherRecords = pageRecords(rng, !dense, false);
     const Bytes otherFrame = encodeAll(otherRecords, 0);
-    LeafFrame other;
+    StoredRecords other;
     other.hold(otherFrame, checkedPageHeader(otherFrame));
     for (const std::size_t from : {records.size() / 2, std::size_t{0}}) {
       std::size_t i = from;
-      for (auto at = leaf.find(records[from].key(), KeyBound::kAtOrAbove); at.record; ++i) {
+      for (auto at = stored.find(records[from].key(), KeyBound::kAtOrAbove); at.record; ++i) {
         ASSERT_LT(i, records.size());
         EXPECT_EQ(at.index, i);
         EXPECT_EQ(at.record->toRecord().bytes, records[i].bytes) << round << " " << i;
         const Bytes key(at.record->key().begin(), at.record->key().end());
-        EXPECT_TRUE(leaf.foundLast(key));
+        EXPECT_TRUE(stored.foundLast(key));
         EXPECT_FALSE(other.find(keyOf("\xff\xff\xff\xff"), KeyBound::kAbove).record);
-        at = leaf.find(key, KeyBound::kAbove);
+        at = stored.find(key, KeyBound::kAbove);
       }
       EXPECT_EQ(i, records.size());
-      EXPECT_FALSE(leaf.foundLast(records.back().key()));  // the walk ran off the end
+      EXPECT_FALSE(stored.foundLast(records.back().key()));  // the walk ran off the end
     }
 
     PageRecords out;
-    leaf.decodeInto(out);
-    EXPECT_FALSE(leaf.held());
+    stored.decodeInto(out);
+    EXPECT_FALSE(stored.held());
     EXPECT_EQ(recordsOf(out).size(), records.size());
     for (std::size_t i = 0; i < records.size(); ++i) EXPECT_EQ(out[i].toRecord().bytes, records[i].bytes);
   }
