@@ -2,6 +2,7 @@
 // packed records, run-length coded when that saves a 256-byte unit.
 #include "zdb/page_codec.h"
 
+#include <bit>
 #include <cstring>
 
 #include "zdb/codec_bytes.h"
@@ -136,12 +137,16 @@ std::size_t recordBytesOf(const ZdbPageHeader& h) {
 }
 
 void readChildNumbers(ByteView frame, const ZdbPageHeader& header, std::vector<std::int32_t>& children) {
-  children.clear();
-  if (header.level == 0) return;
-  children.reserve(header.recordCount);
-  for (std::size_t i = 0; i < header.recordCount; ++i) {
-    children.push_back(
-        static_cast<std::int32_t>(codec_bytes::readU32(frame.data() + kPageHeaderLength + kChildSlotLength * i)));
+  const std::size_t count = header.level == 0 ? 0 : header.recordCount;
+  children.resize(count);
+  const std::uint8_t* slots = frame.data() + kPageHeaderLength;
+  if constexpr (std::endian::native == std::endian::little) {
+    // The slots are little-endian 32-bit numbers: on this machine, as they lie.
+    if (count != 0) std::memcpy(children.data(), slots, kChildSlotLength * count);
+  } else {
+    for (std::size_t i = 0; i < count; ++i) {
+      children[i] = static_cast<std::int32_t>(codec_bytes::readU32(slots + kChildSlotLength * i));
+    }
   }
 }
 

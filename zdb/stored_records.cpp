@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
+#include <cstring>
 
 #include "zdb/packed_source.h"
 #include "zdb/record_heads.h"
@@ -10,9 +12,51 @@ namespace zdb {
 
 namespace {
 
-bool isAt(ByteView recordKey, ByteView key, KeyBound bound) {
-  return bound == KeyBound::kAbove ? compareKeys(recordKey, key) > 0 : compareKeys(key, recordKey) <= 0;
+// The leading bytes a and b have in common among their first n.
+std::size_t commonPrefix(const std::uint8_t* a, const std::uint8_t* b, std::size_t n) {
+  std::size_t i = 0;
+  for (; i + 8 <= n; i += 8) {
+    std::uint64_t x, y;
+    std::memcpy(&x, a + i, sizeof x);
+    std::memcpy(&y, b + i, sizeof y);
+    if (x != y) {
+      if constexpr (std::endian::native == std::endian::little) return i + std::countr_zero(x ^ y) / 8;
+      break;
+    }
+  }
+  while (i < n && a[i] == b[i]) ++i;
+  return i;
 }
+
+// The search key against the records in turn, each of which repeats the
+// leading bytes of the one before: a record that repeats the byte where the
+// one before differed from the key compares as that one did, without a look.
+class KeyProbe {
+ public:
+  KeyProbe(ByteView key, KeyBound bound) : key_(key), bound_(bound) {}
+
+  // Whether the record's key (the first keyLength bytes at `bytes`) lies
+  // above the key, or at or above it; `shared`: the bytes it repeats.
+  bool reaches(const std::uint8_t* bytes, std::size_t keyLength, std::size_t shared) {
+    // Key bytes repeated from the record before (agreed_ never passes its key).
+    const std::size_t repeated = std::min(shared, keyLength);
+    // The record before lay below the key, decided by its byte at agreed_.
+    if (settled_ && agreed_ < repeated) return false;
+    const std::size_t from = std::min(agreed_, repeated);
+    const std::size_t n = std::min(keyLength, key_.size());
+    agreed_ = from + commonPrefix(bytes + from, key_.data() + from, n - from);
+    settled_ = agreed_ < n;
+    if (settled_) return bytes[agreed_] > key_[agreed_];
+    // Equal as far as both go: as compareKeys, the lengths decide.
+    return bound_ == KeyBound::kAbove ? keyLength > key_.size() : key_.size() <= keyLength;
+  }
+
+ private:
+  ByteView key_;
+  KeyBound bound_;
+  std::size_t agreed_ = 0;  // leading bytes the last record had in common with the key
+  bool settled_ = false;    // whether a byte there differed
+};
 
 // Buffers as long as the longest record, and the room wide copies may use.
 using RecordBuffer = std::array<std::uint8_t, kMaxRecordLength + kWideCopy>;
@@ -28,13 +72,14 @@ StoredRecords::Search StoredRecords::searchFrom(Scan<Source> scan, ByteView key,
   } else {
     std::copy(lastLeading_.begin(), lastLeading_.end(), leading.begin());
   }
+  KeyProbe probe(key, bound);
   for (std::size_t i = scan.next; i < recordCount_; ++i) {
     const RecordHead head = scan.heads.next(scan.in);
     // The next record shares at most 63 bytes, all inside what is kept.
     const std::size_t kept = std::min(head.totalLength, std::max(kMaxShared, std::size_t{head.keyLength}));
     scan.in.copyTo(leading.data() + head.shared, kept - head.shared, leading.data() + leading.size());
     const std::size_t rest = head.totalLength - kept;
-    if (isAt(ByteView(leading.data(), head.keyLength), key, bound)) {
+    if (probe.reaches(leading.data(), head.keyLength, head.shared)) {
       lastFound_.assign(leading.data(), leading.data() + head.keyLength);
       lastLeading_.assign(leading.data(), leading.data() + kept);
       scan.in.copyTo(leading.data() + kept, rest, leading.data() + leading.size());
