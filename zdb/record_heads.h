@@ -34,24 +34,30 @@ class RecordHeads {
  public:
   template <typename Source>
   RecordHead next(Source& in) {
-    const std::size_t previousLength = totalLength_;
     const std::uint8_t flag = in.byte();
-    if (flag & kNewTotalLength) {
-      totalLength_ = u16From(in);
-    } else if (first_) {
-      failCheck(kPackedBytesDamaged);
-    }
-    if (flag & kNewKeyLength) {
-      keyLength_ = u16From(in);
+    const std::size_t shared = flag & kMaxShared;
+    // Lengths repeated from the record before were checked with it; then
+    // its length is this one's, and what it shares is checked below.
+    if (flag & (kNewTotalLength | kNewKeyLength)) {
+      const std::size_t previousLength = totalLength_;
+      if (flag & kNewTotalLength) {
+        totalLength_ = u16From(in);
+      } else if (first_) {
+        failCheck(kPackedBytesDamaged);
+      }
+      if (flag & kNewKeyLength) {
+        keyLength_ = u16From(in);
+      } else if (first_) {
+        failCheck(kPackedBytesDamaged);
+      }
+      if (totalLength_ > kMaxRecordLength || keyLength_ > totalLength_ || shared > previousLength) {
+        failCheck(kPackedBytesDamaged);
+      }
     } else if (first_) {
       failCheck(kPackedBytesDamaged);
     }
     first_ = false;
-    const std::size_t shared = flag & kMaxShared;
-    if (totalLength_ > kMaxRecordLength || keyLength_ > totalLength_ || shared > totalLength_ ||
-        shared > previousLength) {
-      failCheck(kPackedBytesDamaged);
-    }
+    if (shared > totalLength_) failCheck(kPackedBytesDamaged);
     return RecordHead{totalLength_, keyLength_, shared};
   }
 

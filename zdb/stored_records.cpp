@@ -73,7 +73,8 @@ StoredRecords::Search StoredRecords::searchFrom(Scan<Source> scan, ByteView key,
     std::copy(lastLeading_.begin(), lastLeading_.end(), leading.begin());
   }
   KeyProbe probe(key, bound);
-  for (std::size_t i = scan.next; i < recordCount_; ++i) {
+  const std::size_t count = recordCount_;
+  for (std::size_t i = scan.next; i < count; ++i) {
     const RecordHead head = scan.heads.next(scan.in);
     // The next record shares at most 63 bytes, all inside what is kept.
     const std::size_t kept = std::min(head.totalLength, std::max(kMaxShared, std::size_t{head.keyLength}));
