@@ -35,10 +35,10 @@ ZdbPage* childOf(ZdbFile& file, std::int32_t number, std::uint8_t parentLevel) {
 }
 
 // The first record of a page whose key lies above key (or at or above it),
-// where it lies, and its index. A page still holding its frame searches it
-// instead of decoding (ZdbPage::searchesFrame).
+// where it lies, and its index. A page still holding its stored records
+// searches them instead of decoding (ZdbPage::searchesStored).
 StoredRecords::Search searchPage(const ZdbPage& page, ByteView key, KeyBound bound) {
-  if (page.searchesFrame(key, bound)) return page.findInFrame(key, bound);
+  if (page.searchesStored(key, bound)) return page.findStored(key, bound);
   const PageRecords& records = page.records();
   const std::size_t i = bound == KeyBound::kAbove ? records.firstAbove(key) : records.firstAtOrAbove(key);
   return {i, i < records.size() ? std::optional(records[i]) : std::nullopt};
@@ -241,9 +241,9 @@ void insertAtLevel(ZdbFile& file, const ZdbRecord& record, std::int32_t child, s
 ZdbPage* leafFor(ZdbFile& file, ByteView key, PageCursor* place) {
   if (place) {
     ZdbPage* page = place->page();
-    // A leaf still holding its frame is not decoded for this: a descent
-    // costs less.
-    if (page && page->file == &file && page->isLeaf() && !page->holdsFrame() && !page->records().empty() &&
+    // A leaf still holding its stored records is not decoded for this: a
+    // descent costs less.
+    if (page && page->file == &file && page->isLeaf() && !page->holdsStored() && !page->records().empty() &&
         !keyLess(key, page->records().front().key()) && !keyLess(page->records().back().key(), key) &&
         findPage(file, page->number) == page) {
       return page;
@@ -295,11 +295,12 @@ std::optional<ZdbRecord> nextRecord(ZdbFile& file, ByteView key, PageCursor* cur
 
 std::optional<ZdbRecord> nextRecordWithPrefix(ZdbFile& file, ByteView key, ByteView prefix, PageCursor* cursor) {
   // The remembered leaf answers when the key lies in its range and a record
-  // above the key follows in it. A leaf still holding its frame is searched
-  // only for the record after the one found last there: for another key the
-  // search could read the whole frame to learn that the key lies beyond it.
+  // above the key follows in it. A leaf still holding its stored records is
+  // searched only for the record after the one found last there: for
+  // another key the search could read them all to learn that the key lies
+  // beyond the leaf.
   const ZdbPage* remembered = cursor && cursor->page() ? getPage(file, cursor->page()->number) : nullptr;
-  if (remembered && (!remembered->holdsFrame() || remembered->frameFoundLast(key))) {
+  if (remembered && (!remembered->holdsStored() || remembered->storedFoundLast(key))) {
     // (A record above the key at index 0 would put the key before the leaf.)
     const StoredRecords::Search above = searchPage(*remembered, key, KeyBound::kAbove);
     if (above.record && above.index > 0) {

@@ -133,7 +133,7 @@ void loadPage(ZdbFile& file, std::int32_t number, ZdbPage& page) {
   const ByteView frame = readFrame(file, number, buffer);
   const ZdbPageHeader header = checkedPageHeader(frame);
   readChildNumbers(frame, header, page.children);
-  page.holdFrame(frame, header);
+  page.holdStored(frame, header);
   page.level = header.level;
   page.sizeEstimate = header.sizeEstimate;
 }
@@ -149,7 +149,8 @@ ZdbPage* findPage(ZdbFile& file, std::int32_t number) {
 ZdbPage* getPage(ZdbFile& file, std::int32_t number) {
   if (ZdbPage* cached = findPage(file, number)) return cached;
   // Until adopted the loaded page is the spare's or the fresh pointer's
-  // alone: a frame that fails to decode leaves nothing half-filled cached.
+  // alone: a frame that fails to load leaves nothing half-filled cached.
+  // (Records that fail to decode are found when they are read, every time.)
   PageCache::Spare spare = evictIdlePages(file);
   if (!spare.entry.empty()) {
     spare.entry.mapped()->clearForReuse();
@@ -176,7 +177,7 @@ void markChanged(ZdbPage& page) {
   page.file->dirty = true;
   if (page.changed) return;
   PageCache& cache = page.file->cache;
-  page.dropFrame();
+  page.dropStored();
   page.changed = true;
   cache.changed_.splice(cache.changed_.end(), cache.clean_, page.listPosition);
 }

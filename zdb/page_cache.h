@@ -1,7 +1,7 @@
-// The page cache of one ZDB file: decoded pages (ZdbPage) found by number
-// through a hash table, a clean list in least-recently-used order that
-// eviction takes from, and a changed list whose pages are never evicted
-// until a flush writes them.
+// The page cache of one ZDB file: pages (ZdbPage, their records decoded or
+// still as their frame stored them) found by number through a hash table, a
+// clean list in least-recently-used order that eviction takes from, and a
+// changed list whose pages are never evicted until a flush writes them.
 #pragma once
 
 #include <cstdint>
@@ -11,8 +11,8 @@
 #include <unordered_map>
 #include <vector>
 
-#include "zdb/stored_records.h"
 #include "zdb/page_records.h"
+#include "zdb/stored_records.h"
 
 namespace zdb {
 
@@ -54,8 +54,8 @@ struct ZdbPage {
   // The estimate the page's records give (their lengths are kept as they change).
   void recomputeEstimate();
 
-  // The records in key order. A page read from disk keeps its frame's
-  // records instead until they are asked for; they are decoded then.
+  // The records in key order. A page read from disk keeps its records as
+  // the frame stored them until they are asked for; they are decoded then.
   PageRecords& records() {
     if (stored_.held()) decodeStored();
     return records_;
@@ -64,26 +64,26 @@ struct ZdbPage {
     if (stored_.held()) decodeStored();
     return records_;
   }
-  // A page answers its first two searches from the frame it was read in,
-  // and every search for the record after the one found last (the next
-  // step of a walk reads on); any other use decodes it: a page used more
-  // than that is worth decoding once.
-  static constexpr std::size_t kFrameSearches = 2;
-  bool searchesFrame(ByteView key, KeyBound bound) const {
+  // A page answers its first two searches from its stored records, and
+  // every search for the record after the one found last (the next step of
+  // a walk reads on); any other use decodes it: a page used more than that
+  // is worth decoding once.
+  static constexpr std::size_t kStoredSearches = 2;
+  bool searchesStored(ByteView key, KeyBound bound) const {
     return stored_.held() &&
-           (stored_.searches() < kFrameSearches || (bound == KeyBound::kAbove && stored_.foundLast(key)));
+           (stored_.searches() < kStoredSearches || (bound == KeyBound::kAbove && stored_.foundLast(key)));
   }
-  bool holdsFrame() const { return stored_.held(); }
-  bool frameFoundLast(ByteView key) const { return stored_.foundLast(key); }
-  StoredRecords::Search findInFrame(ByteView key, KeyBound bound) const { return stored_.find(key, bound); }
-  // Keeps a frame's records, its header checked, in place of the records.
-  void holdFrame(ByteView frame, const ZdbPageHeader& header) {
+  bool holdsStored() const { return stored_.held(); }
+  bool storedFoundLast(ByteView key) const { return stored_.foundLast(key); }
+  StoredRecords::Search findStored(ByteView key, KeyBound bound) const { return stored_.find(key, bound); }
+  // Keeps the stored records of a frame whose header was checked.
+  void holdStored(ByteView frame, const ZdbPageHeader& header) {
     records_.clearKeepingStorage();
     stored_.hold(frame, header);
   }
-  // Decodes the records if needed and lets the frame's buffer go: a page
-  // about to change keeps only its records.
-  void dropFrame() {
+  // Decodes the records if needed and lets the stored ones go with their
+  // buffer: a page about to change keeps only its records.
+  void dropStored() {
     records();
     stored_.releaseStorage();
   }

@@ -1,5 +1,6 @@
 // The page cache: the root of a new tree, the eviction rule, changed pages
-// staying put, and loads that reuse an evicted page's storage.
+// staying put, loads that reuse an evicted page's storage, and pages that
+// keep their records as their frame stored them until they are needed.
 #include <functional>
 
 #include "tests/zdb/page_fixtures.h"
@@ -165,27 +166,27 @@ TEST(PageCacheTest, APageReadFromDiskIsDecodedOnlyWhenSearchingItNoLongerServes)
   const auto leaves = buildManyLeaves(dir.file("frames.zdb"), 150);
   auto file = openOrDie(dir.file("frames.zdb"));
   const ZdbPage* root = getPage(*file, file->header.rootPage);
-  EXPECT_TRUE(root->holdsFrame());
+  EXPECT_TRUE(root->holdsStored());
   const std::string first = textOf(root->records()[20].key());
-  EXPECT_FALSE(root->holdsFrame());
+  EXPECT_FALSE(root->holdsStored());
 
   ZdbPage* leaf = getPage(*file, leaves[20]);
-  EXPECT_TRUE(leaf->holdsFrame());
+  EXPECT_TRUE(leaf->holdsStored());
   EXPECT_TRUE(findRecord(*file, keyOf(first)));
   const auto second = nextRecord(*file, keyOf(first));
   ASSERT_TRUE(second);
-  EXPECT_TRUE(leaf->holdsFrame());
+  EXPECT_TRUE(leaf->holdsStored());
   // The third use decodes it; what it then holds is what is on disk.
   EXPECT_TRUE(findRecord(*file, second->key()));
-  EXPECT_FALSE(leaf->holdsFrame());
+  EXPECT_FALSE(leaf->holdsStored());
   expectAsOnDisk(*file, *leaf);
 
-  // A change decodes a leaf still holding its frame before it changes.
+  // A change decodes a leaf still holding its stored records first.
   ZdbPage* other = getPage(*file, leaves[30]);
-  ASSERT_TRUE(other->holdsFrame());
+  ASSERT_TRUE(other->holdsStored());
   const std::string otherFirst = textOf(root->records()[30].key());
   insertRecord(*file, rec(otherFirst + "+", "added"));
-  EXPECT_FALSE(other->holdsFrame());
+  EXPECT_FALSE(other->holdsStored());
   EXPECT_TRUE(other->changed);
   EXPECT_TRUE(findRecord(*file, keyOf(otherFirst)));
   EXPECT_TRUE(findRecord(*file, keyOf(otherFirst + "+")));
@@ -242,7 +243,7 @@ TEST(PageCacheTest, ALeafWhoseRecordsDoNotDecodeFailsEveryUse) {
   const std::string beyondLast = std::string(lastKey) + "\xff";
   for (std::size_t i = 0; i < 20; ++i) getPage(*file, leaves[i]);
 
-  // Its frame is kept until the records are asked for. A search reads the
+  // Its records stay as stored until they are asked for. A search reads the
   // records up to the one it looks for: one before the damage is found, one
   // that reads on to the end meets it, every time.
   ZdbPage* damaged = getPage(*file, leaves[20]);
