@@ -68,4 +68,13 @@ double operationCycleSeconds(const std::string& directory) {
   });
 }
 
+double pageReadSeconds(const std::string& directory) {
+  return secondsPerStep(directory, "read-probe", 100000, [](int fd) {
+    return [fd](int) {
+      char block[4096];
+      return ::pread(fd, block, sizeof block, 0) == static_cast<ssize_t>(sizeof block);
+    };
+  });
+}
+
 }  // namespace bench

@@ -5,6 +5,8 @@
 //                          makes several, a stream-mode flush too)
 //   operationCycleSeconds  the header lock, the 512-byte header read and the
 //                          unlock that every operation on a shared file makes
+//   pageReadSeconds        one 4 KiB read of a block the system has cached (a
+//                          page the cache rule no longer keeps is read again)
 #pragma once
 
 #include <string>
@@ -13,5 +15,6 @@ namespace bench {
 
 double diskCommitSeconds(const std::string& directory);
 double operationCycleSeconds(const std::string& directory);
+double pageReadSeconds(const std::string& directory);
 
 }  // namespace bench

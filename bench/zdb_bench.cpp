@@ -10,11 +10,9 @@
 //   zdb_bench --profile W1|W1s|W2|W3|W4|W5 --dir DIRECTORY [sizes]
 //             runs one workload on the engine alone, in this process (for
 //             valgrind --tool=callgrind); W3 to W5 need the file of a W1 run
-#include <fcntl.h>
 #include <unistd.h>
 
 #include <algorithm>
-#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -25,10 +23,10 @@
 
 #include "bench/bench_workload.h"
 #include "bench/child_run.h"
-#include "bench/system_calls.h"
 #include "bench/engine_workloads.h"
 #include "bench/protocol_floors.h"
 #include "bench/sqlite_workloads.h"
+#include "bench/system_calls.h"
 
 namespace fs = std::filesystem;
 
@@ -176,9 +174,11 @@ class Bench {
         if (!measure(Workload::kChanges, store, Start::kLoaded)) return false;
       commitProbes_.push_back(diskCommitSeconds((root_ / "work").string()));
       cycleProbes_.push_back(operationCycleSeconds((root_ / "work").string()));
+      readProbes_.push_back(pageReadSeconds((root_ / "work").string()));
     }
     commitSeconds_ = middleOf(commitProbes_);
     cycleSeconds_ = middleOf(cycleProbes_);
+    readSeconds_ = middleOf(readProbes_);
     baseline_ = measureInChild(root_.string(), [] { return Outcome{}; });
     return checkAgreement();
   }
@@ -262,9 +262,10 @@ class Bench {
   Options options_;
   fs::path root_;
   std::map<std::pair<Workload, Store>, Series> results_;
-  std::vector<double> commitProbes_, cycleProbes_;
+  std::vector<double> commitProbes_, cycleProbes_, readProbes_;
   double commitSeconds_ = 0;
   double cycleSeconds_ = 0;
+  double readSeconds_ = 0;
   Measurement baseline_;
 };
 
@@ -301,25 +302,37 @@ void Bench::printCounts(const char* what, double (Series::*count)() const) const
 }
 
 // The time the file protocol takes in a workload before any work (its disk
-// commits, or the lock cycle of each operation), against SQLite's whole run:
-// where it is the larger, no speed of the engine's own brings the ratio to 1.
+// commits; or each operation's lock cycle and the pages the cache rule makes
+// it read again), against SQLite's whole run: where it is the larger, no
+// speed of the engine's own brings the ratio to 1.
 void Bench::printProtocolFloors() const {
-  std::printf("\nWhat the file protocol alone takes, against SQLite's whole workload (one disk commit here: %s; "
-              "one operation's header lock, header read and unlock: %s):\n\n",
-              formatSeconds(commitSeconds_).c_str(), formatSeconds(cycleSeconds_).c_str());
+  std::printf("\nWhat the file protocol alone takes, against SQLite's whole workload (here one disk commit takes %s; "
+              "one operation's header lock, header read and unlock %s; one page read from the system's cache %s):\n\n",
+              formatSeconds(commitSeconds_).c_str(), formatSeconds(cycleSeconds_).c_str(),
+              formatSeconds(readSeconds_).c_str());
   std::printf("| workload | the protocol makes | its time | SQLite rollback journal | SQLite WAL |\n|---|---|---|---|---|\n");
-  auto row = [&](Workload w, double count, const char* what, double each) {
+  auto row = [&](Workload w, const std::string& what, double seconds) {
     const Workload sqliteWorkload = w == Workload::kBulkLoadStream ? Workload::kBulkLoad : w;
-    std::printf("| %s | %.0f %s | %s | %s | %s |\n", workloadName(w), count, what, formatSeconds(count * each).c_str(),
+    std::printf("| %s | %s | %s | %s | %s |\n", workloadName(w), what.c_str(), formatSeconds(seconds).c_str(),
                 formatSeconds(results_.at({sqliteWorkload, Store::kSqliteJournal}).seconds()).c_str(),
                 formatSeconds(results_.at({sqliteWorkload, Store::kSqliteWal}).seconds()).c_str());
   };
-  for (Workload w : {Workload::kBulkLoadStream, Workload::kDurableAdds})
-    row(w, results_.at({w, Store::kEngine}).commits(), "disk commits", commitSeconds_);
+  for (Workload w : {Workload::kBulkLoadStream, Workload::kDurableAdds}) {
+    const double commits = results_.at({w, Store::kEngine}).commits();
+    row(w, std::to_string(static_cast<long long>(commits)) + " disk commits", commits * commitSeconds_);
+  }
+  // Each operation reads the header once; every other read is a page's.
+  auto operationsRow = [&](Workload w, double operations) {
+    const double pageReads = std::max(0.0, results_.at({w, Store::kEngine}).reads() - operations);
+    row(w,
+        std::to_string(static_cast<long long>(operations)) + " operations, " +
+            std::to_string(static_cast<long long>(pageReads)) + " page reads",
+        operations * cycleSeconds_ + pageReads * readSeconds_);
+  };
   // A scan reads each row with one operation, and one more finds the end.
   const Series& scan = results_.at({Workload::kKeyScan, Store::kEngine});
-  row(Workload::kKeyScan, static_cast<double>(scan.runs.front().outcome.rowsSeen + 1), "operations", cycleSeconds_);
-  row(Workload::kLookups, options_.sizes.lookups, "operations", cycleSeconds_);
+  operationsRow(Workload::kKeyScan, static_cast<double>(scan.runs.front().outcome.rowsSeen + 1));
+  operationsRow(Workload::kLookups, options_.sizes.lookups);
 }
 
 void Bench::print() const {
