@@ -131,9 +131,15 @@ void loadPage(ZdbFile& file, std::int32_t number, ZdbPage& page) {
   // Loading copies what it keeps: one frame buffer serves every load.
   thread_local FrameBuffer buffer;
   const ByteView frame = readFrame(file, number, buffer);
+  // While the file has changes not yet written, the pages it reads are
+  // mostly about to change too: they are decoded at once.
   const ZdbPageHeader header = checkedPageHeader(frame);
-  readChildNumbers(frame, header, page.children);
-  page.holdStored(frame, header);
+  if (file.dirty) {
+    decodePage(frame, page.records(), page.children);
+  } else {
+    readChildNumbers(frame, header, page.children);
+    page.holdStored(frame, header);
+  }
   page.level = header.level;
   page.sizeEstimate = header.sizeEstimate;
 }

@@ -190,6 +190,10 @@ TEST(PageCacheTest, APageReadFromDiskIsDecodedOnlyWhenSearchingItNoLongerServes)
   EXPECT_TRUE(other->changed);
   EXPECT_TRUE(findRecord(*file, keyOf(otherFirst)));
   EXPECT_TRUE(findRecord(*file, keyOf(otherFirst + "+")));
+  // While changes wait for a flush, pages read are decoded as they load.
+  EXPECT_FALSE(getPage(*file, leaves[40])->holdsStored());
+  ASSERT_EQ(flush(*file), 0);
+  EXPECT_TRUE(getPage(*file, leaves[50])->holdsStored());
 }
 
 // Rewrites the frame of page `number` with `damage` applied to it.
