@@ -98,9 +98,8 @@ bool worthReusing(const ZdbPage& page) {
 
 }  // namespace
 
-PageCache::Spare evictIdlePages(ZdbFile& file) {
+void evictIdlePages(ZdbFile& file) {
   PageCache& cache = file.cache;
-  PageCache::Spare kept;
   while (cache.clean_.size() >= 20) {
     ZdbPage* oldest = cache.clean_.front();
     const std::size_t cleanCount = cache.clean_.size();
@@ -110,9 +109,10 @@ PageCache::Spare evictIdlePages(ZdbFile& file) {
       if (idle < 4 * (age / cleanCount)) break;
     }
     PageCache::Spare dropped = cache.release(*oldest);
-    if (kept.entry.empty() && worthReusing(*oldest)) kept = std::move(dropped);
+    if (cache.spares_.size() < PageCache::kSparePages && worthReusing(*oldest)) {
+      cache.spares_.push_back(std::move(dropped));
+    }
   }
-  return kept;
 }
 
 namespace {
@@ -157,8 +157,11 @@ ZdbPage* getPage(ZdbFile& file, std::int32_t number) {
   // Until adopted the loaded page is the spare's or the fresh pointer's
   // alone: a frame that fails to load leaves nothing half-filled cached.
   // (Records that fail to decode are found when they are read, every time.)
-  PageCache::Spare spare = evictIdlePages(file);
-  if (!spare.entry.empty()) {
+  evictIdlePages(file);
+  std::vector<PageCache::Spare>& spares = file.cache.spares_;
+  if (!spares.empty()) {
+    PageCache::Spare spare = std::move(spares.back());
+    spares.pop_back();
     spare.entry.mapped()->clearForReuse();
     loadPage(file, number, *spare.entry.mapped());
     return file.cache.adopt(std::move(spare));

@@ -107,8 +107,8 @@ class PageCache {
 
  public:
   // A clean page the eviction rule dropped, still holding its storage (the
-  // page object, its record buffers, its hash and list nodes) for the load
-  // that follows; empty when nothing was kept.
+  // page object, its record buffers, its hash and list nodes) for a load
+  // that follows.
   struct Spare {
     PageMap::node_type entry;
     std::list<ZdbPage*> listNode;
@@ -131,13 +131,18 @@ class PageCache {
   friend void dropPage(ZdbPage& page);
   friend void dropAllPages(ZdbFile& file);
   friend void rekeyPage(ZdbPage& page, std::int32_t number);
-  friend Spare evictIdlePages(ZdbFile& file);
+  friend void evictIdlePages(ZdbFile& file);
 
   ZdbPage* adopt(std::unique_ptr<ZdbPage> page);
   ZdbPage* adopt(Spare spare);
   // Takes the page out of the cache with its hash and list nodes.
   Spare release(ZdbPage& page);
   void touch(ZdbPage& page);
+
+  // Eviction may drop several pages at once, which the next loads then
+  // replace: a few are kept for them, so that loads allocate nothing.
+  static constexpr std::size_t kSparePages = 16;
+  std::vector<Spare> spares_;
 
   // A transaction keeps thousands of changed pages cached: finding one must
   // not walk a chain.
@@ -165,9 +170,9 @@ void dropPage(ZdbPage& page);
 void dropAllPages(ZdbFile& file);
 // Files the page under a new number (relocation).
 void rekeyPage(ZdbPage& page, std::int32_t number);
-// The eviction rule, run before every load. Returns the storage of the first
-// page it dropped when that is no larger than an ordinary page needs, so that
-// a steady scan allocates nothing per load.
-PageCache::Spare evictIdlePages(ZdbFile& file);
+// The eviction rule, run before every load. The storage of the pages it
+// drops is kept for the loads that follow (a few, each no larger than an
+// ordinary page needs), so that a steady scan allocates nothing per load.
+void evictIdlePages(ZdbFile& file);
 
 }  // namespace zdb
