@@ -23,6 +23,7 @@ std::size_t readAt(ZdbFile& file, std::uint64_t offset, std::uint8_t* buffer, st
 
 bool writeAt(ZdbFile& file, std::uint64_t offset, std::uint8_t* buffer, std::size_t count) {
   if (file.ownerKey && count % kOwnerBlock != 0) failCheck(2535);
+  file.frames.clear();
   if (file.dos.error() != 0) return false;
   if (!file.ownerKey) return file.dos.writeAt(offset, buffer, count);
   file.ownerKey->apply(offset, buffer, count);
@@ -32,6 +33,7 @@ bool writeAt(ZdbFile& file, std::uint64_t offset, std::uint8_t* buffer, std::siz
 }
 
 bool writePiecesAt(ZdbFile& file, std::uint64_t offset, iovec* pieces, int count) {
+  file.frames.clear();
   if (file.dos.error() != 0) return false;
   if (!file.ownerKey) return file.dos.writePiecesAt(offset, pieces, count);
   // Enciphered in place and restored after, piece by piece at its own offset.
@@ -52,30 +54,52 @@ bool writePiecesAt(ZdbFile& file, std::uint64_t offset, iovec* pieces, int count
   return ok;
 }
 
-static_assert(sizeof(FrameBuffer) == kMaxFrameLength);
+namespace {
 
-ByteView readFrame(ZdbFile& file, std::int32_t number, FrameBuffer& buffer) {
+// Where placed page `number` (>= 0) has its frame, and how long the frame is
+// by its region's class.
+struct FrameSpot {
+  std::uint64_t offset;
+  std::size_t length;
+};
+
+FrameSpot frameSpotOf(const ZdbFile& file, std::int32_t number) {
   const int k = classOfPage(file.header, number);
   if (number < 0 || k == 0) failCheck(1455);
   std::uint64_t offset = homeOffsetOf(number);
   if (auto it = file.relocations.find(static_cast<std::uint32_t>(offset)); it != file.relocations.end()) {
     offset = it->second;
   }
-  const std::span<std::uint8_t> frame(buffer.data(), static_cast<std::size_t>(k) * kPageUnit);
-  const std::size_t got = readAt(file, offset, frame.data(), frame.size());
+  return FrameSpot{offset, static_cast<std::size_t>(k) * kPageUnit};
+}
+
+// Reads the frame at `spot` into `frame` (its length) and checks it against its class.
+void readFrameAt(ZdbFile& file, FrameSpot spot, std::span<std::uint8_t> frame) {
+  const std::size_t got = readAt(file, spot.offset, frame.data(), frame.size());
   if (got < frame.size()) {
     if (!file.createdByOpen) failCheck(2510);
     std::fill(frame.begin() + static_cast<std::ptrdiff_t>(got), frame.end(), std::uint8_t{0});
   }
   const std::size_t stored = codec_bytes::readU16(frame.data() + 4);
-  if ((stored + kPageUnit - 1) / kPageUnit != static_cast<std::size_t>(k)) failCheck(1462);
-  return frame;
+  if ((stored + kPageUnit - 1) / kPageUnit != frame.size() / kPageUnit) failCheck(1462);
 }
 
-Bytes readFrame(ZdbFile& file, std::int32_t number) {
-  FrameBuffer buffer;
-  const ByteView frame = readFrame(file, number, buffer);
-  return Bytes(frame.begin(), frame.end());
+}  // namespace
+
+ByteView readFrame(ZdbFile& file, std::int32_t number) {
+  const FrameSpot spot = frameSpotOf(file, number);
+  if (const std::optional<ByteView> kept = file.frames.find(spot.offset, spot.length)) return *kept;
+  FrameCache::Filling filling = file.frames.fill(spot.offset, spot.length);
+  readFrameAt(file, spot, filling.bytes());
+  filling.keep();
+  return filling.bytes();
+}
+
+Bytes readFrameFromDisk(ZdbFile& file, std::int32_t number) {
+  const FrameSpot spot = frameSpotOf(file, number);
+  Bytes frame(spot.length);
+  readFrameAt(file, spot, frame);
+  return frame;
 }
 
 namespace {
@@ -167,6 +191,9 @@ void PendingAreaWriter::finish() {
   pieces_.clear();
 }
 
-bool setFileLength(ZdbFile& file, std::uint64_t length) { return file.dos.setLength(length); }
+bool setFileLength(ZdbFile& file, std::uint64_t length) {
+  file.frames.clear();
+  return file.dos.setLength(length);
+}
 
 }  // namespace zdb

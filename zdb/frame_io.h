@@ -1,6 +1,7 @@
 // Moving frames between the page cache and the file: raw transfers (through
 // the owner key when there is one), reading a page's frame from its region
-// (or from the pending area when the relocation list says so), and writing a
+// (or from the pending area when the relocation list says so; a frame read
+// before and still unchanged is kept in memory, frame_cache.h), and writing a
 // page's frame home or, in the flush's first phase, to the pending area.
 #pragma once
 
@@ -31,22 +32,21 @@ class DiskReadFailure : public std::runtime_error {
 // (internal errors 2519 on read, 2535 on write). readAt returns the bytes
 // read (short at end of file) and throws DiskReadFailure on an I/O error.
 // writeAt returns false and leaves the DOS error in the error word; once the
-// word is set, writes are skipped until the flush clears it.
+// word is set, writes are skipped until the flush clears it. Every write, and
+// setting the length, lets the kept frames go.
 std::size_t readAt(ZdbFile& file, std::uint64_t offset, std::uint8_t* buffer, std::size_t count);
 bool writeAt(ZdbFile& file, std::uint64_t offset, std::uint8_t* buffer, std::size_t count);
 // The pieces one after the other from `offset`, as writeAt; the pieces
 // themselves may be changed.
 bool writePiecesAt(ZdbFile& file, std::uint64_t offset, iovec* pieces, int count);
 
-// Room for the largest frame (59 units of 256 bytes): page loads reuse one
-// instead of allocating and clearing a frame each time.
-using FrameBuffer = std::array<std::uint8_t, 59 * 256>;
-
-// The frame of placed page `number` (>= 0), read into `buffer` and checked
-// against its region's class; valid until the buffer is reused.
-ByteView readFrame(ZdbFile& file, std::int32_t number, FrameBuffer& buffer);
-// The same frame as bytes of its own.
-Bytes readFrame(ZdbFile& file, std::int32_t number);
+// The frame of placed page `number` (>= 0), checked against its region's
+// class: kept from an earlier read while the file is unchanged, read
+// otherwise (and kept). Valid until the file's next frame read or write.
+ByteView readFrame(ZdbFile& file, std::int32_t number);
+// The same frame read from the file, as bytes of its own (a check of the
+// file looks at what is on disk).
+Bytes readFrameFromDisk(ZdbFile& file, std::int32_t number);
 
 // Encodes the page if it has no frame yet and places it in its frame's class.
 void placeFrame(ZdbFile& file, ZdbPage& page);

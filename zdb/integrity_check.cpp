@@ -71,7 +71,7 @@ class StructureCheck {
         note(pageName(number) + " is not in any region");
         return std::nullopt;
       }
-      Bytes frame = readFrame(file_, number);
+      Bytes frame = readFrameFromDisk(file_, number);
       DecodedPage page = decodePage(frame);
       if (page.header.homeOffset != homeOffsetOf(number)) note(pageName(number) + " carries another home offset");
       return page;

@@ -128,9 +128,8 @@ void loadPage(ZdbFile& file, std::int32_t number, ZdbPage& page) {
     page.recomputeEstimate();
     return;
   }
-  // Loading copies what it keeps: one frame buffer serves every load.
-  thread_local FrameBuffer buffer;
-  const ByteView frame = readFrame(file, number, buffer);
+  // Loading copies what it keeps of the frame.
+  const ByteView frame = readFrame(file, number);
   // While the file has changes not yet written, the pages it reads are
   // mostly about to change too: they are decoded at once.
   const ZdbPageHeader header = checkedPageHeader(frame);
@@ -212,6 +211,7 @@ void dropAllPages(ZdbFile& file) {
   cache.pages_.clear();
   cache.clean_.clear();
   cache.changed_.clear();
+  file.frames.clear();
 }
 
 void rekeyPage(ZdbPage& page, std::int32_t number) {

@@ -167,6 +167,7 @@ void markChanged(ZdbPage& page);
 // loses the frame (a later change encodes it afresh).
 void markWrittenHome(ZdbPage& page);
 void dropPage(ZdbPage& page);
+// Empties the file's cache, the frames it keeps (frame_cache.h) with it.
 void dropAllPages(ZdbFile& file);
 // Files the page under a new number (relocation).
 void rekeyPage(ZdbPage& page, std::int32_t number);

@@ -34,6 +34,7 @@
 #include <optional>
 #include <string>
 
+#include "zdb/frame_cache.h"
 #include "zdb/lock_region.h"
 #include "zdb/owner_key.h"
 #include "zdb/page_cache.h"
@@ -61,6 +62,7 @@ struct ZdbFile {
   std::uint64_t committedEnd = kHeaderLength;  // fileEnd at the start of a flush
   std::int32_t temporaryCounter = 0;
   PageCache cache;
+  FrameCache frames;  // emptied with the cache and by every write
   std::map<std::uint32_t, std::uint32_t> relocations;  // home offset -> pending offset
   std::uint32_t recoveredPendingStart = 0, recoveredPendingEnd = 0;  // the area they describe
   std::optional<OwnerKey> ownerKey;

@@ -99,9 +99,9 @@ TEST(FlushTest, PendingCopiesAreReadUntilAWriterCopiesThemHome) {
     EXPECT_FALSE(reader->relocations.empty());
     EXPECT_EQ(textOf(findRecord(*reader, keyOf("name"))->data()), "new");
     // The home copy still holds the old state.
-    const Bytes home = readFrame(*reader, reader->header.rootPage);
+    const Bytes home = readFrameFromDisk(*reader, reader->header.rootPage);
     reader->relocations.clear();
-    EXPECT_NE(home, readFrame(*reader, reader->header.rootPage));
+    EXPECT_NE(home, readFrameFromDisk(*reader, reader->header.rootPage));
     closeZdbFile(std::move(reader));
   }
   EXPECT_EQ(readWhole(path), afterPhase1);  // a reader changes nothing on disk
@@ -225,7 +225,7 @@ TEST(FlushTest, PagesWrittenHomeStayCachedExactlyAsTheyStandOnDisk) {
   EXPECT_GE(std::count_if(clean.begin(), clean.end(), [&](const ZdbPage* p) { return changed.count(p) != 0; }), 20);
   for (const ZdbPage* page : clean) {
     EXPECT_FALSE(page->frame) << page->number;
-    EXPECT_EQ(frameOf(*page), readFrame(*file, page->number)) << page->number;
+    EXPECT_EQ(frameOf(*page), readFrameFromDisk(*file, page->number)) << page->number;
   }
 
   // Kept pages that change again are encoded afresh.

@@ -30,9 +30,9 @@ class IntegrityCheckTest : public ::testing::Test {
     for (int i = 0; i < 200; ++i) insertRecord(*file, rec(keyText(i), std::string(500, 'd')));
     ASSERT_EQ(flush(*file), 0);
     header_ = file->header;
-    root_ = decodePage(readFrame(*file, header_.rootPage));
+    root_ = decodePage(readFrameFromDisk(*file, header_.rootPage));
     ASSERT_EQ(root_.header.level, 1);
-    leaf_ = decodePage(readFrame(*file, root_.children[1]));
+    leaf_ = decodePage(readFrameFromDisk(*file, root_.children[1]));
   }
 
   // Writes a page back at its home with changed contents.

@@ -111,7 +111,7 @@ void expectConsistent(const PageCache& cache) {
 }
 
 void expectAsOnDisk(ZdbFile& file, const ZdbPage& page) {
-  const DecodedPage disk = decodePage(readFrame(file, page.number));
+  const DecodedPage disk = decodePage(readFrameFromDisk(file, page.number));
   EXPECT_EQ(page.level, disk.header.level);
   EXPECT_EQ(page.sizeEstimate, disk.header.sizeEstimate);
   ASSERT_EQ(page.records().size(), disk.records.size());
@@ -199,7 +199,7 @@ TEST(PageCacheTest, APageReadFromDiskIsDecodedOnlyWhenSearchingItNoLongerServes)
 // Rewrites the frame of page `number` with `damage` applied to it.
 void damageFrame(const std::string& path, std::int32_t number, const std::function<void(Bytes&)>& damage) {
   auto file = openOrDie(path);
-  Bytes frame = readFrame(*file, number);
+  Bytes frame = readFrameFromDisk(*file, number);
   damage(frame);
   ASSERT_TRUE(file->dos.writeAt(homeOffsetOf(number), frame.data(), frame.size()));
 }
@@ -218,6 +218,8 @@ TEST(PageCacheTest, AFrameThatFailsToLoadLeavesNoPageBehind) {
 
   EXPECT_EQ(internalErrorOf([&] { getPage(*file, leaves[20]); }), 1462);
   EXPECT_EQ(cursor.page(), nullptr);
+  // Nor a frame kept for the next load: that fails as well.
+  EXPECT_EQ(internalErrorOf([&] { getPage(*file, leaves[20]); }), 1462);
   EXPECT_EQ(file->cache.find(leaves[0]), nullptr);
   EXPECT_EQ(file->cache.find(leaves[20]), nullptr);
   EXPECT_EQ(file->cache.cleanCount(), 19u);

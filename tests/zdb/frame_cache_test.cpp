@@ -1,0 +1,139 @@
+// The frames a file keeps after reading them: within the budget, the one
+// read longest ago dropped first, a read that fails keeping nothing; and a
+// kept frame never outlives a change of the file, this program's or another's.
+#include <map>
+#include <random>
+
+#include "tests/zdb/zdb_test_support.h"
+#include "zdb/frame_cache.h"
+#include "zdb/header_access.h"
+
+namespace zdb::testing {
+namespace {
+
+using Model = std::map<std::string, std::string>;
+
+constexpr std::size_t kFrameLength = 10 * 256;
+
+void fillWith(FrameCache& cache, std::uint64_t offset, std::uint8_t value) {
+  FrameCache::Filling filling = cache.fill(offset, kFrameLength);
+  std::fill(filling.bytes().begin(), filling.bytes().end(), value);
+  filling.keep();
+}
+
+bool keeps(FrameCache& cache, std::uint64_t offset, std::uint8_t value) {
+  const std::optional<ByteView> frame = cache.find(offset, kFrameLength);
+  return frame && std::all_of(frame->begin(), frame->end(), [&](std::uint8_t b) { return b == value; });
+}
+
+TEST(FrameCacheTest, KeepsTheFramesReadLastWithinItsBudget) {
+  FrameCache cache;
+  const std::size_t fitting = FrameCache::kBudget / kFrameLength;
+  for (std::size_t i = 0; i < fitting; ++i) fillWith(cache, i * kFrameLength, static_cast<std::uint8_t>(i));
+  EXPECT_TRUE(keeps(cache, 0, 0));  // found again, it is the one read last
+  for (std::size_t i = fitting; i < fitting + 3; ++i) {
+    fillWith(cache, i * kFrameLength, static_cast<std::uint8_t>(i));
+    EXPECT_LE(cache.heldBytes(), FrameCache::kBudget);
+  }
+  EXPECT_TRUE(keeps(cache, 0, 0));
+  for (std::uint64_t dropped : {1, 2, 3}) EXPECT_FALSE(cache.find(dropped * kFrameLength, kFrameLength)) << dropped;
+  EXPECT_TRUE(keeps(cache, 4 * kFrameLength, 4));
+  EXPECT_TRUE(keeps(cache, (fitting + 2) * kFrameLength, static_cast<std::uint8_t>(fitting + 2)));
+
+  // A frame of another length at the same place is not the one kept.
+  EXPECT_FALSE(cache.find(0, kFrameLength - 256));
+  // A read that fails keeps nothing, not even what the place held before,
+  // and makes no other frame give way (5 was read longest ago).
+  { FrameCache::Filling failed = cache.fill(0, kFrameLength); }
+  EXPECT_FALSE(cache.find(0, kFrameLength));
+  EXPECT_TRUE(keeps(cache, 5 * kFrameLength, 5));
+  cache.clear();
+  EXPECT_FALSE(cache.find(4 * kFrameLength, kFrameLength));
+  EXPECT_EQ(cache.heldBytes(), 0u);
+}
+
+// Records of random bytes, so that their frames do not compress: together
+// they are larger than the frames a file keeps.
+Model buildIncompressible(const std::string& path) {
+  std::mt19937 rng(7);
+  Model model;
+  auto file = openOrDie(path);
+  for (int i = 0; i < 600; ++i) {
+    char key[16];
+    std::snprintf(key, sizeof key, "r%05d", i);
+    std::string data(5000, ' ');
+    for (char& c : data) c = static_cast<char>(rng());
+    model[key] = data;
+    insertRecord(*file, rec(key, data));
+  }
+  EXPECT_EQ(flush(*file), 0);
+  return model;
+}
+
+Model contents(ZdbFile& file) {
+  Model m;
+  Bytes key;
+  while (auto r = nextRecord(file, key)) {
+    key.assign(r->key().begin(), r->key().end());
+    if (!key.empty()) m[textOf(r->key())] = textOf(ByteView(r->bytes).subspan(r->keyLength));
+  }
+  return m;
+}
+
+// Every record's data changed, its length kept: the pages keep their places
+// and their frames' lengths.
+void changeEveryRecord(ZdbFile& file, Model& model) {
+  for (auto& [key, data] : model) {
+    for (char& c : data) c = static_cast<char>(c ^ 0x5a);
+    insertRecord(file, rec(key, data));
+  }
+}
+
+TEST(FrameCacheTest, PagesLoadedAgainAreTheFramesOnDisk) {
+  TempDir dir;
+  const std::string path = dir.file("frames.zdb");
+  Model model = buildIncompressible(path);
+  auto file = openOrDie(path);
+  EXPECT_EQ(contents(*file), model);
+  EXPECT_LE(file->frames.heldBytes(), FrameCache::kBudget);
+  EXPECT_GT(file->frames.heldBytes(), FrameCache::kBudget / 2);
+  EXPECT_EQ(contents(*file), model);  // the last pages from kept frames
+
+  // This program's own flush: frames written are not read back from memory.
+  changeEveryRecord(*file, model);
+  ASSERT_EQ(flush(*file), 0);
+  EXPECT_EQ(file->frames.heldBytes(), 0u);
+  EXPECT_EQ(contents(*file), model);
+  EXPECT_EQ(contents(*file), model);
+  closeZdbFile(std::move(file));
+  EXPECT_EQ(contents(*openOrDie(path)), model);
+}
+
+TEST(FrameCacheTest, AnotherProgramsFlushLetsTheKeptFramesGo) {
+  TempDir dir;
+  const std::string path = dir.file("shared.zdb");
+  Model model = buildIncompressible(path);
+  auto reader = openOrDie(path);
+  ASSERT_EQ(acquireHeader(*reader), 0);
+  EXPECT_EQ(contents(*reader), model);
+  ASSERT_EQ(releaseHeader(*reader), 0);
+  ASSERT_GT(reader->frames.heldBytes(), 0u);
+
+  auto writer = openOrDie(path);
+  ASSERT_EQ(becomeWriter(*writer), 0);
+  ASSERT_EQ(acquireHeader(*writer), 0);
+  changeEveryRecord(*writer, model);
+  ASSERT_EQ(releaseHeader(*writer), 0);
+
+  // The frames read last are kept longest: the last record's first.
+  ASSERT_EQ(acquireHeader(*reader), 0);
+  const auto& [lastKey, lastData] = *model.rbegin();
+  const std::optional<ZdbRecord> last = findRecord(*reader, keyOf(lastKey));
+  ASSERT_TRUE(last);
+  EXPECT_EQ(textOf(ByteView(last->bytes).subspan(last->keyLength)), lastData);
+  EXPECT_EQ(contents(*reader), model);
+  ASSERT_EQ(releaseHeader(*reader), 0);
+}
+
+}  // namespace
+}  // namespace zdb::testing
