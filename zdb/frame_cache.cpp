@@ -1,57 +1,74 @@
 #include "zdb/frame_cache.h"
 
+#include <array>
+#include <cstring>
+
+#include "zdb/page_codec.h"
+
 namespace zdb {
 
 std::optional<ByteView> FrameCache::find(std::uint64_t offset, std::size_t length) {
-  const auto it = byOffset_.find(offset);
-  if (it == byOffset_.end() || it->second->length != length) return std::nullopt;
-  frames_.splice(frames_.end(), frames_, it->second);
-  return ByteView(it->second->bytes.get(), length);
-}
-
-std::unique_ptr<std::uint8_t[]> FrameCache::makeRoom(std::size_t length, std::size_t& capacity) {
-  std::unique_ptr<std::uint8_t[]> reusable;
-  capacity = 0;
-  while (!frames_.empty() && heldBytes_ + length > kBudget) {
-    Frame& oldest = frames_.front();
-    heldBytes_ -= oldest.capacity;
-    if (oldest.capacity >= length) {
-      reusable = std::move(oldest.bytes);
-      capacity = oldest.capacity;
-    }
-    byOffset_.erase(oldest.offset);
-    frames_.pop_front();
-  }
-  return reusable;
+  const auto it = live_.find(offset);
+  if (it == live_.end() || it->second.length != length) return std::nullopt;
+  const std::size_t at = it->second.at;
+  // How many more bytes the ring takes before this frame is written over.
+  const std::size_t ahead = (at + kBudget - head_) % kBudget;
+  if (ahead >= kBudget / 2) return ByteView(ring_.get() + at, length);
+  // Its new room may overlap its old one.
+  thread_local std::array<std::uint8_t, kMaxFrameLength> moving;
+  std::memcpy(moving.data(), ring_.get() + at, length);
+  forget(offset);
+  const std::span<std::uint8_t> moved = place(offset, length);
+  std::memcpy(moved.data(), moving.data(), length);
+  return moved;
 }
 
 FrameCache::Filling FrameCache::fill(std::uint64_t offset, std::size_t length) {
   forget(offset);
-  std::size_t capacity = 0;
-  std::unique_ptr<std::uint8_t[]> bytes = makeRoom(length, capacity);
-  if (!bytes) {
-    bytes = std::make_unique_for_overwrite<std::uint8_t[]>(length);
-    capacity = length;
+  return Filling(*this, offset, place(offset, length));
+}
+
+std::span<std::uint8_t> FrameCache::place(std::uint64_t offset, std::size_t length) {
+  if (!ring_) ring_ = std::make_unique_for_overwrite<std::uint8_t[]>(kBudget);
+  if (head_ + length > kBudget) {
+    // The frames past the head are the oldest; the ring starts over below them.
+    while (!placements_.empty() && placements_.front().at >= head_) dropOldest();
+    head_ = 0;
   }
-  std::uint8_t* data = bytes.get();
-  frames_.push_back(Frame{offset, std::move(bytes), length, capacity});
-  byOffset_.emplace(offset, std::prev(frames_.end()));
-  heldBytes_ += capacity;
-  return Filling(*this, offset, std::span<std::uint8_t>(data, length));
+  // Frames behind the head were placed after it last passed: they stay.
+  while (!placements_.empty() && placements_.front().at >= head_ && placements_.front().at < head_ + length) {
+    dropOldest();
+  }
+  const Placed placed{offset, head_, length};
+  placements_.push_back(placed);
+  live_[offset] = placed;
+  heldBytes_ += length;
+  head_ += length;
+  return std::span<std::uint8_t>(ring_.get() + placed.at, length);
+}
+
+void FrameCache::dropOldest() {
+  const Placed oldest = placements_.front();
+  placements_.pop_front();
+  const auto it = live_.find(oldest.offset);
+  if (it != live_.end() && it->second.at == oldest.at) {
+    heldBytes_ -= oldest.length;
+    live_.erase(it);
+  }
 }
 
 void FrameCache::forget(std::uint64_t offset) {
-  const auto it = byOffset_.find(offset);
-  if (it == byOffset_.end()) return;
-  heldBytes_ -= it->second->capacity;
-  frames_.erase(it->second);
-  byOffset_.erase(it);
+  const auto it = live_.find(offset);
+  if (it == live_.end()) return;
+  heldBytes_ -= it->second.length;
+  live_.erase(it);
 }
 
 void FrameCache::clear() {
-  frames_.clear();
-  byOffset_.clear();
+  placements_.clear();
+  live_.clear();
   heldBytes_ = 0;
+  head_ = 0;
 }
 
 }  // namespace zdb

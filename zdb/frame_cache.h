@@ -1,16 +1,17 @@
 // Frames lately read from one file, kept so that reading one again while the
 // file stands unchanged costs no system call. The page cache keeps few pages
 // (its eviction rule lets a page go soon after its use, and the pages a
-// user's look-ups return to are many more); the frames stay here within a
-// byte budget, the one read longest ago dropped first. Any write to the file
-// and everything that empties the page cache (another program's change, a
-// reload of the header, close) empties this as well, so a frame kept is the
-// frame on disk.
+// user's look-ups return to are many more); the frames stay here, in one
+// ring of a fixed size that new frames write over from its oldest end. A
+// frame found in the older half moves to the newer end, so that frames in use
+// stay. Any write to the file and everything that empties the page cache
+// (another program's change, a reload of the header, close) empties this as
+// well, so a frame kept is the frame on disk.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
-#include <list>
+#include <deque>
 #include <memory>
 #include <optional>
 #include <span>
@@ -25,13 +26,14 @@ class FrameCache {
   // About what the embedded databases a user might pick instead keep by default.
   static constexpr std::size_t kBudget = 2u << 20;
 
-  // The frame kept for `offset`, if it has `length` bytes; it becomes the one
-  // read last. Valid until the cache next changes.
+  // The frame kept for `offset`, if it has `length` bytes. Valid until the
+  // cache next changes.
   std::optional<ByteView> find(std::uint64_t offset, std::size_t length);
 
   // Room for the `length`-byte frame about to be read at `offset`, kept as
   // that frame once keep() is called; destroyed before, it is forgotten (a
-  // read that fails keeps nothing).
+  // read that fails keeps nothing). The frame kept for `offset` before is
+  // forgotten either way.
   class Filling {
    public:
     Filling(FrameCache& cache, std::uint64_t offset, std::span<std::uint8_t> bytes)
@@ -56,20 +58,24 @@ class FrameCache {
   std::size_t heldBytes() const { return heldBytes_; }
 
  private:
-  struct Frame {
-    std::uint64_t offset;
-    std::unique_ptr<std::uint8_t[]> bytes;
+  struct Placed {
+    std::uint64_t offset;  // in the file
+    std::size_t at;        // in the ring
     std::size_t length;
-    std::size_t capacity;
   };
+  // Room for `length` bytes at the head, writing over the oldest frames;
+  // records the placement.
+  std::span<std::uint8_t> place(std::uint64_t offset, std::size_t length);
+  void dropOldest();
   void forget(std::uint64_t offset);
-  // Drops frames read longest ago until `length` more bytes fit the budget;
-  // the storage of the last one dropped, if large enough, is handed back.
-  std::unique_ptr<std::uint8_t[]> makeRoom(std::size_t length, std::size_t& capacity);
 
-  std::list<Frame> frames_;  // head: read longest ago
-  std::unordered_map<std::uint64_t, std::list<Frame>::iterator> byOffset_;
-  std::size_t heldBytes_ = 0;  // the storage of the frames kept
+  std::unique_ptr<std::uint8_t[]> ring_;  // made at the first frame kept
+  std::size_t head_ = 0;                  // where the next frame goes
+  // Every placement in the order made, live or forgotten: the front is the
+  // next written over.
+  std::deque<Placed> placements_;
+  std::unordered_map<std::uint64_t, Placed> live_;  // by offset
+  std::size_t heldBytes_ = 0;                       // of the live frames
 };
 
 }  // namespace zdb

@@ -42,14 +42,57 @@ TEST(FrameCacheTest, KeepsTheFramesReadLastWithinItsBudget) {
 
   // A frame of another length at the same place is not the one kept.
   EXPECT_FALSE(cache.find(0, kFrameLength - 256));
-  // A read that fails keeps nothing, not even what the place held before,
-  // and makes no other frame give way (5 was read longest ago).
+  // A frame read again takes the place of the one kept; a read that fails
+  // keeps nothing, not even what the place held before.
+  fillWith(cache, 4 * kFrameLength, 40);
+  EXPECT_TRUE(keeps(cache, 4 * kFrameLength, 40));
   { FrameCache::Filling failed = cache.fill(0, kFrameLength); }
   EXPECT_FALSE(cache.find(0, kFrameLength));
-  EXPECT_TRUE(keeps(cache, 5 * kFrameLength, 5));
   cache.clear();
   EXPECT_FALSE(cache.find(4 * kFrameLength, kFrameLength));
   EXPECT_EQ(cache.heldBytes(), 0u);
+}
+
+// Frames of every length at a few hundred places, read, found, read again,
+// failed and let go at random: what is found is always the frame last kept
+// there, whole, and the frames kept stay within the budget.
+TEST(FrameCacheTest, RandomUseNeverFindsAnotherFramesBytes) {
+  std::mt19937 rng(11);
+  FrameCache cache;
+  std::map<std::uint64_t, std::pair<std::size_t, std::uint8_t>> lastKept;  // length, fill byte
+  std::size_t found = 0;
+  for (int step = 0; step < 200000; ++step) {
+    const std::uint64_t offset = rng() % 400 * 512;
+    std::size_t length = (1 + rng() % 59) * 256;
+    const unsigned action = rng() % 100;
+    if (action < 60) {
+      const auto kept = lastKept.find(offset);
+      // Mostly the length the place was read with; now and then another.
+      if (kept != lastKept.end() && rng() % 10 != 0) length = kept->second.first;
+      const std::optional<ByteView> frame = cache.find(offset, length);
+      if (!frame) continue;
+      ++found;
+      ASSERT_TRUE(kept != lastKept.end() && kept->second.first == length) << step;
+      ASSERT_TRUE(std::all_of(frame->begin(), frame->end(), [&](std::uint8_t b) { return b == kept->second.second; }))
+          << step;
+      ASSERT_TRUE(cache.find(offset, length)) << step;  // found, it stays
+    } else if (action < 97) {
+      const auto value = static_cast<std::uint8_t>(rng());
+      FrameCache::Filling filling = cache.fill(offset, length);
+      std::fill(filling.bytes().begin(), filling.bytes().end(), value);
+      if (action < 94) {
+        filling.keep();
+        lastKept[offset] = {length, value};
+      } else {
+        lastKept.erase(offset);
+      }
+    } else if (action == 99 && rng() % 200 == 0) {  // rarely: the ring comes round many times between
+      cache.clear();
+      lastKept.clear();
+    }
+    ASSERT_LE(cache.heldBytes(), FrameCache::kBudget);
+  }
+  EXPECT_GT(found, 5000u);
 }
 
 // Records of random bytes, so that their frames do not compress: together
