@@ -11,6 +11,14 @@ void fail(Outcome& outcome, const std::string& message) {
   std::strncpy(outcome.error, message.c_str(), sizeof outcome.error - 1);
 }
 
+Workload sqliteCounterpart(Workload w) {
+  switch (w) {
+    case Workload::kBulkLoadStream: return Workload::kBulkLoad;
+    case Workload::kKeyScanStream: return Workload::kKeyScan;
+    default: return w;
+  }
+}
+
 std::uint32_t randomContact(const BenchSizes& sizes, std::uint32_t stream, std::uint32_t step) {
   sample::SampleRandom r(sizes.seed, 100 + stream, step);
   return r.below(sizes.contacts);

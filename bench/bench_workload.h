@@ -15,6 +15,7 @@ enum class Workload {
   kBulkLoadStream,  // W1: the same in the engine's stream mode
   kDurableAdds,     // W2: each add on disk before the next
   kKeyScan,         // W3: every contact in last-name order, without memos
+  kKeyScanStream,   // W3: the same in the engine's stream mode (the header lock held throughout)
   kLookups,         // W4: random look-ups by last name
   kChanges,         // W5: random changes of a row and its memo inside one transaction
 };
@@ -41,6 +42,10 @@ struct Outcome {
 };
 
 void fail(Outcome& outcome, const std::string& message);
+
+// What SQLite runs to compare with `w`: the engine's stream-mode variants
+// are the same work for it.
+Workload sqliteCounterpart(Workload w);
 
 // The contact a random draw of workload `stream` picks for its step `step`.
 std::uint32_t randomContact(const BenchSizes& sizes, std::uint32_t stream, std::uint32_t step);

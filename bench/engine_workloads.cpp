@@ -92,9 +92,15 @@ void durableAdds(const BenchSizes& sizes, Outcome& outcome) {
 // Reads every field of the record buffer, as a list filling its rows would.
 std::uint64_t touchRecord() { return sumOfBytes(zorb.record.data(), zorb.record.size()); }
 
-void keyScan(Outcome& outcome) {
+// In stream mode the scan takes the header lock once, as SQLite's statement
+// takes its read lock once, instead of once a row.
+void keyScan(Outcome& outcome, bool streamMode) {
   Stopwatch watch(outcome);
   if (!openLoaded(outcome)) return;
+  if (streamMode) {
+    Stream(zorb);
+    if (!succeeded(outcome, "Stream")) return;
+  }
   SetKey(zorb, ZOR_KEY_LAST_NAME);
   if (!succeeded(outcome, "SetKey")) return;
   std::uint64_t sum = 0;
@@ -107,6 +113,10 @@ void keyScan(Outcome& outcome) {
     ++outcome.rowsSeen;
   }
   if (sum == 0) fail(outcome, "the scan read nothing");
+  if (streamMode) {
+    Flush(zorb);
+    if (!succeeded(outcome, "Flush")) return;
+  }
   Close(zorb);
   if (!succeeded(outcome, "Close")) return;
   watch.stop();
@@ -187,7 +197,8 @@ Outcome runEngine(Workload workload, const BenchSizes& sizes) {
     case Workload::kBulkLoad: bulkLoad(sizes, outcome, false); break;
     case Workload::kBulkLoadStream: bulkLoad(sizes, outcome, true); break;
     case Workload::kDurableAdds: durableAdds(sizes, outcome); break;
-    case Workload::kKeyScan: keyScan(outcome); break;
+    case Workload::kKeyScan: keyScan(outcome, false); break;
+    case Workload::kKeyScanStream: keyScan(outcome, true); break;
     case Workload::kLookups: lookups(sizes, outcome); break;
     case Workload::kChanges: changes(sizes, outcome); break;
   }

@@ -251,7 +251,8 @@ Outcome runSqlite(Workload workload, Store store, const BenchSizes& sizes) {
     case Workload::kBulkLoad:
     case Workload::kBulkLoadStream: bulkLoad(store, sizes, outcome); break;
     case Workload::kDurableAdds: durableAdds(store, sizes, outcome); break;
-    case Workload::kKeyScan: keyScan(store, outcome); break;
+    case Workload::kKeyScan:
+    case Workload::kKeyScanStream: keyScan(store, outcome); break;
     case Workload::kLookups: lookups(store, sizes, outcome); break;
     case Workload::kChanges: changes(store, sizes, outcome); break;
   }

@@ -7,7 +7,7 @@
 //
 //   zdb_bench [--contacts N] [--durable N] [--lookups N] [--changes N]
 //             [--runs N] [--seed S] [--dir DIRECTORY]
-//   zdb_bench --profile W1|W1s|W2|W3|W4|W5 --dir DIRECTORY [sizes]
+//   zdb_bench --profile W1|W1s|W2|W3|W3s|W4|W5 --dir DIRECTORY [sizes]
 //             runs one workload on the engine alone, in this process (for
 //             valgrind --tool=callgrind); W3 to W5 need the file of a W1 run
 #include <unistd.h>
@@ -43,8 +43,14 @@ struct Options {
 // The names --profile takes, in the order of the workloads.
 constexpr std::pair<const char*, Workload> kProfileNames[] = {
     {"W1", Workload::kBulkLoad}, {"W1s", Workload::kBulkLoadStream}, {"W2", Workload::kDurableAdds},
-    {"W3", Workload::kKeyScan},  {"W4", Workload::kLookups},         {"W5", Workload::kChanges},
+    {"W3", Workload::kKeyScan},  {"W3s", Workload::kKeyScanStream},  {"W4", Workload::kLookups},
+    {"W5", Workload::kChanges},
 };
+
+// The workloads in the order the tables show them.
+constexpr Workload kTableOrder[] = {Workload::kBulkLoad, Workload::kBulkLoadStream, Workload::kDurableAdds,
+                                    Workload::kKeyScan,  Workload::kKeyScanStream, Workload::kLookups,
+                                    Workload::kChanges};
 
 const char* storeName(Store store) {
   switch (store) {
@@ -119,7 +125,7 @@ int profileEngine(const Options& options) {
                 static_cast<unsigned long long>(outcome.diskCommits));
     return 0;
   }
-  std::fprintf(stderr, "--profile takes W1, W1s, W2, W3, W4 or W5\n");
+  std::fprintf(stderr, "--profile takes W1, W1s, W2, W3, W3s, W4 or W5\n");
   return 2;
 }
 
@@ -166,8 +172,10 @@ class Bench {
       }
       for (Store store : turn(run))
         if (!measure(Workload::kDurableAdds, store, Start::kEmpty)) return false;
-      for (Store store : turn(run))
+      for (Store store : turn(run)) {
         if (!measure(Workload::kKeyScan, store, Start::kLoaded)) return false;
+        if (store == Store::kEngine && !measure(Workload::kKeyScanStream, store, Start::kLoaded)) return false;
+      }
       for (Store store : turn(run))
         if (!measure(Workload::kLookups, store, Start::kLoaded)) return false;
       for (Store store : turn(run))
@@ -230,8 +238,7 @@ class Bench {
   bool checkAgreement() const {
     bool agree = true;
     for (const auto& [key, series] : results_) {
-      const Workload w = key.first == Workload::kBulkLoadStream ? Workload::kBulkLoad : key.first;
-      const Series& reference = results_.at({w, Store::kSqliteJournal});
+      const Series& reference = results_.at({sqliteCounterpart(key.first), Store::kSqliteJournal});
       for (const Measurement& m : series.runs) {
         if (m.outcome.rowsSeen == reference.runs.front().outcome.rowsSeen) continue;
         std::fprintf(stderr, "%s on the %s saw %llu rows, SQLite %llu\n", workloadName(key.first),
@@ -249,6 +256,7 @@ class Bench {
       case Workload::kBulkLoadStream: return "W1 bulk load, stream mode";
       case Workload::kDurableAdds: return "W2 durable adds";
       case Workload::kKeyScan: return "W3 key-order scan";
+      case Workload::kKeyScanStream: return "W3 key-order scan, stream mode";
       case Workload::kLookups: return "W4 look-ups by last name";
       case Workload::kChanges: return "W5 changes in one transaction";
     }
@@ -279,9 +287,8 @@ std::string formatSeconds(double s) {
 
 void Bench::printTimeRows(Workload workload) const {
   const Series& engine = results_.at({workload, Store::kEngine});
-  const Workload sqliteWorkload = workload == Workload::kBulkLoadStream ? Workload::kBulkLoad : workload;
   for (Store store : {Store::kSqliteJournal, Store::kSqliteWal}) {
-    const Series& sqlite = results_.at({sqliteWorkload, store});
+    const Series& sqlite = results_.at({sqliteCounterpart(workload), store});
     std::printf("| %s | %s | %s | %s | %.2f | %.1f MB | %.1f MB | %.2f |\n", workloadName(workload),
                 storeName(store), formatSeconds(engine.seconds()).c_str(), formatSeconds(sqlite.seconds()).c_str(),
                 engine.seconds() / sqlite.seconds(), engine.peakMegabytes(), sqlite.peakMegabytes(),
@@ -292,9 +299,8 @@ void Bench::printTimeRows(Workload workload) const {
 void Bench::printCounts(const char* what, double (Series::*count)() const) const {
   std::printf("\n%s in each workload's measured part (median):\n\n", what);
   std::printf("| workload | engine | SQLite rollback journal | SQLite WAL |\n|---|---|---|---|\n");
-  for (Workload w : {Workload::kBulkLoad, Workload::kBulkLoadStream, Workload::kDurableAdds, Workload::kKeyScan,
-                     Workload::kLookups, Workload::kChanges}) {
-    const Workload sqliteWorkload = w == Workload::kBulkLoadStream ? Workload::kBulkLoad : w;
+  for (Workload w : kTableOrder) {
+    const Workload sqliteWorkload = sqliteCounterpart(w);
     std::printf("| %s | %.0f | %.0f | %.0f |\n", workloadName(w), (results_.at({w, Store::kEngine}).*count)(),
                 (results_.at({sqliteWorkload, Store::kSqliteJournal}).*count)(),
                 (results_.at({sqliteWorkload, Store::kSqliteWal}).*count)());
@@ -312,7 +318,7 @@ void Bench::printProtocolFloors() const {
               formatSeconds(readSeconds_).c_str());
   std::printf("| workload | the protocol makes | its time | SQLite rollback journal | SQLite WAL |\n|---|---|---|---|---|\n");
   auto row = [&](Workload w, const std::string& what, double seconds) {
-    const Workload sqliteWorkload = w == Workload::kBulkLoadStream ? Workload::kBulkLoad : w;
+    const Workload sqliteWorkload = sqliteCounterpart(w);
     std::printf("| %s | %s | %s | %s | %s |\n", workloadName(w), what.c_str(), formatSeconds(seconds).c_str(),
                 formatSeconds(results_.at({sqliteWorkload, Store::kSqliteJournal}).seconds()).c_str(),
                 formatSeconds(results_.at({sqliteWorkload, Store::kSqliteWal}).seconds()).c_str());
@@ -342,9 +348,7 @@ void Bench::print() const {
               options_.runs);
   std::printf("| workload | SQLite set-up | engine | SQLite | engine/SQLite | engine peak | SQLite peak | peak ratio |\n");
   std::printf("|---|---|---|---|---|---|---|---|\n");
-  for (Workload w : {Workload::kBulkLoad, Workload::kBulkLoadStream, Workload::kDurableAdds, Workload::kKeyScan,
-                     Workload::kLookups, Workload::kChanges})
-    printTimeRows(w);
+  for (Workload w : kTableOrder) printTimeRows(w);
   const Series& engineLoad = results_.at({Workload::kBulkLoad, Store::kEngine});
   for (Store store : {Store::kSqliteJournal, Store::kSqliteWal}) {
     const Series& sqlite = results_.at({Workload::kBulkLoad, store});
@@ -379,7 +383,7 @@ int main(int argc, char** argv) {
   if (!bench::parseOptions(argc, argv, options)) {
     std::fprintf(stderr,
                  "usage: zdb_bench [--contacts N] [--durable N] [--lookups N] [--changes N] [--runs N] [--seed S] "
-                 "[--dir DIRECTORY] [--profile W1|W1s|W2|W3|W4|W5]\n");
+                 "[--dir DIRECTORY] [--profile W1|W1s|W2|W3|W3s|W4|W5]\n");
     return 2;
   }
   if (!options.profile.empty()) return bench::profileEngine(options);
