@@ -42,7 +42,8 @@ bool writePiecesAt(ZdbFile& file, std::uint64_t offset, iovec* pieces, int count
 
 // The frame of placed page `number` (>= 0), checked against its region's
 // class: kept from an earlier read while the file is unchanged, read
-// otherwise (and kept). Valid until the file's next frame read or write.
+// otherwise (and kept). Valid until the file next reads or writes a frame or
+// empties its cache.
 ByteView readFrame(ZdbFile& file, std::int32_t number);
 // The same frame read from the file, as bytes of its own (a check of the
 // file looks at what is on disk).
