@@ -130,10 +130,12 @@ void loadPage(ZdbFile& file, std::int32_t number, ZdbPage& page) {
   }
   // Loading copies what it keeps of the frame.
   const ByteView frame = readFrame(file, number);
-  // While the file has changes not yet written, the pages it reads are
-  // mostly about to change too: they are decoded at once.
+  // While the file has changes not yet written, the leaves it reads are
+  // mostly about to change too: they are decoded at once. Index pages seldom
+  // change, and the changed pages a transaction keeps push them out of the
+  // cache again and again: they stay as stored.
   const ZdbPageHeader header = checkedPageHeader(frame);
-  if (file.dirty) {
+  if (file.dirty && header.level == 0) {
     decodePage(frame, page.records(), page.children);
   } else {
     readChildNumbers(frame, header, page.children);

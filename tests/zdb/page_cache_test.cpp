@@ -163,7 +163,7 @@ TEST(PageCacheTest, ALoadIntoAnEvictedPageStartsAfresh) {
 
 TEST(PageCacheTest, APageReadFromDiskIsDecodedOnlyWhenSearchingItNoLongerServes) {
   TempDir dir;
-  const auto leaves = buildManyLeaves(dir.file("frames.zdb"), 150);
+  const auto leaves = buildManyLeaves(dir.file("frames.zdb"), 450);
   auto file = openOrDie(dir.file("frames.zdb"));
   const ZdbPage* root = getPage(*file, file->header.rootPage);
   EXPECT_TRUE(root->holdsStored());
@@ -190,8 +190,13 @@ TEST(PageCacheTest, APageReadFromDiskIsDecodedOnlyWhenSearchingItNoLongerServes)
   EXPECT_TRUE(other->changed);
   EXPECT_TRUE(findRecord(*file, keyOf(otherFirst)));
   EXPECT_TRUE(findRecord(*file, keyOf(otherFirst + "+")));
-  // While changes wait for a flush, pages read are decoded as they load.
+  // While changes wait for a flush, leaves read are decoded as they load;
+  // an index page read again stays as stored.
   EXPECT_FALSE(getPage(*file, leaves[40])->holdsStored());
+  const std::int32_t rootNumber = file->header.rootPage;
+  for (std::size_t i = 41; i < leaves.size(); ++i) getPage(*file, leaves[i]);
+  ASSERT_EQ(file->cache.find(rootNumber), nullptr);
+  EXPECT_TRUE(getPage(*file, rootNumber)->holdsStored());
   ASSERT_EQ(flush(*file), 0);
   EXPECT_TRUE(getPage(*file, leaves[50])->holdsStored());
 }
