@@ -10,6 +10,7 @@
 //   zdb_bench --profile W1|W1s|W2|W3|W3s|W4|W5 --dir DIRECTORY [sizes]
 //             runs one workload on the engine alone, in this process (for
 //             valgrind --tool=callgrind); W3 to W5 need the file of a W1 run
+#include <fcntl.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -211,6 +212,16 @@ class Bench {
   fs::path workFolder(Store store) const { return root_ / "work" / storeFolder(store); }
   fs::path loadedFolder(Store store) const { return root_ / "loaded" / storeFolder(store); }
 
+  // Puts a copy's files on disk before a run: else the run's first disk
+  // commit would write the whole copy, and time the copying.
+  static void syncFolder(const fs::path& folder) {
+    for (const fs::directory_entry& entry : fs::directory_iterator(folder)) {
+      const int fd = ::open(entry.path().c_str(), O_RDONLY);
+      if (fd < 0 || ::fsync(fd) != 0) std::fprintf(stderr, "could not sync %s\n", entry.path().c_str());
+      if (fd >= 0) ::close(fd);
+    }
+  }
+
   void keepLoaded(Store store) {
     fs::remove_all(loadedFolder(store));
     fs::copy(workFolder(store), loadedFolder(store));
@@ -221,6 +232,7 @@ class Bench {
     fs::remove_all(folder);
     if (start == Start::kLoaded) {
       fs::copy(loadedFolder(store), folder);
+      syncFolder(folder);
     } else {
       fs::create_directories(folder);
     }
