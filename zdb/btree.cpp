@@ -332,14 +332,14 @@ void insertRecord(ZdbFile& file, ZdbRecord record, PageCursor* place) {
   insertIntoPage(file, *leafFor(file, record.key(), place), record, 0);
 }
 
-bool changeRecord(ZdbFile& file, ByteView key, FunctionRef<bool(ZdbRecord&)> change, PageCursor* place) {
+bool changeRecordData(ZdbFile& file, ByteView key, FunctionRef<bool(std::span<std::uint8_t>)> change,
+                      PageCursor* place) {
   ZdbPage* leaf = leafFor(file, key, place);
   const std::size_t at = indexOf(*leaf, key);
-  if (at == leaf->records().size()) return false;
-  ZdbRecord record = leaf->records()[at].toRecord();
-  if (!change(record)) return false;
-  leaf->records().replace(at, record.bytes, record.keyLength);
-  settleChangedPage(file, *leaf);
+  if (at == leaf->records().size() || !change(leaf->records().dataOf(at))) return false;
+  // Same lengths: the estimate stands and the page needs no split.
+  leaf->frame.reset();
+  markChanged(*leaf);
   return true;
 }
 

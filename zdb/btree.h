@@ -19,11 +19,12 @@
 //                                      (may be the empty record: the start)
 //   insertRecord(file, record)         adds, or replaces the record with the
 //                                      same key
-//   changeRecord(file, key, change)    lets change alter the record with
-//                                      that key where it lies, in one descent
-//                                      (its key stays as it is); false when
-//                                      no record has that key or change
-//                                      returns false, having altered nothing
+//   changeRecordData(file, key, change) lets change alter the data of the
+//                                      record with that key where it lies,
+//                                      in one descent (key and length stay);
+//                                      false when no record has that key or
+//                                      change returns false, having altered
+//                                      nothing
 //   removeRecord(file, key)            765 when no record has that key (and
 //                                      for the empty record, which stays)
 // Bracket each operation with acquireHeader()/releaseHeader() (header_access.h).
@@ -58,7 +59,8 @@ std::optional<ZdbRecord> nextRecord(ZdbFile& file, ByteView key, PageCursor* cur
 std::optional<ZdbRecord> nextRecordWithPrefix(ZdbFile& file, ByteView key, ByteView prefix, PageCursor* cursor = nullptr);
 std::optional<ZdbRecord> previousRecord(ZdbFile& file, ByteView key, PageCursor* cursor = nullptr);
 void insertRecord(ZdbFile& file, ZdbRecord record, PageCursor* place = nullptr);
-bool changeRecord(ZdbFile& file, ByteView key, FunctionRef<bool(ZdbRecord&)> change, PageCursor* place = nullptr);
+bool changeRecordData(ZdbFile& file, ByteView key, FunctionRef<bool(std::span<std::uint8_t>)> change,
+                      PageCursor* place = nullptr);
 void removeRecord(ZdbFile& file, ByteView key);
 
 // The index page that holds the child number `number` of `page`, found by

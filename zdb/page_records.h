@@ -39,6 +39,11 @@ class PageRecords {
     const Slot& s = slots_[i];
     return RecordView{ByteView(bytes_.get() + s.offset, s.totalLength), s.keyLength};
   }
+  // The data of record i, to be changed where it lies (its length stays).
+  std::span<std::uint8_t> dataOf(std::size_t i) {
+    const Slot& s = slots_[i];
+    return std::span<std::uint8_t>(bytes_.get() + s.offset + s.keyLength, s.totalLength - s.keyLength);
+  }
   RecordView front() const { return (*this)[0]; }
   RecordView back() const { return (*this)[size() - 1]; }
   // The sum of the records' total lengths.

@@ -190,12 +190,16 @@ ZdbRecord statisticsRecord(std::uint32_t table, std::uint8_t keyNumberOrData, co
 }
 
 std::optional<Statistics> readStatistics(const ZdbRecord& record) {
-  if (kindOf(record.key()) != RecordKind::kStatistics || record.data().size() != 8) return std::nullopt;
-  return Statistics{u32Le(record.data().data()), u32Le(record.data().data() + 4)};
+  if (kindOf(record.key()) != RecordKind::kStatistics) return std::nullopt;
+  return statisticsOfData(record.data());
 }
 
-void rewriteStatistics(ZdbRecord& record, const Statistics& statistics) {
-  std::uint8_t* data = record.bytes.data() + record.keyLength;
+std::optional<Statistics> statisticsOfData(ByteView data) {
+  if (data.size() != 8) return std::nullopt;
+  return Statistics{u32Le(data.data()), u32Le(data.data() + 4)};
+}
+
+void rewriteStatistics(std::span<std::uint8_t> data, const Statistics& statistics) {
   for (int i = 0; i < 4; ++i) {
     data[i] = static_cast<std::uint8_t>(statistics.count >> (8 * i));
     data[4 + i] = static_cast<std::uint8_t>(statistics.rebuildMark >> (8 * i));

@@ -78,8 +78,9 @@ std::uint32_t lowerRebuildMark(std::uint32_t mark, std::uint32_t recordNumber);
 Bytes statisticsKey(std::uint32_t table, std::uint8_t keyNumberOrData);
 ZdbRecord statisticsRecord(std::uint32_t table, std::uint8_t keyNumberOrData, const Statistics& statistics);
 std::optional<Statistics> readStatistics(const ZdbRecord& record);
-// Stores statistics in the data of a record that readStatistics reads.
-void rewriteStatistics(ZdbRecord& record, const Statistics& statistics);
+// The same from a statistics record's data; rewriting stores them there.
+std::optional<Statistics> statisticsOfData(ByteView data);
+void rewriteStatistics(std::span<std::uint8_t> data, const Statistics& statistics);
 
 // Definition block: table, 0xFA, u16 LE block number -> up to 512 bytes. The
 // little-endian number does not sort past block 255: order blocks by number.

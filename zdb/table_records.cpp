@@ -76,13 +76,13 @@ std::uint32_t countAfter(std::uint32_t count, int change) {
 }
 
 bool adjustTableCount(ZdbFile& file, std::uint32_t table, std::uint8_t keyOrData, int change, PageCursor* place) {
-  return changeRecord(
+  return changeRecordData(
       file, statisticsKey(table, keyOrData),
-      [&](ZdbRecord& record) {
-        auto statistics = readStatistics(record);
+      [&](std::span<std::uint8_t> data) {
+        auto statistics = statisticsOfData(data);
         if (!statistics) return false;
         statistics->count = countAfter(statistics->count, change);
-        rewriteStatistics(record, *statistics);
+        rewriteStatistics(data, *statistics);
         return true;
       },
       place);

@@ -319,15 +319,13 @@ TEST(BTreeTest, RememberedLeavesAnswerAndPlaceAsADescentDoes) {
         break;
       }
       case 2: {
-        const char fill = static_cast<char>('a' + rng() % 26);
-        auto change = [&](ZdbRecord& r) {
-          r.bytes.resize(r.keyLength + rng() % 600, static_cast<std::uint8_t>(fill));
+        const auto fill = static_cast<std::uint8_t>('a' + rng() % 26);
+        auto change = [&](std::span<std::uint8_t> data) {
+          std::fill(data.begin(), data.end(), fill);
           return true;
         };
-        std::mt19937 replay = rng;
-        const bool changed = changeRecord(*remembering, keyOf(key), change, place);
-        rng = replay;
-        ASSERT_EQ(changeRecord(*descending, keyOf(key), change), changed);
+        const bool changed = changeRecordData(*remembering, keyOf(key), change, place);
+        ASSERT_EQ(changeRecordData(*descending, keyOf(key), change), changed);
         ASSERT_EQ(changed, inModel != model.end()) << key;
         if (changed) model[key] = findRecord(*descending, keyOf(key))->bytes;
         break;
