@@ -34,7 +34,8 @@ DataFile::DataFile(std::string_view label, std::string_view prefix, std::string 
                    std::initializer_list<KeySpec> keySpecs, std::initializer_list<MemoSpec> memoSpecs)
     : zdb::FileDeclaration(std::move(fileName), attributes, recordLength, descriptorOf(prefix, fieldList)),
       label(label),
-      fields(parsed(*this)) {
+      fields(parsed(*this)),
+      emptyRecord(zdb::emptyRunsOf(fields)) {
   for (const KeySpec& k : keySpecs) {
     std::vector<std::uint16_t> components;
     for (const Field* f : k.components) components.push_back(f->number);
@@ -44,7 +45,7 @@ DataFile::DataFile(std::string_view label, std::string_view prefix, std::string 
   clearRecord(*this);
 }
 
-void clearRecord(DataFile& file) { zdb::clearRecord(file.fields, file.record); }
+void clearRecord(DataFile& file) { zdb::clearRecord(file.emptyRecord, file.record); }
 
 void clearMemos(DataFile& file) {
   for (zdb::MemoDeclaration& memo : file.memos) std::fill(memo.buffer.begin(), memo.buffer.end(), ' ');

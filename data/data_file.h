@@ -12,6 +12,7 @@
 
 #include "zdb/declaration.h"
 #include "zdb/record_descriptor.h"
+#include "zdb/row_fields.h"
 
 namespace data {
 
@@ -35,6 +36,7 @@ struct DataFile : zdb::FileDeclaration {
 
   const std::string label;                         // "zorb", "ASSOC", ...
   const std::vector<zdb::FieldDescriptor> fields;  // the record descriptor, parsed
+  const std::vector<zdb::EmptyRun> emptyRecord;    // what clearing the record fills
   std::int32_t useCount = 0;
 };
 

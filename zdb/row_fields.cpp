@@ -8,13 +8,6 @@ namespace zdb {
 
 namespace {
 
-// The field's bytes within the row (cut at the row's end, should a caller
-// hand a shorter row than the record length).
-std::span<std::uint8_t> bytesOf(const FieldDescriptor& f, std::span<std::uint8_t> row) {
-  if (f.offset >= row.size()) return {};
-  return row.subspan(f.offset, std::min<std::size_t>(f.size, row.size() - f.offset));
-}
-
 void addRun(std::vector<TextRun>& runs, std::size_t offset, std::size_t length) {
   if (length == 0) return;
   if (!runs.empty() && runs.back().offset + runs.back().length == offset) {
@@ -51,23 +44,32 @@ std::vector<TextRun> textRunsOf(const std::vector<FieldDescriptor>& fields) {
   return runs;
 }
 
-void clearRecord(const std::vector<FieldDescriptor>& fields, std::span<std::uint8_t> row) {
+std::vector<EmptyRun> emptyRunsOf(const std::vector<FieldDescriptor>& fields) {
   // Neighbouring fields with the same empty value are filled as one.
-  std::span<std::uint8_t> pending;
-  std::uint8_t pendingValue = 0;
+  std::vector<EmptyRun> runs;
   for (const FieldDescriptor& f : fields) {
-    if (f.overlay || f.type == kGroup) continue;
-    const std::span<std::uint8_t> bytes = bytesOf(f, row);
+    if (f.overlay || f.type == kGroup || f.size == 0) continue;
     const std::uint8_t value = f.type == kString ? ' ' : 0;
-    if (!pending.empty() && value == pendingValue && bytes.data() == pending.data() + pending.size()) {
-      pending = std::span<std::uint8_t>(pending.data(), pending.size() + bytes.size());
+    if (!runs.empty() && runs.back().value == value && runs.back().offset + runs.back().length == f.offset) {
+      runs.back().length += f.size;
       continue;
     }
-    std::fill(pending.begin(), pending.end(), pendingValue);
-    pending = bytes;
-    pendingValue = value;
+    runs.push_back(EmptyRun{f.offset, f.size, value});
   }
-  std::fill(pending.begin(), pending.end(), pendingValue);
+  return runs;
+}
+
+void clearRecord(const std::vector<EmptyRun>& empty, std::span<std::uint8_t> row) {
+  // Cut at the row's end, should a caller hand a row shorter than the record.
+  for (const EmptyRun& run : empty) {
+    if (run.offset >= row.size()) continue;
+    const std::span<std::uint8_t> bytes = row.subspan(run.offset, std::min(run.length, row.size() - run.offset));
+    std::fill(bytes.begin(), bytes.end(), run.value);
+  }
+}
+
+void clearRecord(const std::vector<FieldDescriptor>& fields, std::span<std::uint8_t> row) {
+  clearRecord(emptyRunsOf(fields), row);
 }
 
 void convertRowToOem(const std::vector<TextRun>& text, std::span<std::uint8_t> row) {

@@ -15,7 +15,15 @@ namespace zdb {
 
 // Every field to its empty value: fixed text to spaces, everything else
 // (numbers, terminated and counted text) to zero bytes. Groups are cleared
-// through their members.
+// through their members. A record cleared again and again keeps the runs of
+// bytes its fields' empty values make: a few fills instead of one a field.
+struct EmptyRun {
+  std::size_t offset = 0;
+  std::size_t length = 0;
+  std::uint8_t value = 0;
+};
+std::vector<EmptyRun> emptyRunsOf(const std::vector<FieldDescriptor>& fields);
+void clearRecord(const std::vector<EmptyRun>& empty, std::span<std::uint8_t> row);
 void clearRecord(const std::vector<FieldDescriptor>& fields, std::span<std::uint8_t> row);
 
 // The bytes of a row that are text: every text field (fixed, terminated,

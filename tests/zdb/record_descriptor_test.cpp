@@ -120,6 +120,10 @@ TEST(RowFields, ClearingSetsTextToSpacesAndNumbersToZero) {
   clearRecord(fields, row);
   EXPECT_EQ(std::string(row.begin(), row.begin() + 10), std::string(10, ' '));
   EXPECT_TRUE(std::all_of(row.begin() + 10, row.end(), [](std::uint8_t b) { return b == 0; }));
+  // A row shorter than the record is cleared as far as it goes.
+  Bytes shorter(12, 0xAA);
+  clearRecord(emptyRunsOf(fields), shorter);
+  EXPECT_EQ(shorter, Bytes(row.begin(), row.begin() + 12));
 }
 
 TEST(RowFields, OemConversionTouchesTextOnly) {
