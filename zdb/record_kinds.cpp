@@ -162,7 +162,8 @@ Bytes memoChunkKeyWithRoom(const MemoChunkKey& chunk, std::size_t recordLength) 
   return key;
 }
 
-constexpr std::size_t kDataKeyLength = 9, kStatisticsKeyLength = 6, kDefinitionKeyLength = 7, kMemoKeyLength = 12;
+constexpr std::size_t kDataKeyLength = 9, kStatisticsKeyLength = std::tuple_size_v<StatisticsKey>,
+                      kDefinitionKeyLength = 7, kMemoKeyLength = 12;
 
 }  // namespace
 
@@ -178,8 +179,9 @@ std::uint32_t lowerRebuildMark(std::uint32_t mark, std::uint32_t recordNumber) {
   return mark == 0 || recordNumber < mark ? recordNumber : mark;
 }
 
-Bytes statisticsKey(std::uint32_t table, std::uint8_t keyNumberOrData) {
-  return statisticsKeyWithRoom(table, keyNumberOrData, kStatisticsKeyLength);
+StatisticsKey statisticsKey(std::uint32_t table, std::uint8_t keyNumberOrData) {
+  const ZdbId id = idBytes(table);
+  return StatisticsKey{id[0], id[1], id[2], id[3], kStatisticsKind, keyNumberOrData};
 }
 
 ZdbRecord statisticsRecord(std::uint32_t table, std::uint8_t keyNumberOrData, const Statistics& statistics) {

@@ -75,7 +75,9 @@ struct Statistics {
 // The rebuild mark after a row whose entries may now be missing or stale: the
 // lower record number, where a mark of 0 (nothing to rebuild) never counts.
 std::uint32_t lowerRebuildMark(std::uint32_t mark, std::uint32_t recordNumber);
-Bytes statisticsKey(std::uint32_t table, std::uint8_t keyNumberOrData);
+// A key of its own length, not on the heap: counts change with every row.
+using StatisticsKey = std::array<std::uint8_t, 6>;
+StatisticsKey statisticsKey(std::uint32_t table, std::uint8_t keyNumberOrData);
 ZdbRecord statisticsRecord(std::uint32_t table, std::uint8_t keyNumberOrData, const Statistics& statistics);
 std::optional<Statistics> readStatistics(const ZdbRecord& record);
 // The same from a statistics record's data; rewriting stores them there.

@@ -103,6 +103,7 @@ TEST(RecordKinds, SortOrderKeepsTablesTogetherOrderedByKind) {
   key0.flags = key1.flags = kKeyDuplicates;
   key0.components = key1.components = {KeyComponent{0, kLong, 0, 4, false}};
   const Bytes row = {0xFF, 0xFF, 0xFF, 0x7F};  // the largest LONG
+  const auto keyBytes = [](const StatisticsKey& key) { return Bytes(key.begin(), key.end()); };
   // Expected order, ascending; record numbers deliberately large in table 5.
   const std::vector<Bytes> ordered = {
       keyOf(emptyRecord()),
@@ -110,8 +111,8 @@ TEST(RecordKinds, SortOrderKeepsTablesTogetherOrderedByKind) {
       keyOf(makeEntry(key1, 5, Bytes(4, 0), 2)),
       dataKey(5, 3),
       dataKey(5, 0xFD000000),
-      statisticsKey(5, 0),
-      statisticsKey(5, kDataKind),
+      keyBytes(statisticsKey(5, 0)),
+      keyBytes(statisticsKey(5, kDataKind)),
       definitionBlockKey(5, 0),
       definitionBlockKey(5, 1),
       memoChunkKey({5, 3, 1, 512}),
