@@ -140,7 +140,7 @@ int buildKey(ZdbTable& table, std::size_t k) {
     if (number < mark) return true;
     Bytes row(table.schema.recordLength, 0);
     std::copy_n(record.data().begin(), std::min(record.data().size(), row.size()), row.begin());
-    if (table.schema.oem) convertRowToAnsi(table.schema.fields, row);
+    if (table.schema.oem) convertRowToAnsi(table.schema.textRuns, row);
     if (!(key.has(kKeyOptional) && isBlank(key, row))) {
       ZdbRecord entry = makeEntry(key, table.table, row, number);
       Bytes entryKey(entry.key().begin(), entry.key().end());

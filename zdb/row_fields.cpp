@@ -68,9 +68,6 @@ void clearRecord(const std::vector<EmptyRun>& empty, std::span<std::uint8_t> row
   }
 }
 
-void clearRecord(const std::vector<FieldDescriptor>& fields, std::span<std::uint8_t> row) {
-  clearRecord(emptyRunsOf(fields), row);
-}
 
 void convertRowToOem(const std::vector<TextRun>& text, std::span<std::uint8_t> row) {
   convertRuns(text, row, [](std::span<std::uint8_t> bytes) { charset::ansiToOem(bytes); });
@@ -78,14 +75,6 @@ void convertRowToOem(const std::vector<TextRun>& text, std::span<std::uint8_t> r
 
 void convertRowToAnsi(const std::vector<TextRun>& text, std::span<std::uint8_t> row) {
   convertRuns(text, row, [](std::span<std::uint8_t> bytes) { charset::oemToAnsi(bytes); });
-}
-
-void convertRowToOem(const std::vector<FieldDescriptor>& fields, std::span<std::uint8_t> row) {
-  convertRowToOem(textRunsOf(fields), row);
-}
-
-void convertRowToAnsi(const std::vector<FieldDescriptor>& fields, std::span<std::uint8_t> row) {
-  convertRowToAnsi(textRunsOf(fields), row);
 }
 
 }  // namespace zdb

@@ -24,7 +24,6 @@ struct EmptyRun {
 };
 std::vector<EmptyRun> emptyRunsOf(const std::vector<FieldDescriptor>& fields);
 void clearRecord(const std::vector<EmptyRun>& empty, std::span<std::uint8_t> row);
-void clearRecord(const std::vector<FieldDescriptor>& fields, std::span<std::uint8_t> row);
 
 // The bytes of a row that are text: every text field (fixed, terminated,
 // counted without its length byte), in field order, a field that starts where
@@ -40,7 +39,5 @@ std::vector<TextRun> textRunsOf(const std::vector<FieldDescriptor>& fields);
 // counted text is left alone). Other fields are left as they are.
 void convertRowToOem(const std::vector<TextRun>& text, std::span<std::uint8_t> row);
 void convertRowToAnsi(const std::vector<TextRun>& text, std::span<std::uint8_t> row);
-void convertRowToOem(const std::vector<FieldDescriptor>& fields, std::span<std::uint8_t> row);
-void convertRowToAnsi(const std::vector<FieldDescriptor>& fields, std::span<std::uint8_t> row);
 
 }  // namespace zdb

@@ -83,7 +83,7 @@ std::map<std::uint32_t, TableRecords> collectTables(ZdbFile& file, Findings& fin
 Bytes ansiRow(const TableSchema& schema, const ZdbRecord& data) {
   Bytes row(schema.recordLength, 0);
   std::copy_n(data.data().begin(), std::min(data.data().size(), row.size()), row.begin());
-  if (schema.oem) convertRowToAnsi(schema.fields, row);
+  if (schema.oem) convertRowToAnsi(schema.textRuns, row);
   return row;
 }
 

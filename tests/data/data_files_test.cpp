@@ -206,8 +206,9 @@ TEST(Fields, NamesFileKeyAndOemRow) {
 
   clearRecord(zorb);
   ZOR_LAST_NAME.set("O\x92" "Brien");  // O’Brien
-  zdb::convertRowToOem(zorb.fields, zorb.record);
-  zdb::convertRowToAnsi(zorb.fields, zorb.record);
+  const auto text = zdb::textRunsOf(zorb.fields);
+  zdb::convertRowToOem(text, zorb.record);
+  zdb::convertRowToAnsi(text, zorb.record);
   EXPECT_EQ(ZOR_LAST_NAME.get(), "O'Brien" + std::string(8, ' '));
   clearRecord(zorb);
 }

@@ -117,7 +117,7 @@ TEST(RowFields, ClearingSetsTextToSpacesAndNumbersToZero) {
   std::vector<FieldDescriptor> fields;
   ASSERT_EQ(parseRecordDescriptor(sampleDescriptor(), 38, fields), kOk);
   Bytes row(38, 0xAA);
-  clearRecord(fields, row);
+  clearRecord(emptyRunsOf(fields), row);
   EXPECT_EQ(std::string(row.begin(), row.begin() + 10), std::string(10, ' '));
   EXPECT_TRUE(std::all_of(row.begin() + 10, row.end(), [](std::uint8_t b) { return b == 0; }));
   // A row shorter than the record is cleared as far as it goes.
@@ -136,12 +136,12 @@ TEST(RowFields, OemConversionTouchesTextOnly) {
   row[14] = 0x82;          // the count of the PSTRING: never converted
   row[15] = 0xE9;
   Bytes stored = row;
-  convertRowToOem(fields, stored);
+  convertRowToOem(textRunsOf(fields), stored);
   EXPECT_EQ(std::string(stored.begin(), stored.begin() + 10), "Ren\x82 \"Q\"  ");
   EXPECT_EQ(stored[10], 0xE9);
   EXPECT_EQ(stored[14], 0x82);
   EXPECT_EQ(stored[15], 0x82);
-  convertRowToAnsi(fields, stored);
+  convertRowToAnsi(textRunsOf(fields), stored);
   EXPECT_EQ(std::string(stored.begin(), stored.begin() + 10), "Ren\xE9 \"Q\"  ");
   EXPECT_EQ(stored[14], 0x82);
   EXPECT_EQ(stored[15], 0xE9);
