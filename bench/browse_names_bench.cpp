@@ -17,10 +17,10 @@
 
 #include "browse/browse_names.h"
 #include "data/zorb.h"
-#include "shell/runtime/list_control.h"
-#include "shell/runtime/list_events.h"
-#include "shell/runtime/thread.h"
-#include "shell/runtime/window.h"
+#include "runtime/list_control.h"
+#include "runtime/list_events.h"
+#include "runtime/thread.h"
+#include "runtime/window.h"
 #include "zdb/engine_error.h"
 #include "zdb/statements.h"
 

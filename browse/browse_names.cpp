@@ -9,7 +9,7 @@
 #include "data/assoc.h"
 #include "data/relations.h"
 #include "data/zorb.h"
-#include "shell/runtime/list_events.h"
+#include "runtime/list_events.h"
 #include "zdb/charset.h"
 
 namespace {

@@ -6,7 +6,7 @@
 
 #include <qcoro/qcorotask.h>
 
-#include "shell/runtime/window_definition.h"
+#include "runtime/window_definition.h"
 
 // Field numbers of BROWSE_NAMES$BROWSEWINDOW.
 namespace browse_names {

@@ -2,9 +2,9 @@
 // events of its loop: the event kind first, then the control.
 #include "browse/browse_window.h"
 
-#include "shell/call_state.h"
-#include "shell/runtime/events.h"
-#include "shell/runtime/list_events.h"
+#include "runtime/call_state.h"
+#include "runtime/events.h"
+#include "runtime/list_events.h"
 
 namespace browse {
 

@@ -15,7 +15,7 @@
 #include "browse/list_settings.h"
 #include "browse/page_list.h"
 #include "data/file_use.h"
-#include "shell/runtime/window.h"
+#include "runtime/window.h"
 
 namespace browse {
 

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "data/field.h"
-#include "shell/runtime/thread.h"
+#include "runtime/thread.h"
 
 namespace browse {
 

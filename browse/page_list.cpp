@@ -4,7 +4,7 @@
 
 #include <algorithm>
 
-#include "shell/runtime/list_events.h"
+#include "runtime/list_events.h"
 
 namespace browse {
 

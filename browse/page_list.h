@@ -14,9 +14,9 @@
 
 #include "browse/list_settings.h"
 #include "browse/record_source.h"
-#include "shell/runtime/list_control.h"
-#include "shell/runtime/page_buffer.h"
-#include "shell/runtime/window.h"
+#include "runtime/list_control.h"
+#include "runtime/page_buffer.h"
+#include "runtime/window.h"
 
 namespace browse {
 

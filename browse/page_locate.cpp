@@ -5,9 +5,9 @@
 #include <algorithm>
 #include <optional>
 
-#include "shell/runtime/control.h"
-#include "shell/runtime/desktop.h"
-#include "shell/runtime/list_events.h"
+#include "runtime/control.h"
+#include "runtime/desktop.h"
+#include "runtime/list_events.h"
 
 namespace browse {
 

@@ -1,7 +1,7 @@
 // reloadPage: rebuilding a page in place, in each reading mode.
 #include "browse/page_list.h"
 
-#include "shell/runtime/desktop.h"
+#include "runtime/desktop.h"
 
 namespace browse {
 

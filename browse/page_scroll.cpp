@@ -4,8 +4,8 @@
 
 #include <algorithm>
 
-#include "shell/runtime/desktop.h"
-#include "shell/runtime/list_events.h"
+#include "runtime/desktop.h"
+#include "runtime/list_events.h"
 
 namespace browse {
 

@@ -4,10 +4,10 @@
 #include <QString>
 
 #include "browse/browse_window.h"
-#include "shell/call_state.h"
-#include "shell/runtime/events.h"
-#include "shell/runtime/list_events.h"
-#include "shell/runtime/popup_menu.h"
+#include "runtime/call_state.h"
+#include "runtime/events.h"
+#include "runtime/list_events.h"
+#include "runtime/popup_menu.h"
 
 namespace browse {
 

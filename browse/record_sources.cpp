@@ -2,7 +2,7 @@
 // (key mode), and the ordered reader over the file and key (view mode).
 #include "browse/record_source.h"
 
-#include "shell/runtime/ordered_reader.h"
+#include "runtime/ordered_reader.h"
 #include "zdb/engine_error.h"
 #include "zdb/statements.h"
 

@@ -3,7 +3,7 @@
 // calls the form, so a form that is not installed yet answers "cancelled".
 #pragma once
 
-#include "shell/runtime/thread.h"
+#include "runtime/thread.h"
 
 namespace browse {
 

@@ -4,7 +4,7 @@
 
 #include "data/show_warning.h"
 #include "data/warnings.h"
-#include "shell/runtime/halt.h"
+#include "runtime/halt.h"
 #include "zdb/engine_error.h"
 #include "zdb/error_codes.h"
 #include "zdb/statements.h"

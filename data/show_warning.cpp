@@ -2,8 +2,8 @@
 
 #include "data/current_error.h"
 #include "data/warnings.h"
-#include "shell/runtime/halt.h"
-#include "shell/runtime/message_box.h"
+#include "runtime/halt.h"
+#include "runtime/message_box.h"
 
 namespace data {
 

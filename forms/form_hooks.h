@@ -6,8 +6,8 @@
 
 #include <qcoro/qcorotask.h>
 
-#include "shell/runtime/window.h"
-#include "shell/runtime/window_definition.h"
+#include "runtime/window.h"
+#include "runtime/window_definition.h"
 
 namespace forms {
 

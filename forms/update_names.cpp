@@ -6,9 +6,9 @@
 #include "data/zorb.h"
 #include "forms/form_engine.h"
 #include "forms/update_names_window.h"
-#include "shell/runtime/control.h"
-#include "shell/runtime/events.h"
-#include "shell/runtime/file_dialog.h"
+#include "runtime/control.h"
+#include "runtime/events.h"
+#include "runtime/file_dialog.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 // memo, and the numbers of the controls the form works with.
 #pragma once
 
-#include "shell/runtime/window_definition.h"
+#include "runtime/window_definition.h"
 
 namespace forms::update_names {
 

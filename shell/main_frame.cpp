@@ -2,9 +2,9 @@
 
 #include <string>
 
-#include "shell/call_state.h"
+#include "runtime/call_state.h"
 #include "shell/procedures.h"
-#include "shell/runtime/window.h"
+#include "runtime/window.h"
 
 using runtime::MenuItemDefinition;
 using runtime::WindowDefinition;

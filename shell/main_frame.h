@@ -7,7 +7,7 @@
 
 #include <qcoro/qcorotask.h>
 
-#include "shell/runtime/window_definition.h"
+#include "runtime/window_definition.h"
 
 // Each working procedure asks for this stack (a coroutine has none of its own;
 // the request is recorded with its thread).

@@ -5,7 +5,7 @@
 
 #include <string>
 
-#include "shell/runtime/thread.h"
+#include "runtime/thread.h"
 
 void registerProcedure(const std::string& name, runtime::Procedure procedure);
 void unregisterProcedure(const std::string& name);

@@ -5,11 +5,11 @@
 #include <QIcon>
 
 #include "data/files.h"
-#include "shell/call_state.h"
+#include "runtime/call_state.h"
 #include "shell/main_frame.h"
 #include "shell/procedures.h"
-#include "shell/runtime/help.h"
-#include "shell/runtime/runtime.h"
+#include "runtime/help.h"
+#include "runtime/runtime.h"
 
 int main(int argc, char** argv) {
   // 1. The runtime and the platform.

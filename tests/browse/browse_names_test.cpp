@@ -13,8 +13,8 @@
 #include "browse_fixture.h"
 #include "shell/main_frame.h"
 #include "shell/procedures.h"
-#include "shell/runtime/date_time.h"
-#include "shell/runtime/window_widgets.h"
+#include "runtime/date_time.h"
+#include "runtime/window_widgets.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 #include <QMenu>
 
 #include "browse_fixture.h"
-#include "shell/runtime/list_events.h"
+#include "runtime/list_events.h"
 
 namespace {
 

@@ -13,8 +13,8 @@
 #include <gtest/gtest.h>
 
 #include "data/file_use.h"
-#include "shell/runtime/halt.h"
-#include "shell/runtime/thread.h"
+#include "runtime/halt.h"
+#include "runtime/thread.h"
 #include "tests/support/gui_helpers.h"
 
 namespace data_test {

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "data/files.h"
-#include "shell/runtime/file_error.h"
+#include "runtime/file_error.h"
 #include "zdb/engine_error.h"
 #include "zdb/error_codes.h"
 

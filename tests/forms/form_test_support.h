@@ -19,9 +19,9 @@
 #include "data/data_file.h"
 #include "data/field.h"
 #include "data/file_use.h"
-#include "shell/call_state.h"
-#include "shell/runtime/thread.h"
-#include "shell/runtime/window.h"
+#include "runtime/call_state.h"
+#include "runtime/thread.h"
+#include "runtime/window.h"
 #include "tests/support/gui_helpers.h"
 
 namespace formtest {

@@ -9,7 +9,7 @@
 #include "forms/update_names_window.h"
 #include "shell/main_frame.h"
 #include "shell/procedures.h"
-#include "shell/runtime/list_control.h"
+#include "runtime/list_control.h"
 #include "tests/forms/contacts.h"
 #include "zdb/table_check.h"
 

@@ -18,10 +18,10 @@
 
 #include <gtest/gtest.h>
 
-#include "shell/call_state.h"
+#include "runtime/call_state.h"
 #include "shell/procedures.h"
-#include "shell/runtime/window.h"
-#include "shell/runtime/window_widgets.h"
+#include "runtime/window.h"
+#include "runtime/window_widgets.h"
 #include "tests/support/gui_helpers.h"
 
 namespace {

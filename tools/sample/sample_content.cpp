@@ -4,8 +4,8 @@
 #include <array>
 #include <string_view>
 
-#include "shell/runtime/date_time.h"
-#include "shell/runtime/date_time_text.h"
+#include "runtime/date_time.h"
+#include "runtime/date_time_text.h"
 #include "tools/sample/sample_random.h"
 
 namespace sample {

@@ -1,19 +1,17 @@
 // zdbtool: looks into ZDB files from the command line.
 //   zdbtool check FILE   prints every fault found; exits 1 when there is any
 //   zdbtool dump FILE    lists the tables, definitions, rows and memos
-//   zdbtool sample DIR N [--seed S]   fills DIR's five data files with a sample
 #include <iostream>
 #include <string>
 
 #include "zdb/internal_error.h"
 #include "zdb/table_check.h"
 #include "zdb/table_dump.h"
-#include "zdb/tools/sample_command.h"
 
 namespace {
 
 int usage() {
-  std::cerr << "usage: zdbtool check FILE | zdbtool dump FILE | zdbtool sample DIR N [--seed S]\n";
+  std::cerr << "usage: zdbtool check FILE | zdbtool dump FILE\n";
   return 2;
 }
 
@@ -29,7 +27,6 @@ int check(const std::string& path) {
 int main(int argc, char** argv) {
   // Internal errors are findings here, not message boxes.
   zdb::setRuntimeErrorHandler([](const std::string&, const std::string& message) { std::cerr << message << "\n"; });
-  if (argc >= 2 && std::string(argv[1]) == "sample") return sampleCommand(argc - 1, argv + 1);
   if (argc != 3) return usage();
   const std::string command = argv[1];
   if (command == "check") return check(argv[2]);

@@ -1,0 +1,63 @@
+#include "runtime/file_dialog.h"
+
+#include <QDir>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QStringList>
+
+#include "runtime/dialog_wait.h"
+#include "runtime/thread.h"
+#include "runtime/window_widgets.h"
+
+namespace runtime {
+
+QString dialogNameFilter(const FileFilter& filter) {
+  QStringList patterns;
+  for (const QString& pattern : filter.pattern.split(';', Qt::SkipEmptyParts)) {
+    const QString trimmed = pattern.trimmed();
+    if (trimmed == QLatin1String("*.*")) {
+      patterns << QStringLiteral("*");
+    } else {
+      patterns << trimmed.toUpper();
+      if (trimmed.toLower() != trimmed.toUpper()) patterns << trimmed.toLower();
+    }
+  }
+  return filter.description.trimmed() + QStringLiteral(" (") + patterns.join(' ') + QStringLiteral(")");
+}
+
+QCoro::Task<std::optional<QString>> askOpenFile(OpenFileRequest request) {
+  auto thread = currentThread();
+  const QString workingDirectory = QDir::currentPath();
+
+  auto* dialog = new QFileDialog(dialogParent(), request.title.trimmed());
+  dialog->setWindowModality(Qt::NonModal);  // thread-modal through the surface stack
+  dialog->setAcceptMode(QFileDialog::AcceptOpen);
+  dialog->setFileMode(QFileDialog::ExistingFile);
+  QStringList nameFilters;
+  for (const FileFilter& filter : request.filters) nameFilters << dialogNameFilter(filter);
+  dialog->setNameFilters(nameFilters);
+  if (request.selectedFilter >= 0 && request.selectedFilter < nameFilters.size())
+    dialog->selectNameFilter(nameFilters[request.selectedFilter]);
+  const QString startName = request.fileName.trimmed();
+  if (!startName.isEmpty()) {
+    const QFileInfo start(startName);
+    dialog->setDirectory(start.absolutePath());
+    dialog->selectFile(start.fileName());
+  }
+
+  if (thread) thread->pushSurface(dialog, [dialog](bool enabled) { dialog->setEnabled(enabled); });
+  dialog->show();
+  const int result = co_await finished(dialog);
+
+  std::optional<QString> chosen;
+  const QStringList files = dialog->selectedFiles();
+  if (result == QDialog::Accepted && !files.isEmpty() && QFileInfo(files.front()).isFile())
+    chosen = QFileInfo(files.front()).absoluteFilePath();
+  if (thread) thread->removeSurface(dialog);
+  dialog->deleteLater();
+  if (QDir::currentPath() != workingDirectory) QDir::setCurrent(workingDirectory);
+  resumeThread(thread);
+  co_return chosen;
+}
+
+}  // namespace runtime

@@ -1,0 +1,63 @@
+#include "runtime/runtime.h"
+
+#include <QApplication>
+#include <QPalette>
+#include <QStyle>
+#include <QStyleFactory>
+
+#include "runtime/control.h"
+#include "runtime/message_box.h"
+#include "runtime/window.h"
+#include "zdb/engine_messages.h"
+#include "zdb/internal_error.h"
+
+namespace runtime {
+
+namespace {
+
+QCoro::Task<void> showRuntimeError(std::string title, std::string text) {
+  co_await message(fromAnsi(text), fromAnsi(title), Icon::kHand, kOk);
+}
+
+QCoro::Task<void> showEngineMessage(std::string title, std::string text) {
+  co_await message(fromAnsi(text), fromAnsi(title), Icon::kInformation, kOk);
+}
+
+QCoro::Task<void> runAndQuit(Procedure first) {
+  co_await first();
+  QCoreApplication::exit(0);
+}
+
+// One look on every desktop: Fusion with a calm light palette and the
+// window font for menus and boxes too.
+void setLook() {
+  QApplication::setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
+  QPalette palette = QApplication::style()->standardPalette();
+  palette.setColor(QPalette::Window, QColor(0xf3, 0xf4, 0xf6));
+  palette.setColor(QPalette::Button, QColor(0xf7, 0xf8, 0xfa));
+  palette.setColor(QPalette::Highlight, QColor(0x2f, 0x6f, 0xb5));
+  palette.setColor(QPalette::HighlightedText, Qt::white);
+  palette.setColor(QPalette::Link, QColor(0x1f, 0x5f, 0xa8));
+  QApplication::setPalette(palette);
+  QApplication::setFont(defaultWindowFont());
+}
+
+}  // namespace
+
+void initialiseRuntime() {
+  setLook();
+  // Both are reported from inside code that goes on at once: each box comes
+  // up as a thread of its own.
+  zdb::setRuntimeErrorHandler([](const std::string& title, const std::string& text) {
+    start([title, text] { return showRuntimeError(title, text); });
+  });
+  zdb::setMessageBoxHandler([](const std::string& title, const std::string& text) {
+    start([title, text] { return showEngineMessage(title, text); });
+  });
+}
+
+void runProgram(Procedure first) {
+  start([first] { return runAndQuit(first); });
+}
+
+}  // namespace runtime

@@ -1,0 +1,175 @@
+// Message boxes awaited without a nested loop: two threads' boxes finish in
+// either order; the close box answers Cancel or the default; halt shows its
+// box and then ends the process through the exit hook.
+#include "runtime/message_box.h"
+
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include "runtime/desktop.h"
+#include "runtime/file_error.h"
+#include "runtime/halt.h"
+#include "runtime/runtime.h"
+#include "zdb/error_codes.h"
+#include "zdb/internal_error.h"
+#include "runtime/thread.h"
+#include "runtime/window.h"
+#include "tests/support/gui_helpers.h"
+
+namespace {
+
+using namespace runtime;
+using testing_gui::findMessageBox;
+using testing_gui::pumpUntil;
+
+struct Asker {
+  int answer = 0;
+  bool done = false;
+  Window* window = nullptr;
+};
+
+// A thread with a window of its own that asks a question.
+QCoro::Task<void> ask(QString text, Asker* asker) {
+  WindowDefinition definition;
+  definition.label = "ASK$WINDOW";
+  definition.title = text;
+  definition.width = 100;
+  definition.height = 40;
+  Window window(definition);
+  asker->window = &window;
+  window.open();
+  asker->answer = co_await message(text, QStringLiteral("Question"), Icon::kExclamation, kYes | kNo, kNo);
+  window.close();
+  asker->window = nullptr;
+  asker->done = true;
+}
+
+class TwoThreads : public ::testing::TestWithParam<bool> {};
+
+TEST_P(TwoThreads, BoxesOfTwoThreadsFinishInEitherOrder) {
+  const bool firstAnswersFirst = GetParam();
+  Asker first, second;
+  start([&] { return ask(QStringLiteral("First?"), &first); });
+  start([&] { return ask(QStringLiteral("Second?"), &second); });
+  ASSERT_TRUE(pumpUntil([] { return findMessageBox("First?") && findMessageBox("Second?"); }));
+  EXPECT_FALSE(first.window->surface()->isEnabled());  // its own thread waits for the box
+
+  Asker& early = firstAnswersFirst ? first : second;
+  Asker& late = firstAnswersFirst ? second : first;
+  QMessageBox* earlyBox = findMessageBox(firstAnswersFirst ? "First?" : "Second?");
+  QTest::mouseClick(earlyBox->button(QMessageBox::Yes), Qt::LeftButton);
+  ASSERT_TRUE(pumpUntil([&] { return early.done; }));
+  EXPECT_EQ(early.answer, kYes);
+  EXPECT_FALSE(late.done);
+  QMessageBox* lateBox = findMessageBox(firstAnswersFirst ? "Second?" : "First?");
+  ASSERT_NE(lateBox, nullptr);
+  EXPECT_TRUE(lateBox->isEnabled());
+
+  QTest::mouseClick(lateBox->button(QMessageBox::No), Qt::LeftButton);
+  ASSERT_TRUE(pumpUntil([&] { return late.done; }));
+  EXPECT_EQ(late.answer, kNo);
+}
+
+INSTANTIATE_TEST_SUITE_P(Order, TwoThreads, ::testing::Bool());
+
+struct CloseBoxCase {
+  int buttons;
+  int defaultButton;
+  int expected;
+};
+
+class CloseBox : public ::testing::TestWithParam<CloseBoxCase> {};
+
+QCoro::Task<void> askOnce(int buttons, int defaultButton, int* answer) {
+  *answer = co_await message(QStringLiteral("Close me"), QStringLiteral("Box"), Icon::kInformation, buttons,
+                             defaultButton);
+}
+
+TEST_P(CloseBox, ClosingTheBoxAnswersCancelOrTheDefault) {
+  const CloseBoxCase c = GetParam();
+  int answer = 0;
+  start([&] { return askOnce(c.buttons, c.defaultButton, &answer); });
+  ASSERT_TRUE(pumpUntil([] { return findMessageBox("Close me"); }));
+  findMessageBox("Close me")->close();
+  ASSERT_TRUE(pumpUntil([&] { return answer != 0; }));
+  EXPECT_EQ(answer, c.expected);
+}
+
+TEST(MessageBox, ABoxEndedTwiceAnswersOnce) {
+  int answer = 0;
+  start([&] { return askOnce(kOk | kCancel, kOk, &answer); });
+  ASSERT_TRUE(pumpUntil([] { return findMessageBox("Close me"); }));
+  QMessageBox* box = findMessageBox("Close me");
+  box->button(QMessageBox::Ok)->click();
+  box->done(0);  // a second end before the first has been taken
+  ASSERT_TRUE(pumpUntil([&] { return answer != 0; }));
+  EXPECT_EQ(answer, kOk);
+  testing_gui::pump();
+}
+
+INSTANTIATE_TEST_SUITE_P(Buttons, CloseBox,
+                         ::testing::Values(CloseBoxCase{kOk | kCancel, kOk, kCancel},
+                                           CloseBoxCase{kYes | kNo | kCancel, kNo, kCancel},
+                                           CloseBoxCase{kYes | kNo, kNo, kNo},
+                                           CloseBoxCase{kOk, 0, kOk},
+                                           CloseBoxCase{kRetry | kCancel, kRetry, kCancel}));
+
+TEST(Halt, ShowsTheHaltBoxThenEndsTheProcess) {
+  int exitStatus = -1;
+  setHaltExit([&](int status) { exitStatus = status; });
+  bool returned = false;
+  start([&]() -> QCoro::Task<void> {
+    co_await halt(QStringLiteral("Cannot open zorb"));
+    returned = true;
+  });
+  ASSERT_TRUE(pumpUntil([] { return findMessageBox("Cannot open zorb"); }));
+  QMessageBox* box = findMessageBox("Cannot open zorb");
+  EXPECT_EQ(box->windowTitle(), QStringLiteral("Halt"));
+  EXPECT_EQ(exitStatus, -1);  // nothing ends before the box is answered
+  box->button(QMessageBox::Ok)->click();
+  ASSERT_TRUE(pumpUntil([&] { return returned; }));
+  EXPECT_EQ(exitStatus, 1);
+  setHaltExit(nullptr);
+}
+
+TEST(RuntimeError, InternalErrorsEscapingAThreadAreShownInARuntimeErrorBox) {
+  initialiseRuntime();
+  start([]() -> QCoro::Task<void> {
+    zdb::failCheck(7);
+    co_return;
+  });
+  const QString text = QStringLiteral("Internal error : zdbbt line 7");
+  ASSERT_TRUE(pumpUntil([&] { return findMessageBox(text); }));
+  QMessageBox* box = findMessageBox(text);
+  EXPECT_EQ(box->windowTitle(), QStringLiteral("Runtime error"));
+  box->button(QMessageBox::Ok)->click();
+  ASSERT_TRUE(pumpUntil([&] { return !findMessageBox(text); }));
+  zdb::setRuntimeErrorHandler(nullptr);
+}
+
+TEST(FileError, KeepsTheLastCodeItsTextAndTheFileOfTheLastFailure) {
+  postFileError(zdb::kFileNotFound, "zorb");
+  EXPECT_EQ(errorCode(), 2);
+  EXPECT_EQ(errorText(), std::string(zdb::errorText(2)));
+  EXPECT_EQ(errorFile(), "zorb");
+  postFileError(0, "ASSOC");
+  EXPECT_EQ(errorCode(), 0);
+  EXPECT_EQ(errorText(), "");
+  EXPECT_EQ(errorFile(), "zorb");  // success does not hide where the last failure was
+}
+
+TEST(WaitCursor, ShowsUntilRestoredAndNests) {
+  showWaitCursor();
+  showWaitCursor();
+  ASSERT_NE(QApplication::overrideCursor(), nullptr);
+  EXPECT_EQ(QApplication::overrideCursor()->shape(), Qt::WaitCursor);
+  restoreCursor();
+  EXPECT_NE(QApplication::overrideCursor(), nullptr);
+  restoreCursor();
+  EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+  restoreCursor();  // one restore too many does no harm
+  EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+}
+
+}  // namespace
