@@ -10,6 +10,7 @@
 #include "data/relations.h"
 #include "data/zorb.h"
 #include "runtime/list_events.h"
+#include "runtime/stored_text.h"
 #include "zdb/charset.h"
 
 namespace {
@@ -20,8 +21,7 @@ namespace key = runtime::key;
 
 std::string upperTrimmed(std::string text) {
   for (char& c : text) c = static_cast<char>(zdb::charset::toUpper(static_cast<std::uint8_t>(c), zdb::charset::CharSet::kAnsi));
-  const std::size_t end = text.find_last_not_of(' ');
-  return end == std::string::npos ? std::string() : text.substr(0, end + 1);
+  return runtime::trimmedText(text);
 }
 
 // A dependent row belongs to the contact when the last names are the same

@@ -2,79 +2,52 @@
 // every control at its place, in dialog units.
 #include "browse/browse_names.h"
 
+#include "data/field_binding.h"
 #include "data/zorb.h"
 
 namespace browse_names {
 
 namespace {
 
-using runtime::ControlDefinition;
 using runtime::ControlKind;
 
-ControlDefinition control(ControlKind kind, int field, const char* text, int x, int y, int width = -1,
-                          int height = -1) {
-  ControlDefinition c;
-  c.kind = kind;
-  c.field = field;
-  c.text = QString::fromUtf8(text);
-  c.x = x;
-  c.y = y;
-  c.width = width;
-  c.height = height;
-  return c;
-}
-
-ControlDefinition button(int field, const char* text, int x, int y, int width, int height, QKeySequence key = {}) {
-  ControlDefinition c = control(ControlKind::kButton, field, text, x, y, width, height);
-  c.key = key;
-  return c;
-}
-
-ControlDefinition list(int field, const char* format, int x, int y, int width, int height) {
-  ControlDefinition c = control(ControlKind::kList, field, format, x, y, width, height);
-  c.status = QStringLiteral("Browsing Records");
-  return c;
-}
-
-ControlDefinition tab(const char* text) { return control(ControlKind::kTab, 0, text, 0, 0); }
-
 runtime::WindowDefinition build() {
+  const QString browsing = QStringLiteral("Browsing Records");
   runtime::WindowDefinition window;
   window.label = "BROWSE_NAMES$BROWSEWINDOW";
   window.title = QStringLiteral("Find & Add New Records");
   window.width = 208;
   window.height = 129;
   window.kind = runtime::WindowKind::kMdiChild;
-
-  ControlDefinition nameEntry = control(ControlKind::kEntry, kNameEntry, "", 80, 24);
-  nameEntry.picture = "@S15";
-  nameEntry.use = runtime::Binding::text(reinterpret_cast<char*>(data::ZOR_LAST_NAME.bytes().data()),
-                                         data::ZOR_LAST_NAME.length);
-  ControlDefinition select = button(kSelect, "&Select", 150, 74, 40, 12, QKeySequence(Qt::Key_Return));
-  select.flags = runtime::kHidden;
-
   window.controls = {
-      control(ControlKind::kSheet, kSheet, "", 8, 5, 190, 103),
-      tab("&Names"),
-      control(ControlKind::kPrompt, kNamePrompt, "&Last Name:", 30, 24),
-      nameEntry,
-      list(kNamesList, "62L|M~Last Name~@S15@43L|M~First Name~@s10@52L|M~Telephone~@s15@", 20, 40, 159, 48),
-      button(kNamesAdd, "&Add", 38, 93, 40, 12, QKeySequence(Qt::Key_Insert)),
-      button(kNamesChange, "&Change", 82, 93, 40, 12, QKeySequence(Qt::CTRL | Qt::Key_Return)),
-      button(kNamesDelete, "&Delete", 126, 93, 40, 12, QKeySequence(Qt::Key_Delete)),
-      select,
-      tab("&Appointments"),
-      list(kAppointmentsList, "48L|M~Date~@d2@37L|M~Time:~@t3@", 17, 20, 147, 52),
-      button(kAppointmentsAdd, "&Add", 34, 74, 42, 12),
-      button(kAppointmentsChange, "&Change", 76, 74, 42, 12),
-      button(kAppointmentsDelete, "&Delete", 118, 74, 42, 12),
-      tab("&Special Days"),
-      list(kSpecialDaysList, "47L|M~Date:~@d2@80L|M~Special Day~@s20@", 20, 23, 148, 43),
-      button(kSpecialDaysAdd, "&Add", 31, 69, 42, 12),
-      button(kSpecialDaysChange, "&Change", 73, 69, 42, 12),
-      button(kSpecialDaysDelete, "&Delete", 115, 69, 42, 12),
-      control(ControlKind::kEndSheet, 0, "", 0, 0),
-      button(kExit, "&Exit", 82, 113, 37, 13),
+      {.kind = ControlKind::kSheet, .field = kSheet, .x = 8, .y = 5, .width = 190, .height = 103},
+      {.kind = ControlKind::kTab, .text = "&Names"},
+      {.kind = ControlKind::kPrompt, .field = kNamePrompt, .text = "&Last Name:", .x = 30, .y = 24},
+      {.kind = ControlKind::kEntry, .field = kNameEntry, .picture = "@S15", .x = 80, .y = 24, .use = data::bound(data::ZOR_LAST_NAME)},
+      {.kind = ControlKind::kList, .field = kNamesList, .text = "62L|M~Last Name~@S15@43L|M~First Name~@s10@52L|M~Telephone~@s15@",
+       .x = 20, .y = 40, .width = 159, .height = 48, .status = browsing},
+      {.kind = ControlKind::kButton, .field = kNamesAdd, .text = "&Add", .x = 38, .y = 93, .width = 40, .height = 12,
+       .key = QKeySequence(Qt::Key_Insert)},
+      {.kind = ControlKind::kButton, .field = kNamesChange, .text = "&Change", .x = 82, .y = 93, .width = 40, .height = 12,
+       .key = QKeySequence(Qt::CTRL | Qt::Key_Return)},
+      {.kind = ControlKind::kButton, .field = kNamesDelete, .text = "&Delete", .x = 126, .y = 93, .width = 40, .height = 12,
+       .key = QKeySequence(Qt::Key_Delete)},
+      {.kind = ControlKind::kButton, .field = kSelect, .text = "&Select", .x = 150, .y = 74, .width = 40, .height = 12,
+       .flags = runtime::kHidden, .key = QKeySequence(Qt::Key_Return)},
+      {.kind = ControlKind::kTab, .text = "&Appointments"},
+      {.kind = ControlKind::kList, .field = kAppointmentsList, .text = "48L|M~Date~@d2@37L|M~Time:~@t3@", .x = 17, .y = 20,
+       .width = 147, .height = 52, .status = browsing},
+      {.kind = ControlKind::kButton, .field = kAppointmentsAdd, .text = "&Add", .x = 34, .y = 74, .width = 42, .height = 12},
+      {.kind = ControlKind::kButton, .field = kAppointmentsChange, .text = "&Change", .x = 76, .y = 74, .width = 42, .height = 12},
+      {.kind = ControlKind::kButton, .field = kAppointmentsDelete, .text = "&Delete", .x = 118, .y = 74, .width = 42, .height = 12},
+      {.kind = ControlKind::kTab, .text = "&Special Days"},
+      {.kind = ControlKind::kList, .field = kSpecialDaysList, .text = "47L|M~Date:~@d2@80L|M~Special Day~@s20@", .x = 20, .y = 23,
+       .width = 148, .height = 43, .status = browsing},
+      {.kind = ControlKind::kButton, .field = kSpecialDaysAdd, .text = "&Add", .x = 31, .y = 69, .width = 42, .height = 12},
+      {.kind = ControlKind::kButton, .field = kSpecialDaysChange, .text = "&Change", .x = 73, .y = 69, .width = 42, .height = 12},
+      {.kind = ControlKind::kButton, .field = kSpecialDaysDelete, .text = "&Delete", .x = 115, .y = 69, .width = 42, .height = 12},
+      {.kind = ControlKind::kEndSheet},
+      {.kind = ControlKind::kButton, .field = kExit, .text = "&Exit", .x = 82, .y = 113, .width = 37, .height = 13},
   };
   return window;
 }

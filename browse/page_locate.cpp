@@ -8,6 +8,7 @@
 #include "runtime/control.h"
 #include "runtime/desktop.h"
 #include "runtime/list_events.h"
+#include "runtime/stored_text.h"
 
 namespace browse {
 
@@ -82,8 +83,8 @@ void PageList::setLocator(const std::string& text) {
   const std::size_t length = settings_.locatorField ? settings_.locatorField->length : text.size();
   locatorText_ = text.substr(0, length);
   locatorText_.resize(length, ' ');
-  std::size_t used = locatorText_.find_last_not_of(' ');
-  locatorLength_ = static_cast<std::uint8_t>(used == std::string::npos ? 0 : std::min<std::size_t>(used + 1, 255));
+  const std::size_t used = runtime::withoutTrailingBlanks(locatorText_).size();
+  locatorLength_ = static_cast<std::uint8_t>(std::min<std::size_t>(used, 255));
 }
 
 void PageList::setLocatorField() {

@@ -3,6 +3,7 @@
 #include "browse/record_source.h"
 
 #include "runtime/ordered_reader.h"
+#include "runtime/stored_text.h"
 #include "zdb/engine_error.h"
 #include "zdb/statements.h"
 
@@ -68,20 +69,15 @@ class ViewModeSource : public RecordSource {
   runtime::OrderedReader reader_;
 };
 
-std::string_view withoutTrailingBlanks(std::string_view text) {
-  const std::size_t end = text.find_last_not_of(' ');
-  return end == std::string_view::npos ? std::string_view() : text.substr(0, end + 1);
-}
-
 }  // namespace
 
 std::unique_ptr<RecordSource> keyModeSource(data::KeyRef key) { return std::make_unique<KeyModeSource>(key); }
 std::unique_ptr<RecordSource> viewModeSource(data::KeyRef key) { return std::make_unique<ViewModeSource>(key); }
 
 bool samePosition(std::string_view a, std::string_view b) {
-  return withoutTrailingBlanks(a) == withoutTrailingBlanks(b);
+  return runtime::withoutTrailingBlanks(a) == runtime::withoutTrailingBlanks(b);
 }
 
-bool isBlankPosition(std::string_view position) { return withoutTrailingBlanks(position).empty(); }
+bool isBlankPosition(std::string_view position) { return runtime::withoutTrailingBlanks(position).empty(); }
 
 }  // namespace browse

@@ -1,15 +1,12 @@
 #include "data/warnings.h"
 
+#include "runtime/stored_text.h"
+
 namespace data {
 
 namespace {
 
 constexpr std::size_t kErrorTextLength = 150;
-
-std::string trimmed(std::string_view text) {
-  const std::size_t end = text.find_last_not_of(' ');
-  return end == std::string_view::npos ? std::string() : std::string(text.substr(0, end + 1));
-}
 
 Warning fileEnding(std::string caption, std::string message, std::string haltText) {
   return {std::move(caption), std::move(message), WarningIcon::kInformation, kOkButton, kOkButton, std::move(haltText), 0};
@@ -32,8 +29,8 @@ std::string errorTextOf(int errorCode, std::string_view errorMessage) {
 }
 
 std::optional<Warning> buildWarning(int number, const WarningTexts& texts, int errorCode, std::string_view errorText) {
-  const std::string error = trimmed(errorText);
-  const std::string text1 = trimmed(texts[0]);
+  const std::string error = runtime::trimmedText(errorText);
+  const std::string text1 = runtime::trimmedText(texts[0]);
 
   switch (number) {
     case 1:

@@ -9,17 +9,13 @@
 #include "runtime/control.h"
 #include "runtime/events.h"
 #include "runtime/file_dialog.h"
+#include "runtime/stored_text.h"
 
 namespace {
 
 using namespace forms::update_names;
 
-std::string trimmed(std::string text) {
-  while (!text.empty() && text.back() == ' ') text.pop_back();
-  return text;
-}
-
-QString pictureName() { return runtime::fromAnsi(trimmed(data::ZOR_IMAGE.get())); }
+QString pictureName() { return runtime::fromAnsi(runtime::trimmedText(data::ZOR_IMAGE.get())); }
 
 runtime::OpenFileRequest pictureDialogRequest() {
   runtime::OpenFileRequest request;

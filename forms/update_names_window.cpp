@@ -1,5 +1,6 @@
 #include "forms/update_names_window.h"
 
+#include "data/field_binding.h"
 #include "data/zorb.h"
 #include "forms/form_settings.h"
 
@@ -7,105 +8,19 @@ namespace forms::update_names {
 
 namespace {
 
-using runtime::Binding;
-using runtime::ControlDefinition;
 using runtime::ControlKind;
 using runtime::FontSpec;
 
-constexpr int kNatural = -1;
-
-Binding bound(const data::StringField& field) {
-  return Binding::text(reinterpret_cast<char*>(field.bytes().data()), field.length);
-}
-
-Binding bound(const data::MemoRef& memo) {
-  zdb::Bytes& buffer = memo.declaration().buffer;
-  return Binding::text(reinterpret_cast<char*>(buffer.data()), buffer.size());
-}
-
-struct Row {
-  int field;
-  ControlKind kind;
-  QString text;
-  const char* picture;
-  int x, y, width, height;
-  Binding use;
-  FontSpec font;
-  QColor color;
-};
-
-const FontSpec kWindowFont{};
 const FontSpec kArial12{QStringLiteral("Arial"), 12, false};
 const FontSpec kArial12Bold{QStringLiteral("Arial"), 12, true};
-const QColor kDefault{};
 const QColor kNavy{0, 0, 128};
 const QColor kRed{255, 0, 0};
-
-ControlDefinition control(const Row& row) {
-  ControlDefinition definition;
-  definition.field = row.field;
-  definition.kind = row.kind;
-  definition.text = row.text;
-  definition.picture = row.picture;
-  definition.x = row.x;
-  definition.y = row.y;
-  definition.width = row.width;
-  definition.height = row.height;
-  definition.use = row.use;
-  definition.font = row.font;
-  definition.color = row.color;
-  return definition;
-}
 
 }  // namespace
 
 runtime::WindowDefinition windowDefinition() {
-  using data::ZOR_ADDRESS, data::ZOR_APT, data::ZOR_CITY, data::ZOR_COUNTRY, data::ZOR_FAX, data::ZOR_FIRST_NAME,
-      data::ZOR_IMAGE, data::ZOR_LAST_NAME, data::ZOR_RELATIONSHIP, data::ZOR_STATE, data::ZOR_TELEPHONE,
-      data::ZOR_ZIP, data::ZOR_COMMENTS;
-  constexpr auto kPrompt = ControlKind::kPrompt;
-  constexpr auto kEntry = ControlKind::kEntry;
-  constexpr int n = kNatural;
-  const FontSpec& w = kWindowFont;
-  const QColor& d = kDefault;
+  using data::bound;
   const FormSettings& settings = kUpdateNamesSettings;
-
-  const Row rows[] = {
-      {1, kPrompt, "&Last Name:", "", 1, 3, n, n, {}, w, d},
-      {kLastName, kEntry, "", "S15", 50, 2, n, n, bound(ZOR_LAST_NAME), w, d},
-      {3, kPrompt, "&First Name:", "", 119, 2, n, n, {}, w, d},
-      {4, kEntry, "", "s10", 162, 2, n, n, bound(ZOR_FIRST_NAME), w, d},
-      {5, kPrompt, "&Address:", "", 1, 17, n, n, {}, w, d},
-      {6, kEntry, "", "S20", 50, 16, n, n, bound(ZOR_ADDRESS), w, d},
-      {7, kPrompt, "&Apt:", "", 140, 16, n, n, {}, w, d},
-      {8, kEntry, "", "S5", 157, 16, n, n, bound(ZOR_APT), w, d},
-      {9, kPrompt, "&City:", "", 1, 32, n, n, {}, w, d},
-      {10, kEntry, "", "S20", 50, 32, n, n, bound(ZOR_CITY), w, d},
-      {11, kPrompt, "&State:", "", 139, 32, n, n, {}, w, d},
-      {12, kEntry, "", "S2", 162, 32, n, n, bound(ZOR_STATE), w, d},
-      {13, kPrompt, "&ZIP:", "", 179, 32, n, n, {}, w, d},
-      {14, kEntry, "", "s10", 198, 32, n, n, bound(ZOR_ZIP), w, d},
-      {15, kPrompt, "Country:", "", 1, 48, n, n, {}, w, d},
-      {16, kEntry, "", "s20", 50, 47, n, n, bound(ZOR_COUNTRY), w, d},
-      {17, kPrompt, "&Telephone:", "", 2, 62, n, n, {}, w, d},
-      {18, kEntry, "", "s15", 50, 61, n, n, bound(ZOR_TELEPHONE), w, d},
-      {19, kPrompt, "&FAX:", "", 121, 62, n, n, {}, w, d},
-      {20, kEntry, "", "s15", 140, 61, n, n, bound(ZOR_FAX), w, d},
-      {21, kPrompt, "&Comments:", "", 214, 77, n, n, {}, w, d},
-      {22, kPrompt, "&Relationship:", "", 145, 48, n, n, {}, w, d},
-      {23, kEntry, "", "S20", 193, 46, n, n, bound(ZOR_RELATIONSHIP), w, d},
-      {kComments, ControlKind::kMultiLineText, "", "", 178, 93, 110, 70, bound(ZOR_COMMENTS), kArial12, kNavy},
-      {25, ControlKind::kBox, "", "", 175, 89, 116, 78, {}, w, d},
-      {kAddPicture, ControlKind::kButton, "ADD", "", 140, 167, 22, 13, {}, kArial12Bold, d},
-      {kFramePicture, ControlKind::kImage, "D:\\PICS\\TV.GIF", "", 2, 76, 171, 116, {}, w, d},
-      {kContactPicture, ControlKind::kImage, "C:\\WINDOWS\\BUBBLES.BMP", "", 17, 89, 112, 74, {}, w, d},
-      {kPictureName, kEntry, "", "s31", 15, 167, 125, 13, bound(ZOR_IMAGE), kArial12Bold, kRed},
-      {kOk, ControlKind::kButton, settings.okText, "", 4, 196, 40, 12, {}, w, d},
-      {kCancel, ControlKind::kButton, settings.cancelText, "", 123, 197, 40, 12, {}, w, d},
-      {32, ControlKind::kBox, "", "", 291, 103, 10, 74, {}, w, d},
-      {33, ControlKind::kBox, "", "", 201, 167, 90, 10, {}, w, d},
-  };
-
   runtime::WindowDefinition window;
   window.label = std::string(settings.windowLabel);
   window.title = settings.title;
@@ -114,7 +29,47 @@ runtime::WindowDefinition windowDefinition() {
   window.width = 301;
   window.height = 211;
   window.kind = runtime::WindowKind::kDialog;
-  for (const Row& row : rows) window.controls.push_back(control(row));
+  window.controls = {
+      {.kind = ControlKind::kPrompt, .field = 1, .text = "&Last Name:", .x = 1, .y = 3},
+      {.kind = ControlKind::kEntry, .field = kLastName, .picture = "S15", .x = 50, .y = 2, .use = bound(data::ZOR_LAST_NAME)},
+      {.kind = ControlKind::kPrompt, .field = 3, .text = "&First Name:", .x = 119, .y = 2},
+      {.kind = ControlKind::kEntry, .field = 4, .picture = "s10", .x = 162, .y = 2, .use = bound(data::ZOR_FIRST_NAME)},
+      {.kind = ControlKind::kPrompt, .field = 5, .text = "&Address:", .x = 1, .y = 17},
+      {.kind = ControlKind::kEntry, .field = 6, .picture = "S20", .x = 50, .y = 16, .use = bound(data::ZOR_ADDRESS)},
+      {.kind = ControlKind::kPrompt, .field = 7, .text = "&Apt:", .x = 140, .y = 16},
+      {.kind = ControlKind::kEntry, .field = 8, .picture = "S5", .x = 157, .y = 16, .use = bound(data::ZOR_APT)},
+      {.kind = ControlKind::kPrompt, .field = 9, .text = "&City:", .x = 1, .y = 32},
+      {.kind = ControlKind::kEntry, .field = 10, .picture = "S20", .x = 50, .y = 32, .use = bound(data::ZOR_CITY)},
+      {.kind = ControlKind::kPrompt, .field = 11, .text = "&State:", .x = 139, .y = 32},
+      {.kind = ControlKind::kEntry, .field = 12, .picture = "S2", .x = 162, .y = 32, .use = bound(data::ZOR_STATE)},
+      {.kind = ControlKind::kPrompt, .field = 13, .text = "&ZIP:", .x = 179, .y = 32},
+      {.kind = ControlKind::kEntry, .field = 14, .picture = "s10", .x = 198, .y = 32, .use = bound(data::ZOR_ZIP)},
+      {.kind = ControlKind::kPrompt, .field = 15, .text = "Country:", .x = 1, .y = 48},
+      {.kind = ControlKind::kEntry, .field = 16, .picture = "s20", .x = 50, .y = 47, .use = bound(data::ZOR_COUNTRY)},
+      {.kind = ControlKind::kPrompt, .field = 17, .text = "&Telephone:", .x = 2, .y = 62},
+      {.kind = ControlKind::kEntry, .field = 18, .picture = "s15", .x = 50, .y = 61, .use = bound(data::ZOR_TELEPHONE)},
+      {.kind = ControlKind::kPrompt, .field = 19, .text = "&FAX:", .x = 121, .y = 62},
+      {.kind = ControlKind::kEntry, .field = 20, .picture = "s15", .x = 140, .y = 61, .use = bound(data::ZOR_FAX)},
+      {.kind = ControlKind::kPrompt, .field = 21, .text = "&Comments:", .x = 214, .y = 77},
+      {.kind = ControlKind::kPrompt, .field = 22, .text = "&Relationship:", .x = 145, .y = 48},
+      {.kind = ControlKind::kEntry, .field = 23, .picture = "S20", .x = 193, .y = 46, .use = bound(data::ZOR_RELATIONSHIP)},
+      {.kind = ControlKind::kMultiLineText, .field = kComments, .x = 178, .y = 93, .width = 110, .height = 70,
+       .font = kArial12, .color = kNavy, .use = bound(data::ZOR_COMMENTS)},
+      {.kind = ControlKind::kBox, .field = 25, .x = 175, .y = 89, .width = 116, .height = 78},
+      {.kind = ControlKind::kButton, .field = kAddPicture, .text = "ADD", .x = 140, .y = 167, .width = 22, .height = 13,
+       .font = kArial12Bold},
+      {.kind = ControlKind::kImage, .field = kFramePicture, .text = "D:\\PICS\\TV.GIF", .x = 2, .y = 76, .width = 171,
+       .height = 116},
+      {.kind = ControlKind::kImage, .field = kContactPicture, .text = "C:\\WINDOWS\\BUBBLES.BMP", .x = 17, .y = 89,
+       .width = 112, .height = 74},
+      {.kind = ControlKind::kEntry, .field = kPictureName, .picture = "s31", .x = 15, .y = 167, .width = 125, .height = 13,
+       .font = kArial12Bold, .color = kRed, .use = bound(data::ZOR_IMAGE)},
+      {.kind = ControlKind::kButton, .field = kOk, .text = settings.okText, .x = 4, .y = 196, .width = 40, .height = 12},
+      {.kind = ControlKind::kButton, .field = kCancel, .text = settings.cancelText, .x = 123, .y = 197, .width = 40,
+       .height = 12},
+      {.kind = ControlKind::kBox, .field = 32, .x = 291, .y = 103, .width = 10, .height = 74},
+      {.kind = ControlKind::kBox, .field = 33, .x = 201, .y = 167, .width = 90, .height = 10},
+  };
   return window;
 }
 

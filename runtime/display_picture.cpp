@@ -4,6 +4,7 @@
 #include <cstdlib>
 
 #include "runtime/date_time_text.h"
+#include "runtime/stored_text.h"
 
 namespace runtime {
 namespace {
@@ -21,11 +22,6 @@ std::string_view trimmed(std::string_view text) {
   if (first == std::string_view::npos) return {};
   std::size_t last = text.find_last_not_of(' ');
   return text.substr(first, last - first + 1);
-}
-
-std::string_view withoutTrailingBlanks(std::string_view text) {
-  std::size_t last = text.find_last_not_of(' ');
-  return last == std::string_view::npos ? std::string_view{} : text.substr(0, last + 1);
 }
 
 // A run of 1..maxDigits digits, read as a number; nullopt otherwise.

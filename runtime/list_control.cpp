@@ -11,6 +11,7 @@
 #include "runtime/control.h"
 #include "runtime/dialog_units.h"
 #include "runtime/list_events.h"
+#include "runtime/stored_text.h"
 #include "runtime/window.h"
 
 namespace runtime {
@@ -57,10 +58,8 @@ int virtualKey(const QKeyEvent& event) {
 }
 
 QString shown(const ListColumn& column, const PictureValue& value) {
-  std::string text = column.picture.format(value);
-  if (column.picture.isText())
-    while (!text.empty() && text.back() == ' ') text.pop_back();
-  return fromAnsi(text);
+  const std::string text = column.picture.format(value);
+  return fromAnsi(column.picture.isText() ? trimmedText(text) : text);
 }
 
 }  // namespace

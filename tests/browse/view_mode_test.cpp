@@ -17,20 +17,6 @@ using namespace browse;
 constexpr int kList = 1, kInsert = 2, kChange = 3, kDelete = 4, kSelect = 5, kClose = 6;
 const std::string kLabel = "TEST_LOOKUP$BROWSEWINDOW";
 
-runtime::ControlDefinition control(runtime::ControlKind kind, int field, const char* text, int x, int y, int width,
-                                   int height, QKeySequence key = {}) {
-  runtime::ControlDefinition c;
-  c.kind = kind;
-  c.field = field;
-  c.text = QString::fromUtf8(text);
-  c.x = x;
-  c.y = y;
-  c.width = width;
-  c.height = height;
-  c.key = key;
-  return c;
-}
-
 BrowseSettings lookupSettings() {
   BrowseSettings browse;
   browse.window.label = kLabel;
@@ -39,12 +25,17 @@ BrowseSettings lookupSettings() {
   browse.window.height = 150;
   using runtime::ControlKind;
   browse.window.controls = {
-      control(ControlKind::kList, kList, "80L~Last Name~@S15@", 8, 8, 76, 90),
-      control(ControlKind::kButton, kInsert, "&Insert", 2, 110, 40, 12, QKeySequence(Qt::Key_Insert)),
-      control(ControlKind::kButton, kChange, "&Change", 52, 110, 40, 12, QKeySequence(Qt::CTRL | Qt::Key_Return)),
-      control(ControlKind::kButton, kDelete, "&Delete", 3, 124, 40, 12, QKeySequence(Qt::Key_Delete)),
-      control(ControlKind::kButton, kSelect, "&Select", 51, 124, 40, 12, QKeySequence(Qt::Key_Return)),
-      control(ControlKind::kButton, kClose, "Close", 26, 137, 40, 12),
+      {.kind = ControlKind::kList, .field = kList, .text = "80L~Last Name~@S15@", .x = 8, .y = 8, .width = 76,
+       .height = 90},
+      {.kind = ControlKind::kButton, .field = kInsert, .text = "&Insert", .x = 2, .y = 110, .width = 40, .height = 12,
+       .key = QKeySequence(Qt::Key_Insert)},
+      {.kind = ControlKind::kButton, .field = kChange, .text = "&Change", .x = 52, .y = 110, .width = 40, .height = 12,
+       .key = QKeySequence(Qt::CTRL | Qt::Key_Return)},
+      {.kind = ControlKind::kButton, .field = kDelete, .text = "&Delete", .x = 3, .y = 124, .width = 40, .height = 12,
+       .key = QKeySequence(Qt::Key_Delete)},
+      {.kind = ControlKind::kButton, .field = kSelect, .text = "&Select", .x = 51, .y = 124, .width = 40, .height = 12,
+       .key = QKeySequence(Qt::Key_Return)},
+      {.kind = ControlKind::kButton, .field = kClose, .text = "Close", .x = 26, .y = 137, .width = 40, .height = 12},
   };
   browse.mode = ReadingMode::kView;
   browse.files = {&data::zorb};

@@ -6,6 +6,7 @@
 #include "forms/form_engine.h"
 
 #include "data/bug_report.h"
+#include "data/field_binding.h"
 #include "tests/forms/contacts.h"
 
 namespace {
@@ -23,13 +24,17 @@ class BugTestForm : public forms::FormHooks {
     window.title = forms::kBugsUpdateSettings.title;
     window.width = 200;
     window.height = 80;
+    using runtime::ControlKind;
     window.controls = {
-        entryPrompt(1, "&Last Name:", 4),
-        entry(kLastName, data::BUG_LAST_NAME, 4),
-        entryPrompt(3, "&Authorazation #:", 20),
-        entry(kAuthorization, data::BUG_AUTHORAZATION_NO, 20),
-        button(kSave, forms::kBugsUpdateSettings.okText, 4),
-        button(kCancel, forms::kBugsUpdateSettings.cancelText, 60),
+        {.kind = ControlKind::kPrompt, .field = 1, .text = "&Last Name:", .x = 4, .y = 4},
+        {.kind = ControlKind::kEntry, .field = kLastName, .picture = "S20", .x = 80, .y = 4,
+         .use = data::bound(data::BUG_LAST_NAME)},
+        {.kind = ControlKind::kPrompt, .field = 3, .text = "&Authorazation #:", .x = 4, .y = 20},
+        {.kind = ControlKind::kEntry, .field = kAuthorization, .picture = "S20", .x = 80, .y = 20,
+         .use = data::bound(data::BUG_AUTHORAZATION_NO)},
+        {.kind = ControlKind::kButton, .field = kSave, .text = forms::kBugsUpdateSettings.okText, .x = 4, .y = 60},
+        {.kind = ControlKind::kButton, .field = kCancel, .text = forms::kBugsUpdateSettings.cancelText, .x = 60,
+         .y = 60},
     };
     return window;
   }
@@ -37,35 +42,6 @@ class BugTestForm : public forms::FormHooks {
   int okButton() const override { return kSave; }
   int cancelButton() const override { return kCancel; }
 
- private:
-  static runtime::ControlDefinition entryPrompt(int field, const char* text, int y) {
-    runtime::ControlDefinition c;
-    c.kind = runtime::ControlKind::kPrompt;
-    c.field = field;
-    c.text = QString::fromLatin1(text);
-    c.x = 4;
-    c.y = y;
-    return c;
-  }
-  static runtime::ControlDefinition entry(int field, const data::StringField& bound, int y) {
-    runtime::ControlDefinition c;
-    c.kind = runtime::ControlKind::kEntry;
-    c.field = field;
-    c.picture = "S20";
-    c.x = 80;
-    c.y = y;
-    c.use = runtime::Binding::text(reinterpret_cast<char*>(bound.bytes().data()), bound.length);
-    return c;
-  }
-  static runtime::ControlDefinition button(int field, const QString& text, int x) {
-    runtime::ControlDefinition c;
-    c.kind = runtime::ControlKind::kButton;
-    c.field = field;
-    c.text = text;
-    c.x = x;
-    c.y = 60;
-    return c;
-  }
 };
 
 void addBug(const std::string& lastName, const std::string& authorization) {

@@ -35,19 +35,6 @@ struct Record {
 
 constexpr int kName = 2, kDate = 4, kZip = 6, kOk = 7, kOnTab2 = 12;
 
-ControlDefinition control(ControlKind kind, int field, const char* text, int x, int y, const char* picture = "",
-                          Binding use = {}) {
-  ControlDefinition c;
-  c.kind = kind;
-  c.field = field;
-  c.text = QString::fromUtf8(text);
-  c.x = x;
-  c.y = y;
-  c.picture = picture;
-  c.use = use;
-  return c;
-}
-
 WindowDefinition formDefinition(Record& record) {
   WindowDefinition definition;
   definition.label = "TEST$FORMWINDOW";
@@ -55,22 +42,23 @@ WindowDefinition formDefinition(Record& record) {
   definition.width = 200;
   definition.height = 120;
   definition.controls = {
-      control(ControlKind::kPrompt, 1, "&Name:", 4, 4),
-      control(ControlKind::kEntry, kName, "", 50, 4, "@s10@", Binding::text(record.name, sizeof record.name)),
-      control(ControlKind::kPrompt, 3, "&Date:", 4, 20),
-      control(ControlKind::kEntry, kDate, "", 50, 20, "@d2@", Binding::number(&record.date)),
-      control(ControlKind::kPrompt, 5, "&ZIP:", 4, 36),
-      control(ControlKind::kEntry, kZip, "", 50, 36, "P#####-####P", Binding::text(record.zip, sizeof record.zip)),
-      control(ControlKind::kButton, kOk, "OK", 4, 100),
-      control(ControlKind::kSheet, 10, "", 100, 52),
-      control(ControlKind::kTab, 0, "One", 0, 0),
-      control(ControlKind::kText, 11, "on the first tab", 104, 70),
-      control(ControlKind::kTab, 0, "Two", 0, 0),
-      control(ControlKind::kText, kOnTab2, "on the second tab", 104, 70),
-      control(ControlKind::kEndSheet, 0, "", 0, 0),
+      {.kind = ControlKind::kPrompt, .field = 1, .text = "&Name:", .x = 4, .y = 4},
+      {.kind = ControlKind::kEntry, .field = kName, .picture = "@s10@", .x = 50, .y = 4,
+       .use = Binding::text(record.name, sizeof record.name)},
+      {.kind = ControlKind::kPrompt, .field = 3, .text = "&Date:", .x = 4, .y = 20},
+      {.kind = ControlKind::kEntry, .field = kDate, .picture = "@d2@", .x = 50, .y = 20,
+       .use = Binding::number(&record.date)},
+      {.kind = ControlKind::kPrompt, .field = 5, .text = "&ZIP:", .x = 4, .y = 36},
+      {.kind = ControlKind::kEntry, .field = kZip, .picture = "P#####-####P", .x = 50, .y = 36,
+       .use = Binding::text(record.zip, sizeof record.zip)},
+      {.kind = ControlKind::kButton, .field = kOk, .text = "OK", .x = 4, .y = 100},
+      {.kind = ControlKind::kSheet, .field = 10, .x = 100, .y = 52, .width = 90, .height = 40},
+      {.kind = ControlKind::kTab, .text = "One"},
+      {.kind = ControlKind::kText, .field = 11, .text = "on the first tab", .x = 104, .y = 70},
+      {.kind = ControlKind::kTab, .text = "Two"},
+      {.kind = ControlKind::kText, .field = kOnTab2, .text = "on the second tab", .x = 104, .y = 70},
+      {.kind = ControlKind::kEndSheet},
   };
-  definition.controls[7].width = 90;
-  definition.controls[7].height = 40;
   return definition;
 }
 

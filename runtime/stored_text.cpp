@@ -1,0 +1,10 @@
+#include "runtime/stored_text.h"
+
+namespace runtime {
+
+std::string_view withoutTrailingBlanks(std::string_view text) {
+  const std::size_t last = text.find_last_not_of(' ');
+  return last == std::string_view::npos ? std::string_view{} : text.substr(0, last + 1);
+}
+
+}  // namespace runtime
