@@ -5,7 +5,7 @@
 #include "browse/browse_names.h"
 
 #include "browse/browse_window.h"
-#include "browse/update_forms.h"
+#include "runtime/called_procedures.h"
 #include "data/assoc.h"
 #include "data/relations.h"
 #include "data/zorb.h"
@@ -46,7 +46,7 @@ ListSettings namesList() {
   list.locator = Locator::kIncremental;
   list.locatorField = &data::ZOR_LAST_NAME;
   list.registeredKeys = {key::kDoubleClick, key::kBackspace, key::kSpace, key::kInsert, key::kDelete, key::kCtrlEnter};
-  list.form = &updateForms().UPDATE_NAMES;
+  list.form = &runtime::calledProcedures().UPDATE_NAMES;
   return list;
 }
 
@@ -69,7 +69,7 @@ ListSettings appointmentsList() {
   list.insertButton = kAppointmentsAdd;
   list.changeButton = kAppointmentsChange;
   list.deleteButton = kAppointmentsDelete;
-  list.form = &updateForms().UPDATE_TM;
+  list.form = &runtime::calledProcedures().UPDATE_TM;
   return list;
 }
 
@@ -81,7 +81,7 @@ ListSettings specialDaysList() {
   list.insertButton = kSpecialDaysAdd;
   list.changeButton = kSpecialDaysChange;
   list.deleteButton = kSpecialDaysDelete;
-  list.form = &updateForms().UPDATE_REL;
+  list.form = &runtime::calledProcedures().UPDATE_REL;
   return list;
 }
 

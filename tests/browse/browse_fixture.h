@@ -16,7 +16,7 @@
 
 #include <gtest/gtest.h>
 
-#include "browse/update_forms.h"
+#include "runtime/called_procedures.h"
 #include "data/assoc.h"
 #include "data/relations.h"
 #include "data/zorb.h"
@@ -76,7 +76,7 @@ class BrowseTest : public ::testing::Test {
 
   void TearDown() override {
     closeAllBrowses();
-    browse::updateForms() = {};
+    runtime::calledProcedures() = {};
     QDir::setCurrent(previous);
   }
 

@@ -316,7 +316,7 @@ TEST_F(BrowseNamesTest, InsertingBeforeThePageMovesThePageToTheNewRecord) {
   key(names, Qt::Key_End);
   TestForm form;
   form.edit = [] { data::ZOR_LAST_NAME.set("A00B"); };
-  browse::updateForms().UPDATE_NAMES = formFor(data::zorb, form);
+  runtime::calledProcedures().UPDATE_NAMES = formFor(data::zorb, form);
   click(window, kNamesAdd);
   EXPECT_EQ(form.requestSeen, call::kInsert);
   EXPECT_EQ(CallRequest, 0);
@@ -338,7 +338,7 @@ TEST_F(BrowseNamesTest, ChangingWithoutAndWithAKeyChange) {
   key(names, Qt::Key_Down);
   TestForm form;
   form.edit = [] { data::ZOR_FIRST_NAME.set("Changed"); };
-  browse::updateForms().UPDATE_NAMES = formFor(data::zorb, form);
+  runtime::calledProcedures().UPDATE_NAMES = formFor(data::zorb, form);
   key(names, Qt::Key_Return, Qt::ControlModifier);  // Ctrl+Enter: change
   EXPECT_EQ(form.requestSeen, call::kChange);
   EXPECT_EQ(column(names).front(), "A00");
@@ -355,7 +355,7 @@ TEST_F(BrowseNamesTest, DeletingTheOnlyRecordLeavesAnEmptyDisabledList) {
   addContact("Only");
   open();
   TestForm form;
-  browse::updateForms().UPDATE_NAMES = formFor(data::zorb, form);
+  runtime::calledProcedures().UPDATE_NAMES = formFor(data::zorb, form);
   key(names, Qt::Key_Delete);
   EXPECT_EQ(form.requestSeen, call::kDelete);
   EXPECT_EQ(names->page()->rowCount(), 0u);
@@ -377,7 +377,7 @@ TEST_F(BrowseNamesTest, DependentInsertCarriesTheContactsLastName) {
   addContact("Smith");
   open();
   TestForm form;
-  browse::updateForms().UPDATE_TM = formFor(data::ASSOC, form);
+  runtime::calledProcedures().UPDATE_TM = formFor(data::ASSOC, form);
   click(window, kAppointmentsAdd);
   EXPECT_EQ(trimmed(form.lastNameSeen), "Smith");
   EXPECT_EQ(list(window, kAppointmentsList)->page()->rowCount(), 1u);
@@ -390,7 +390,7 @@ TEST_F(BrowseNamesTest, DependentInsertCarriesTheContactsLastName) {
   // A double-click on a dependent row changes, never selects.
   TestForm change;
   change.response = call::kCancelled;
-  browse::updateForms().UPDATE_TM = formFor(data::ASSOC, change);
+  runtime::calledProcedures().UPDATE_TM = formFor(data::ASSOC, change);
   runtime::ListControl* appointments = list(window, kAppointmentsList);
   window->select(kAppointmentsList);
   settle();
@@ -419,7 +419,7 @@ TEST_F(BrowseNamesTest, MenuStartsBrowsesThatRefreshOnRegainingFocus) {
 
   TestForm form;
   form.edit = [] { data::ZOR_LAST_NAME.set("Adams"); };
-  browse::updateForms().UPDATE_NAMES = formFor(data::zorb, form);
+  runtime::calledProcedures().UPDATE_NAMES = formFor(data::zorb, form);
   QMdiArea* area = runtime::appFrame()->mdiArea();
   area->setActiveSubWindow(qobject_cast<QMdiSubWindow*>(first->topWidget()));
   settle();

@@ -51,7 +51,7 @@ BrowseSettings lookupSettings() {
   list.registeredKeys = {runtime::key::kDoubleClick, runtime::key::kRightButton, runtime::key::kInsert,
                          runtime::key::kDelete, runtime::key::kCtrlEnter};
   list.popupMenu = true;
-  list.form = &updateForms().UPDATE_NAMES;
+  list.form = &runtime::calledProcedures().UPDATE_NAMES;
   browse.lists = {list};
   browse.selectButton = kSelect;
   browse.closeButton = kClose;
@@ -151,7 +151,7 @@ TEST_F(ViewModeTest, ChangeKeepingItsKeyHighlightsTheRecordAgain) {
   key(names, Qt::Key_Down);
   TestForm form;
   form.edit = [] { data::ZOR_FIRST_NAME.set("Ann"); };
-  browse::updateForms().UPDATE_NAMES = formFor(data::zorb, form);
+  runtime::calledProcedures().UPDATE_NAMES = formFor(data::zorb, form);
   click(window, kChange);
   EXPECT_EQ(form.requestSeen, call::kChange);
   EXPECT_EQ(highlighted(names), "Miller");
@@ -168,7 +168,7 @@ TEST_F(ViewModeTest, ChangeOfALaterDuplicateHighlightsTheFirstRecordOfItsKey) {
   ASSERT_EQ(highlighted(names, 1), "Bob");
   TestForm form;
   form.edit = [] { data::ZOR_FIRST_NAME.set("Bobby"); };
-  browse::updateForms().UPDATE_NAMES = formFor(data::zorb, form);
+  runtime::calledProcedures().UPDATE_NAMES = formFor(data::zorb, form);
   click(window, kChange);
   EXPECT_EQ(highlighted(names, 1), "Anna");
   EXPECT_EQ(column(names, 1), (std::vector<std::string>{"", "Anna", "Bobby"}));
@@ -178,7 +178,7 @@ TEST_F(ViewModeTest, DeletingTheLastRecordThenSelectingReturnsABlankRecord) {
   addContact("Single");
   open(call::kSelect, "");
   TestForm form;
-  browse::updateForms().UPDATE_NAMES = formFor(data::zorb, form);
+  runtime::calledProcedures().UPDATE_NAMES = formFor(data::zorb, form);
   click(window, kDelete);
   EXPECT_EQ(names->page()->rowCount(), 0u);
   EXPECT_FALSE(enabled(window, kList));
@@ -206,7 +206,7 @@ TEST_F(ViewModeTest, RightButtonPopupRunsTheChosenActionOrNothing) {
   open();
   TestForm form;
   form.response = call::kCancelled;
-  browse::updateForms().UPDATE_NAMES = formFor(data::zorb, form);
+  runtime::calledProcedures().UPDATE_NAMES = formFor(data::zorb, form);
 
   QTest::mouseClick(names, Qt::RightButton, {}, QPoint(10, names->height() / 2));
   QMenu* menu = openPopup();
