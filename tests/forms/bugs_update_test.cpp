@@ -9,6 +9,7 @@
 #include "runtime/called_procedures.h"
 #include "shell/procedures.h"
 #include "tests/forms/bug_reports.h"
+#include "tests/forms/contacts.h"
 #include "zdb/table_check.h"
 
 namespace {
@@ -251,6 +252,31 @@ TEST_F(PrintButton, TypedChangeSurvivesThePrintAndIsSaved) {
   BugReport adams = kFirst;
   adams.bug = "Crash on start";
   adams.suggestions = "check the disk";
+  EXPECT_EQ(storedBugs(), (std::vector<BugReport>{adams, kLast}));
+}
+
+// Standing the file on the form's record again after the report does not
+// hide a change another station made meanwhile: SAVE still refuses it.
+TEST_F(PrintButton, ChangeMadeElsewhereBeforeThePrintIsStillDetected) {
+  OpenFile use(data::bug_report);
+  ASSERT_TRUE(readBug("Adams"));
+  runtime::Window* window = openForm(call::kChange);
+  ASSERT_NE(window, nullptr);
+  {
+    OtherStation other(data::bug_report);
+    ASSERT_TRUE(other.change("Adams", data::BUG_BUG.offset, "Theirs"));
+  }
+  retype(*window, kBug, "Mine");
+  print(*window);
+  click(*window, kSave);
+  ASSERT_TRUE(answer(QStringLiteral("Update Operation Error"), QMessageBox::Ok));
+  ASSERT_TRUE(answer(QStringLiteral("Record Update Error"), QMessageBox::No));
+  ASSERT_TRUE(answer(kSaveChanges, QMessageBox::No));
+  ASSERT_TRUE(finished());
+  EXPECT_EQ(run.response, call::kCancelled);
+  EXPECT_EQ(boxes.shown.front().text, "This record was changed by another station.");
+  BugReport adams = kFirst;
+  adams.bug = "Theirs";
   EXPECT_EQ(storedBugs(), (std::vector<BugReport>{adams, kLast}));
 }
 
