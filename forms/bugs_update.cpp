@@ -3,6 +3,9 @@
 // refused with the key's name), plus the PRINT button that runs BUG_PRINT.
 #include "forms/bugs_update.h"
 
+#include <cstdint>
+#include <string>
+
 #include "data/bug_report.h"
 #include "data/entry_image.h"
 #include "forms/bugs_update_window.h"
