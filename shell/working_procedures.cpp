@@ -5,10 +5,14 @@
 // (forms, lookup lists, reports) join their slots here too.
 #include "browse/browse_names.h"
 #include "runtime/called_procedures.h"
+#include "forms/bugs_update.h"
+#include "forms/sday.h"
 #include "forms/update_names.h"
 #include "shell/procedures.h"
 
 void registerWorkingProcedures() {
   registerProcedure("BROWSE_NAMES", BROWSE_NAMES);
   runtime::calledProcedures().UPDATE_NAMES = UPDATE_NAMES;
+  runtime::calledProcedures().SDAY = SDAY;
+  runtime::calledProcedures().BUGS_UPDATE = BUGS_UPDATE;
 }

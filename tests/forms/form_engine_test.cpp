@@ -7,6 +7,7 @@
 
 #include "data/bug_report.h"
 #include "data/field_binding.h"
+#include "tests/forms/bug_reports.h"
 #include "tests/forms/contacts.h"
 
 namespace {
@@ -44,27 +45,9 @@ class BugTestForm : public forms::FormHooks {
 
 };
 
-void addBug(const std::string& lastName, const std::string& authorization) {
-  OpenFile use(data::bug_report);
-  data::clearRecord(data::bug_report);
-  data::clearMemos(data::bug_report);
-  data::BUG_LAST_NAME.set(lastName);
-  data::BUG_AUTHORAZATION_NO.set(authorization);
-  statements::Add(data::bug_report);
-  ASSERT_EQ(zdb::lastErrorCode(), 0);
-}
-
-void retype(runtime::Window& window, int field, const QString& text) {
-  QWidget* widget = widgetOf(window, field);
-  widget->setFocus();
-  QTest::keyClick(widget, Qt::Key_A, Qt::ControlModifier);
-  QTest::keyClicks(widget, text);
-  pump();
-}
-
 class BugInsertTest : public ::testing::Test {
  protected:
-  void SetUp() override { addBug("Old", "A-1"); }
+  void SetUp() override { ASSERT_EQ(addBug(reportOf("Old", "A-1")), 0); }
   void TearDown() override { EXPECT_EQ(data::bug_report.useCount, 0); }
 
   runtime::Window* openInsert(const forms::FormSettings& settings) {

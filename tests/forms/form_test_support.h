@@ -154,6 +154,15 @@ inline void typeInto(runtime::Window& window, int field, const QString& text) {
   pump();
 }
 
+// Replaces what the control holds with `text`, as a user selects all and types.
+inline void retype(runtime::Window& window, int field, const QString& text) {
+  QWidget* widget = widgetOf(window, field);
+  widget->setFocus();
+  QTest::keyClick(widget, Qt::Key_A, Qt::ControlModifier);
+  QTest::keyClicks(widget, text);
+  pump();
+}
+
 inline std::string trimmed(std::string text) {
   while (!text.empty() && text.back() == ' ') text.pop_back();
   return text;
