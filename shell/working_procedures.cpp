@@ -4,10 +4,10 @@
 // Until then its menu item stays disabled. The procedures that others call
 // (forms, lookup lists, reports) join their slots here too.
 #include "browse/browse_names.h"
-#include "runtime/called_procedures.h"
 #include "forms/bugs_update.h"
 #include "forms/sday.h"
 #include "forms/update_names.h"
+#include "runtime/called_procedures.h"
 #include "shell/procedures.h"
 
 void registerWorkingProcedures() {
