@@ -6,9 +6,11 @@
 #include "browse/browse_names.h"
 #include "runtime/called_procedures.h"
 #include "forms/update_names.h"
+#include "forms/update_tm.h"
 #include "shell/procedures.h"
 
 void registerWorkingProcedures() {
   registerProcedure("BROWSE_NAMES", BROWSE_NAMES);
   runtime::calledProcedures().UPDATE_NAMES = UPDATE_NAMES;
+  runtime::calledProcedures().UPDATE_TM = UPDATE_TM;
 }
