@@ -74,7 +74,11 @@ Control::Control(const ControlDefinition& definition, int field, QWidget* surfac
     // A drop list's height is that of its list when dropped; closed, it is one line.
     auto* list = static_cast<QComboBox*>(widget_);
     const int rowHeight = std::max(1, QFontMetrics(list->font()).height());
-    if (definition_.height > 0) list->setMaxVisibleItems(std::max(1, (size.height() - natural.height()) / rowHeight));
+    if (definition_.height > 0) {
+      list->setMaxVisibleItems(std::max(1, (size.height() - natural.height()) / rowHeight));
+      // Styles that pop the whole list up over the box ignore the count unless told.
+      list->setStyleSheet(QStringLiteral("QComboBox { combobox-popup: 0; }"));
+    }
     size.setHeight(natural.height());
   }
   widget_->setGeometry(QRect(units.toPixels(QPoint(definition_.x, definition_.y)), size));
