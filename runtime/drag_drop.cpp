@@ -48,6 +48,7 @@ DropTarget::DropTarget(QWidget* widget, DropHandler onDrop) : QObject(widget), o
 }
 
 bool DropTarget::addSignature(const std::string& signature) {
+  if (signature.empty()) return false;  // an empty slot, not a signature
   if (accepts(signature)) return true;
   auto empty = std::find(slots_.begin(), slots_.end(), std::string());
   if (empty == slots_.end()) return false;

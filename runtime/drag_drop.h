@@ -40,7 +40,8 @@ class DropTarget : public QObject {
   using DropHandler = std::function<void(const DragPayload&)>;
   DropTarget(QWidget* widget, DropHandler onDrop);
 
-  // False when every slot is taken; a signature already there is kept once.
+  // False when every slot is taken (or the signature is empty); a signature
+  // already there is kept once.
   bool addSignature(const std::string& signature);
   bool accepts(const std::string& signature) const;
 

@@ -29,6 +29,7 @@ Offered offer(QWidget* target, const QMimeData* mime) {
 TEST(DropTarget, HasSixteenSlotsEachSignatureOnce) {
   QLineEdit entry;
   DropTarget target(&entry, nullptr);
+  EXPECT_FALSE(target.addSignature(""));
   EXPECT_TRUE(target.addSignature("first"));
   EXPECT_TRUE(target.addSignature("first"));  // kept once, no second slot
   for (int n = 2; n <= kDropSignatureSlots; ++n) EXPECT_TRUE(target.addSignature("s" + std::to_string(n))) << n;
