@@ -184,8 +184,9 @@ bool Window::eventFilter(QObject* watched, QEvent* event) {
   const Qt::FocusReason reason = static_cast<QFocusEvent*>(event)->reason();
   if (event->type() == QEvent::FocusIn) {
     if (!control.definition().status.isEmpty()) showStatus(control.definition().status);
-    // The focus coming back from a closed popup (a drop list's) is no new selection.
-    if (reason != Qt::PopupFocusReason) post(event::kSelected, control.field());
+    // The focus coming back from a closed popup (a drop list's) or with its
+    // window made active again (a lookup list closed) is no new selection.
+    if (reason != Qt::PopupFocusReason && reason != Qt::ActiveWindowFocusReason) post(event::kSelected, control.field());
   } else if (reason != Qt::ActiveWindowFocusReason && reason != Qt::PopupFocusReason) {
     validate(control);
   }

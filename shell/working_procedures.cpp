@@ -6,6 +6,7 @@
 #include "browse/browse_names.h"
 #include "runtime/called_procedures.h"
 #include "forms/update_names.h"
+#include "forms/update_rel.h"
 #include "forms/update_tm.h"
 #include "shell/procedures.h"
 
@@ -13,4 +14,5 @@ void registerWorkingProcedures() {
   registerProcedure("BROWSE_NAMES", BROWSE_NAMES);
   runtime::calledProcedures().UPDATE_NAMES = UPDATE_NAMES;
   runtime::calledProcedures().UPDATE_TM = UPDATE_TM;
+  runtime::calledProcedures().UPDATE_REL = UPDATE_REL;
 }
