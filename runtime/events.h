@@ -32,10 +32,10 @@ struct Event {
   int field = 0;  // 0: the window itself
   // Where the mouse was when it caused the event (a click on a region), in
   // dialog units of the window: handled later, the event still knows.
-  std::optional<MousePoint> mouse;
+  std::optional<MousePoint> mouse{};
   // What a drop carried: the drag's text and its signature.
-  std::string dropText;
-  std::string dropSignature;
+  std::string dropText{};
+  std::string dropSignature{};
 };
 
 }  // namespace runtime
