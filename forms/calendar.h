@@ -60,6 +60,7 @@ class Calendar {
   static constexpr int kCellHeight = 8;  // dialog units; also the day numbers' font size
   static constexpr int kFirstWeekday = 0;  // Sunday in the first column
   static constexpr char kSignature[] = "bscalendar";
+  static constexpr char kMonthListEntries[] = "Jan|Feb|Mar|Apr|May|Jun|Jul|Aug|Sep|Oct|Nov|Dec";
 
   Calendar(CalendarControls controls, std::vector<CalendarDropTarget> targets);
 

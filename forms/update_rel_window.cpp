@@ -68,7 +68,7 @@ runtime::WindowDefinition windowDefinition(const Calendar& calendar) {
        .icon = kForward},
       {.kind = ControlKind::kDropList, .field = kYearList, .x = 63, .y = 111, .width = 28, .height = 50,
        .flags = runtime::kHidden},
-      {.kind = ControlKind::kDropList, .field = kMonthList, .text = "Jan|Feb|Mar|Apr|May|Jun|Jul|Aug|Sep|Oct|Nov|Dec",
+      {.kind = ControlKind::kDropList, .field = kMonthList, .text = Calendar::kMonthListEntries,
        .x = 103, .y = 111, .width = 26, .height = 50, .flags = runtime::kHidden},
       {.kind = ControlKind::kBox, .field = kCalendarBox, .x = 55, .y = 117, .width = 74, .height = 50},
   };

@@ -65,7 +65,7 @@ runtime::WindowDefinition windowDefinition(const Calendar& calendar) {
        .icon = kForward},
       {.kind = ControlKind::kDropList, .field = kYearList, .x = 126, .y = 25, .width = 28, .height = 50,
        .flags = runtime::kHidden},
-      {.kind = ControlKind::kDropList, .field = kMonthList, .text = "Jan|Feb|Mar|Apr|May|Jun|Jul|Aug|Sep|Oct|Nov|Dec",
+      {.kind = ControlKind::kDropList, .field = kMonthList, .text = Calendar::kMonthListEntries,
        .x = 166, .y = 25, .width = 26, .height = 50, .flags = runtime::kHidden},
       {.kind = ControlKind::kBox, .field = kCalendarBox, .x = 118, .y = 33, .width = 74, .height = 50},
       {.kind = ControlKind::kButton, .field = kOk, .text = settings.okText, .x = 0, .y = 136, .width = 40, .height = 12},
