@@ -12,6 +12,8 @@
 #include <QTabWidget>
 
 #include "runtime/access_keys.h"
+#include "runtime/click_region.h"
+#include "runtime/control_icons.h"
 #include "runtime/list_control.h"
 #include "runtime/picture_source.h"
 #include "zdb/charset.h"
@@ -27,15 +29,6 @@ std::string toAnsi(const QString& text) {
 }
 
 namespace {
-
-// A click region: an invisible area that reports clicks as a button does.
-class ClickRegion : public QAbstractButton {
- public:
-  using QAbstractButton::QAbstractButton;
-
- protected:
-  void paintEvent(QPaintEvent*) override {}
-};
 
 std::string rightTrimmed(std::string s) {
   while (!s.empty() && (s.back() == ' ' || s.back() == '\0')) s.pop_back();
@@ -77,7 +70,22 @@ Control::Control(const ControlDefinition& definition, int field, QWidget* surfac
   QSize size = units.toPixels(QSize(definition_.width, definition_.height));
   if (definition_.width < 0) size.setWidth(natural.width());
   if (definition_.height < 0) size.setHeight(natural.height());
+  if (definition_.kind == ControlKind::kDropList) {
+    // A drop list's height is that of its list when dropped; closed, it is one line.
+    auto* list = static_cast<QComboBox*>(widget_);
+    const int rowHeight = std::max(1, QFontMetrics(list->font()).height());
+    if (definition_.height > 0) {
+      list->setMaxVisibleItems(std::max(1, (size.height() - natural.height()) / rowHeight));
+      // Styles that pop the whole list up over the box ignore the count unless told.
+      list->setStyleSheet(QStringLiteral("QComboBox { combobox-popup: 0; }"));
+    }
+    size.setHeight(natural.height());
+  }
   widget_->setGeometry(QRect(units.toPixels(QPoint(definition_.x, definition_.y)), size));
+  if (!definition_.icon.isEmpty()) {
+    const int side = std::max(4, std::min(size.width(), size.height()) - 4);
+    static_cast<QAbstractButton*>(widget_)->setIconSize(QSize(side, side));
+  }
   widget_->setEnabled(!(definition_.flags & kDisabled));
   hiddenByProgram = definition_.flags & kHidden;
   if (!definition_.status.isEmpty()) widget_->setStatusTip(definition_.status);
@@ -91,6 +99,7 @@ QWidget* Control::build(QWidget* surface) {
     case ControlKind::kText: {
       auto* label = new QLabel(text, surface);
       label->setTextFormat(Qt::PlainText);
+      if (definition_.flags & kCentered) label->setAlignment(Qt::AlignCenter);
       return label;
     }
     case ControlKind::kEntry: {
@@ -110,7 +119,9 @@ QWidget* Control::build(QWidget* surface) {
       return edit;
     }
     case ControlKind::kButton: {
-      auto* button = new QPushButton(accessKeyText(text), surface);
+      auto* button = new QPushButton(surface);
+      if (definition_.icon.isEmpty()) button->setText(accessKeyText(text));
+      else button->setIcon(controlIcon(definition_.icon));
       button->setDefault(definition_.flags & kDefaultButton);
       button->setAutoDefault(false);
       return button;
@@ -153,6 +164,8 @@ QWidget* Control::build(QWidget* surface) {
     case ControlKind::kRegion: {
       auto* region = new ClickRegion(surface);
       region->setFocusPolicy(Qt::NoFocus);
+      region->dragSignature = definition_.dragSignature;
+      if (definition_.use.isBound()) region->dragText = [this] { return valueAsText(definition_.use.read()); };
       return region;
     }
   }
@@ -190,6 +203,10 @@ QSize Control::naturalSize(const DialogUnits& units) const {
 Control::~Control() {
   for (const auto& connection : connections_) QObject::disconnect(connection);
   if (auto* list = dynamic_cast<ListControl*>(widget_)) list->post = nullptr;
+  if (auto* region = dynamic_cast<ClickRegion*>(widget_)) {
+    region->onClick = nullptr;
+    region->dragText = nullptr;
+  }
 }
 
 bool Control::takesInput() const {
@@ -310,7 +327,7 @@ void Control::setText(const QString& text) {
       static_cast<QLabel*>(widget_)->setText(accessKeyText(text));
       return;
     case ControlKind::kButton:
-      static_cast<QAbstractButton*>(widget_)->setText(accessKeyText(text));
+      if (definition_.icon.isEmpty()) static_cast<QAbstractButton*>(widget_)->setText(accessKeyText(text));
       return;
     case ControlKind::kGroup:
       static_cast<QGroupBox*>(widget_)->setTitle(accessKeyText(text));
@@ -344,6 +361,8 @@ void Control::setFont(const FontSpec& font, const QFont& windowFont) {
 }
 
 void Control::setColors(const QColor& color, const QColor& background) {
+  // A box given a colour draws its border in it; others stay sunken.
+  if (definition_.kind == ControlKind::kBox && color.isValid()) static_cast<QFrame*>(widget_)->setFrameShadow(QFrame::Plain);
   QPalette palette = widget_->palette();
   if (color.isValid()) {
     palette.setColor(QPalette::WindowText, color);

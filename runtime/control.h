@@ -17,6 +17,8 @@
 
 namespace runtime {
 
+class DropTarget;
+
 class Control {
  public:
   Control(const ControlDefinition& definition, int field, QWidget* surface,
@@ -54,6 +56,8 @@ class Control {
   int sheetField = 0;
   int tabIndex = -1;
   bool hiddenByProgram = false;
+  // The control's drop signatures, once it registered one (owned by the widget).
+  DropTarget* dropTarget = nullptr;
 
  private:
   QWidget* build(QWidget* surface);

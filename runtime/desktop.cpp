@@ -11,6 +11,15 @@ void restoreCursor() {
   if (QApplication::overrideCursor()) QApplication::restoreOverrideCursor();
 }
 
-void beep() { QApplication::beep(); }
+namespace {
+int beeps = 0;
+}  // namespace
+
+void beep() {
+  ++beeps;
+  QApplication::beep();
+}
+
+int beepsSounded() { return beeps; }
 
 }  // namespace runtime

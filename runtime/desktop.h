@@ -7,6 +7,9 @@ namespace runtime {
 void showWaitCursor();
 void restoreCursor();
 
+// The system beep. The count of beeps sounded lets a caller see one that
+// the desktop may not make audible (no sound device).
 void beep();
+int beepsSounded();
 
 }  // namespace runtime

@@ -2,10 +2,14 @@
 // use, and the property numbers they read.
 #pragma once
 
+#include <optional>
+#include <string>
+
 namespace runtime {
 
 namespace event {
 constexpr int kAccepted = 0x001;
+constexpr int kDrop = 0x013;  // a drag of one of the control's signatures was let go on it
 constexpr int kSelected = 0x101;
 constexpr int kCloseWindow = 0x201;
 constexpr int kCloseDown = 0x202;
@@ -17,9 +21,21 @@ constexpr int kCompleted = 0x225;
 // True while every control of a window is being accepted in turn.
 constexpr int kPropAcceptAll = 0x7C9A;
 
+struct MousePoint {
+  int x = 0;
+  int y = 0;
+  bool operator==(const MousePoint&) const = default;
+};
+
 struct Event {
   int code = 0;
   int field = 0;  // 0: the window itself
+  // Where the mouse was when it caused the event (a click on a region), in
+  // dialog units of the window: handled later, the event still knows.
+  std::optional<MousePoint> mouse{};
+  // What a drop carried: the drag's text and its signature.
+  std::string dropText{};
+  std::string dropSignature{};
 };
 
 }  // namespace runtime

@@ -53,6 +53,7 @@ class Window : public QObject {
   // Ends the handling of the current event and cancels its default action.
   void cycle() { cycled_ = true; }
   void post(int code, int field = 0);
+  void post(Event event);
 
   // Starts the pass that accepts every control in turn: each gives an
   // accepted event; the pass ends with a completed event, or at the first
@@ -77,7 +78,22 @@ class Window : public QObject {
   // A control made while the window is open; returns its field number.
   int createControl(ControlDefinition definition);
 
-  QPoint mousePosition() const;  // dialog units, within the window
+  // Drop lists: their entries, and the chosen entry counted from 1 (0: none).
+  void setChoices(int field, const QStringList& entries);
+  int choice(int field) const;
+  void setChoice(int field, int entry);
+  void dropDown(int field);  // opens the list of a shown drop list
+
+  // Makes the control take drops of `signature` (in its first empty slot of
+  // 16): a drop posts a drop event to it. False when the slots are full.
+  bool addDropSignature(int field, const std::string& signature);
+  // What the drop being handled carried.
+  const std::string& dropText() const { return current_.dropText; }
+  const std::string& dropSignature() const { return current_.dropSignature; }
+
+  // Dialog units, within the window: where the mouse was when it caused the
+  // event being handled, else where it is now.
+  QPoint mousePosition() const;
   int focusedField() const;
   // The message of the last refused input, empty once the input is good.
   QString message() const;

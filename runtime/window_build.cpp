@@ -15,6 +15,7 @@
 #include <QVBoxLayout>
 
 #include "runtime/access_keys.h"
+#include "runtime/click_region.h"
 #include "runtime/list_control.h"
 #include "runtime/standard_actions.h"
 #include "runtime/window_widgets.h"
@@ -295,7 +296,22 @@ void Window::connectControl(Control& control) {
     connect(sheet, &QTabWidget::currentChanged, this, [this, field] { showTab(field); });
     return;
   }
-  if (!control.takesInput()) return;
+  if (auto* region = dynamic_cast<ClickRegion*>(widget)) {
+    region->onClick = [this, field, region](QPoint at) {
+      const QPoint units = units_->toUnits(region->mapTo(surface_, at));
+      post(Event{.code = event::kAccepted, .field = field, .mouse = MousePoint{units.x(), units.y()}});
+    };
+    return;
+  }
+  auto* comboBox = qobject_cast<QComboBox*>(widget);
+  if (comboBox && !control.definition().use.isBound()) {
+    // A drop list that edits no variable reports the choice; the procedure reads it with choice().
+    connect(comboBox, &QComboBox::activated, this, [this, field] { post(event::kAccepted, field); });
+    return;
+  }
+  // A read-only entry takes no input but still reports that it was selected.
+  const bool selectedOnly = control.kind() == ControlKind::kEntry && (control.definition().flags & kReadOnly);
+  if (!control.takesInput() && !selectedOnly) return;
   widget->installEventFilter(this);
   Control* target = &control;
   if (auto* edit = qobject_cast<QLineEdit*>(widget)) {

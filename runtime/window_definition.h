@@ -36,7 +36,8 @@ enum ControlFlag : unsigned {
   kHidden = 1u << 0,
   kDisabled = 1u << 1,
   kDefaultButton = 1u << 2,
-  kReadOnly = 1u << 3,
+  kReadOnly = 1u << 3,   // an entry that shows its variable; selecting it still reports
+  kCentered = 1u << 4,   // a text centred in its place
 };
 
 struct FontSpec {
@@ -57,6 +58,8 @@ struct ControlDefinition {
   QColor background;
   unsigned flags = 0;
   QKeySequence key;       // a button's key
+  QString icon{};         // a button's picture instead of its text: a resource path or a runtime icon
+  std::string dragSignature{};  // a region starts drags with it, carrying its variable's value
   QString status;         // shown in the status bar while the control has the focus
   int low = 0, high = 9999;  // range of a spin box
   Binding use;            // the variable the control edits

@@ -11,15 +11,18 @@
 #include <QTimer>
 #include <algorithm>
 
+#include "runtime/desktop.h"
 #include "runtime/window_widgets.h"
 
 namespace runtime {
 
 // --- the event loop -------------------------------------------------------
 
-void Window::post(int code, int field) {
+void Window::post(int code, int field) { post(Event{.code = code, .field = field}); }
+
+void Window::post(Event event) {
   if (!open_) return;
-  queue_.push_back({code, field});
+  queue_.push_back(std::move(event));
   wakeLater();
 }
 
@@ -141,7 +144,7 @@ void Window::refuse(Control& control, const std::string& message) {
   messageLabel_->show();
   messageLabel_->raise();
   showStatus(messageLabel_->text());
-  QApplication::beep();
+  beep();
   // The focus may be on its way to another control; bring it back once it has
   // moved. Moving to another window (another thread's) is left alone.
   QPointer<QWidget> guarded(widget);
@@ -181,7 +184,9 @@ bool Window::eventFilter(QObject* watched, QEvent* event) {
   const Qt::FocusReason reason = static_cast<QFocusEvent*>(event)->reason();
   if (event->type() == QEvent::FocusIn) {
     if (!control.definition().status.isEmpty()) showStatus(control.definition().status);
-    post(event::kSelected, control.field());
+    // The focus coming back from a closed popup (a drop list's) or with its
+    // window made active again (a lookup list closed) is no new selection.
+    if (reason != Qt::PopupFocusReason && reason != Qt::ActiveWindowFocusReason) post(event::kSelected, control.field());
   } else if (reason != Qt::ActiveWindowFocusReason && reason != Qt::PopupFocusReason) {
     validate(control);
   }

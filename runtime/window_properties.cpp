@@ -4,11 +4,13 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QComboBox>
 #include <QCursor>
 #include <QLabel>
 #include <QTabWidget>
 
 #include "runtime/access_keys.h"
+#include "runtime/drag_drop.h"
 
 namespace runtime {
 
@@ -137,7 +139,52 @@ int Window::createControl(ControlDefinition definition) {
   return control.field();
 }
 
+namespace {
+
+QComboBox* dropList(const Window& window, int field) {
+  Control* c = window.control(field);
+  return c ? qobject_cast<QComboBox*>(c->widget()) : nullptr;
+}
+
+}  // namespace
+
+void Window::setChoices(int field, const QStringList& entries) {
+  QComboBox* list = dropList(*this, field);
+  if (!list) return;
+  list->clear();
+  list->addItems(entries);
+}
+
+int Window::choice(int field) const {
+  QComboBox* list = dropList(*this, field);
+  return list ? list->currentIndex() + 1 : 0;
+}
+
+void Window::setChoice(int field, int entry) {
+  QComboBox* list = dropList(*this, field);
+  if (list && entry >= 1 && entry <= list->count()) list->setCurrentIndex(entry - 1);
+}
+
+void Window::dropDown(int field) {
+  QComboBox* list = dropList(*this, field);
+  if (list && list->isVisible()) list->showPopup();
+}
+
+bool Window::addDropSignature(int field, const std::string& signature) {
+  Control* c = control(field);
+  if (!c) return false;
+  if (!c->dropTarget) {
+    QPointer<Window> window(this);
+    c->dropTarget = new DropTarget(c->widget(), [window, field](const DragPayload& payload) {
+      if (window)
+        window->post(Event{.code = event::kDrop, .field = field, .dropText = payload.text, .dropSignature = payload.signature});
+    });
+  }
+  return c->dropTarget->addSignature(signature);
+}
+
 QPoint Window::mousePosition() const {
+  if (current_.mouse) return {current_.mouse->x, current_.mouse->y};
   if (!surface_ || !units_) return {};
   return units_->toUnits(surface_->mapFromGlobal(QCursor::pos()));
 }

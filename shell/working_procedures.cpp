@@ -8,6 +8,8 @@
 #include "forms/sday.h"
 #include "forms/update_names.h"
 #include "runtime/called_procedures.h"
+#include "forms/update_rel.h"
+#include "forms/update_tm.h"
 #include "shell/procedures.h"
 
 void registerWorkingProcedures() {
@@ -15,4 +17,6 @@ void registerWorkingProcedures() {
   runtime::calledProcedures().UPDATE_NAMES = UPDATE_NAMES;
   runtime::calledProcedures().SDAY = SDAY;
   runtime::calledProcedures().BUGS_UPDATE = BUGS_UPDATE;
+  runtime::calledProcedures().UPDATE_TM = UPDATE_TM;
+  runtime::calledProcedures().UPDATE_REL = UPDATE_REL;
 }

@@ -1,6 +1,7 @@
 // Windows built from definitions: binding through display pictures, refusal
 // of input that does not parse, the accept-all pass, close requests and
-// cycling, tabs, controls made at run time and dialog units.
+// cycling, tabs, controls made at run time (with the place of a click, read-only
+// entries and drop lists that edit no variable) and dialog units.
 #include "runtime/window.h"
 
 #include <QAction>
@@ -240,8 +241,43 @@ TEST_F(WindowTest, RegionMadeAtRunTimeReportsItsClicks) {
   region.height = 20;
   const int field = seen.window->createControl(region);
   EXPECT_GT(field, kOnTab2);
-  QTest::mouseClick(seen.window->control(field)->widget(), Qt::LeftButton);
+  QWidget* widget = seen.window->control(field)->widget();
+  DialogUnits units(seen.window->surface()->font());
+  const QPoint clickedAt = units.toPixels(QPoint(25, 70)) - widget->pos() + QPoint(1, 1);
+  QTest::mouseClick(widget, Qt::LeftButton, {}, clickedAt);
   ASSERT_TRUE(pumpUntil([&] { return sawEvent(event::kAccepted, field); }));
+  // Where the click was goes with its event, whatever the mouse does after.
+  const Event clicked = acceptances().back();
+  ASSERT_TRUE(clicked.mouse.has_value());
+  EXPECT_EQ(*clicked.mouse, (MousePoint{25, 70}));
+}
+
+TEST_F(WindowTest, ReadOnlyEntryAndUnboundDropListReportWithoutStoring) {
+  Window& w = *seen.window;
+  std::int32_t shown = 2026;
+  const int readOnly = w.createControl({.kind = ControlKind::kEntry, .picture = "n4", .x = 4, .y = 60,
+                                        .flags = kReadOnly, .use = Binding::number(&shown)});
+  const int choices = w.createControl({.kind = ControlKind::kDropList, .text = "Jan|Feb|Mar", .x = 4, .y = 80});
+  EXPECT_EQ(entry(readOnly)->text(), QStringLiteral("2026"));
+  QTest::mouseClick(entry(readOnly), Qt::LeftButton);
+  ASSERT_TRUE(pumpUntil([&] { return sawEvent(event::kSelected, readOnly); }));
+  QTest::keyClicks(entry(readOnly), "12");
+  EXPECT_EQ(entry(readOnly)->text(), QStringLiteral("2026"));
+
+  w.setChoices(choices, {"1802", "1803", "1804"});
+  w.setChoice(choices, 2);
+  EXPECT_EQ(w.choice(choices), 2);
+  QWidget* list = w.control(choices)->widget();
+  list->setFocus();
+  QTest::keyClick(list, Qt::Key_Down);
+  ASSERT_TRUE(pumpUntil([&] { return sawEvent(event::kAccepted, choices); }));
+  EXPECT_EQ(w.choice(choices), 3);
+  EXPECT_EQ(w.text(choices), QStringLiteral("1804"));
+
+  QTest::mouseClick(w.control(kOk)->widget(), Qt::LeftButton);  // the accept-all pass passes both by
+  ASSERT_TRUE(pumpUntil([&] { return sawEvent(event::kCompleted, 0); }));
+  EXPECT_FALSE(sawEvent(event::kAccepted, readOnly));
+  EXPECT_EQ(shown, 2026);
 }
 
 TEST_F(WindowTest, PropertiesChangeTheirControl) {
