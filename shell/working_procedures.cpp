@@ -4,11 +4,17 @@
 // Until then its menu item stays disabled. The procedures that others call
 // (forms, lookup lists, reports) join their slots here too.
 #include "browse/browse_names.h"
+#include "browse/browse_tm.h"
+#include "browse/bugs.h"
+#include "browse/sday_browse.h"
 #include "runtime/called_procedures.h"
 #include "forms/update_names.h"
 #include "shell/procedures.h"
 
 void registerWorkingProcedures() {
   registerProcedure("BROWSE_NAMES", BROWSE_NAMES);
+  registerProcedure("BROWSE_TM", BROWSE_TM);
+  registerProcedure("BUGS", BUGS);
   runtime::calledProcedures().UPDATE_NAMES = UPDATE_NAMES;
+  runtime::calledProcedures().SDAY_BROWSE = SDAY_BROWSE;
 }

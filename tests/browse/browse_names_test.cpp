@@ -46,12 +46,21 @@ class BrowseNamesTest : public BrowseTest {
     key(names, Qt::Key_Home);
   }
   QLineEdit* entry() { return static_cast<QLineEdit*>(window->control(kNameEntry)->widget()); }
+  // The three forms present, each cancelling: their buttons are live.
+  void fillFormSlots() {
+    cancelling.response = call::kCancelled;
+    runtime::calledProcedures().UPDATE_NAMES = formFor(data::zorb, cancelling);
+    runtime::calledProcedures().UPDATE_TM = formFor(data::ASSOC, cancelling);
+    runtime::calledProcedures().UPDATE_REL = formFor(data::RELATIONS, cancelling);
+  }
 
   runtime::Window* window = nullptr;
   runtime::ListControl* names = nullptr;
+  TestForm cancelling;
 };
 
 TEST_F(BrowseNamesTest, EmptyFilesAreCreatedAndLeaveEveryListDisabled) {
+  fillFormSlots();
   open();
   EXPECT_TRUE(QFile::exists("zorb.dat") && QFile::exists("assoc.dat") && QFile::exists("REL.DAT"));
   EXPECT_EQ(data::zorb.useCount, 1);
@@ -179,6 +188,7 @@ TEST_F(BrowseNamesTest, DependentListsFollowTheContactByLastNameWhateverTheCase)
   addAppointment("Smithers", day + 2);  // another person right after in key order
   addAppointment("Smithy", day + 3);
   addRelation("smith", "Birthday");
+  fillFormSlots();
   open();
   runtime::ListControl* appointments = list(window, kAppointmentsList);
   runtime::ListControl* specialDays = list(window, kSpecialDaysList);
@@ -312,11 +322,11 @@ TEST_F(BrowseNamesTest, NameEntryLocatesAndShowsTheFullName) {
 
 TEST_F(BrowseNamesTest, InsertingBeforeThePageMovesThePageToTheNewRecord) {
   addNumbered(30);
-  openWithRows(10);
-  key(names, Qt::Key_End);
   TestForm form;
   form.edit = [] { data::ZOR_LAST_NAME.set("A00B"); };
   runtime::calledProcedures().UPDATE_NAMES = formFor(data::zorb, form);
+  openWithRows(10);
+  key(names, Qt::Key_End);
   click(window, kNamesAdd);
   EXPECT_EQ(form.requestSeen, call::kInsert);
   EXPECT_EQ(CallRequest, 0);
@@ -333,12 +343,12 @@ TEST_F(BrowseNamesTest, InsertingBeforeThePageMovesThePageToTheNewRecord) {
 
 TEST_F(BrowseNamesTest, ChangingWithoutAndWithAKeyChange) {
   addNumbered(30);
-  openWithRows(10);
-  key(names, Qt::Key_Down);
-  key(names, Qt::Key_Down);
   TestForm form;
   form.edit = [] { data::ZOR_FIRST_NAME.set("Changed"); };
   runtime::calledProcedures().UPDATE_NAMES = formFor(data::zorb, form);
+  openWithRows(10);
+  key(names, Qt::Key_Down);
+  key(names, Qt::Key_Down);
   key(names, Qt::Key_Return, Qt::ControlModifier);  // Ctrl+Enter: change
   EXPECT_EQ(form.requestSeen, call::kChange);
   EXPECT_EQ(column(names).front(), "A00");
@@ -353,9 +363,9 @@ TEST_F(BrowseNamesTest, ChangingWithoutAndWithAKeyChange) {
 
 TEST_F(BrowseNamesTest, DeletingTheOnlyRecordLeavesAnEmptyDisabledList) {
   addContact("Only");
-  open();
   TestForm form;
   runtime::calledProcedures().UPDATE_NAMES = formFor(data::zorb, form);
+  open();
   key(names, Qt::Key_Delete);
   EXPECT_EQ(form.requestSeen, call::kDelete);
   EXPECT_EQ(names->page()->rowCount(), 0u);
@@ -375,9 +385,9 @@ TEST_F(BrowseNamesTest, DeletingTheOnlyRecordLeavesAnEmptyDisabledList) {
 
 TEST_F(BrowseNamesTest, DependentInsertCarriesTheContactsLastName) {
   addContact("Smith");
-  open();
   TestForm form;
   runtime::calledProcedures().UPDATE_TM = formFor(data::ASSOC, form);
+  open();
   click(window, kAppointmentsAdd);
   EXPECT_EQ(trimmed(form.lastNameSeen), "Smith");
   EXPECT_EQ(list(window, kAppointmentsList)->page()->rowCount(), 1u);
