@@ -83,6 +83,28 @@ TEST_F(BrowseNamesTest, EmptyFilesAreCreatedAndLeaveEveryListDisabled) {
   for (data::DataFile* file : {&data::zorb, &data::ASSOC, &data::RELATIONS}) EXPECT_EQ(file->useCount, 0);
 }
 
+TEST_F(BrowseNamesTest, EachTabsRecordButtonsWaitForTheirForm) {
+  addContact("Smith");
+  addAppointment("Smith", runtime::makeDate(2, 3, 2026));
+  addRelation("Smith", "Name Day");
+  open();
+  for (int field : {kNamesAdd, kNamesChange, kNamesDelete, kAppointmentsAdd, kAppointmentsChange, kAppointmentsDelete,
+                    kSpecialDaysAdd, kSpecialDaysChange, kSpecialDaysDelete})
+    EXPECT_FALSE(enabled(window, field)) << field;
+  EXPECT_TRUE(enabled(window, kAppointmentsList));  // the rows are there all the same
+
+  TestForm form;
+  runtime::calledProcedures().UPDATE_TM = formFor(data::ASSOC, form);
+  window->post(runtime::event::kGainFocus);
+  settle();
+  for (int field : {kAppointmentsAdd, kAppointmentsChange, kAppointmentsDelete}) EXPECT_TRUE(enabled(window, field)) << field;
+  for (int field : {kNamesAdd, kNamesChange, kNamesDelete, kSpecialDaysAdd, kSpecialDaysChange, kSpecialDaysDelete})
+    EXPECT_FALSE(enabled(window, field)) << field;
+  key(names, Qt::Key_Delete);  // the names list has no form: its key does nothing
+  EXPECT_EQ(names->page()->rowCount(), 1u);
+  EXPECT_EQ(form.calls, 0);
+}
+
 TEST_F(BrowseNamesTest, ShortFileToBottomAndPageDown) {
   addNumbered(3);
   openWithRows(6);
