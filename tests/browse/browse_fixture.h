@@ -6,6 +6,7 @@
 
 #include <QDir>
 #include <QLineEdit>
+#include <QMenu>
 #include <QPushButton>
 #include <QScrollBar>
 #include <QTemporaryDir>
@@ -205,6 +206,14 @@ class BrowseTest : public ::testing::Test {
   }
 
   static bool enabled(runtime::Window* window, int field) { return window->control(field)->widget()->isEnabled(); }
+
+  // The popup menu a right click on `list` opens (null when none opens).
+  static QMenu* rightClickPopup(QWidget* list) {
+    QTest::mouseClick(list, Qt::RightButton, {}, QPoint(10, list->height() / 2));
+    QMenu* menu = nullptr;
+    testing_gui::pumpUntil([&] { return (menu = qobject_cast<QMenu*>(QApplication::activePopupWidget())) != nullptr; });
+    return menu;
+  }
 
   static runtime::ListControl* list(runtime::Window* window, int field) { return runtime::listControl(*window, field); }
 

@@ -4,17 +4,11 @@
 // browses side by side in the main frame.
 #include "browse/browse_names.h"
 
-#include <QMdiArea>
-#include <QMdiSubWindow>
-#include <QAction>
 #include <QFile>
 #include <cstdio>
 
-#include "browse_fixture.h"
-#include "shell/main_frame.h"
-#include "shell/procedures.h"
+#include "menu_copies.h"
 #include "runtime/date_time.h"
-#include "runtime/window_widgets.h"
 
 namespace {
 
@@ -29,7 +23,7 @@ std::string numbered(int n) {
   return name;
 }
 
-class BrowseNamesTest : public BrowseTest {
+class BrowseNamesTest : public MenuBrowseTest {
  protected:
   void addNumbered(int count) {
     for (int n = 0; n < count; ++n) addContact(numbered(n), "First", "555");
@@ -433,39 +427,23 @@ TEST_F(BrowseNamesTest, DependentInsertCarriesTheContactsLastName) {
 
 TEST_F(BrowseNamesTest, MenuStartsBrowsesThatRefreshOnRegainingFocus) {
   addContact("Baker");
-  registerWorkingProcedures();
-  started.push_back(runtime::start(MAIN));
-  ASSERT_TRUE(testing_gui::pumpUntil([] { return windowLabelled("MAIN$APPFRAME") != nullptr; }));
-  runtime::Window* frame = windowLabelled("MAIN$APPFRAME");
-  QAction* item = frame->menuItem(-12);
-  ASSERT_NE(item, nullptr);
-  EXPECT_TRUE(item->isEnabled());
-  item->trigger();
-  ASSERT_TRUE(testing_gui::pumpUntil([] { return countLabelled(kLabel) == 1; }));
-  item->trigger();
-  ASSERT_TRUE(testing_gui::pumpUntil([] { return countLabelled(kLabel) == 2; }));
-  settle();
-  runtime::Window* first = windowLabelled(kLabel, 0);
-  runtime::Window* second = windowLabelled(kLabel, 1);
+  const auto [first, second] = twoCopies(-12, "&Search & Add Records", kLabel);
+  ASSERT_TRUE(first && second);
   EXPECT_EQ(data::zorb.useCount, 2);
 
   TestForm form;
   form.edit = [] { data::ZOR_LAST_NAME.set("Adams"); };
   runtime::calledProcedures().UPDATE_NAMES = formFor(data::zorb, form);
-  QMdiArea* area = runtime::appFrame()->mdiArea();
-  area->setActiveSubWindow(qobject_cast<QMdiSubWindow*>(first->topWidget()));
-  settle();
+  activate(first);
   click(first, kNamesAdd);
   EXPECT_EQ(column(list(first, kNamesList)), (std::vector<std::string>{"Adams", "Baker"}));
   EXPECT_EQ(column(list(second, kNamesList)), (std::vector<std::string>{"Baker"}));
 
-  area->setActiveSubWindow(qobject_cast<QMdiSubWindow*>(second->topWidget()));
-  settle();
+  activate(second);
   EXPECT_EQ(column(list(second, kNamesList)), (std::vector<std::string>{"Adams", "Baker"}));
 
   click(second, kExit);
   EXPECT_EQ(data::zorb.useCount, 1);
-  unregisterProcedure("BROWSE_NAMES");
 }
 
 }  // namespace

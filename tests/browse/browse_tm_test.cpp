@@ -4,18 +4,12 @@
 // the record buttons following their form, and two copies in the main frame.
 #include "browse/browse_tm.h"
 
-#include <QAction>
-#include <QMdiArea>
-#include <QMdiSubWindow>
 #include <algorithm>
 #include <map>
 
-#include "browse_fixture.h"
+#include "menu_copies.h"
 #include "runtime/date_time.h"
 #include "runtime/date_time_text.h"
-#include "runtime/window_widgets.h"
-#include "shell/main_frame.h"
-#include "shell/procedures.h"
 #include "tools/sample/sample_content.h"
 #include "zdb/charset.h"
 
@@ -34,7 +28,7 @@ std::string upper(const std::string& text) {
   return result;
 }
 
-class BrowseTmTest : public BrowseTest {
+class BrowseTmTest : public MenuBrowseTest {
  protected:
   void open() {
     window = startBrowse(BROWSE_TM, kLabel);
@@ -169,40 +163,24 @@ TEST_F(BrowseTmTest, RecordButtonsWaitForTheAppointmentForm) {
 
 TEST_F(BrowseTmTest, TwoCopiesFromTheMenuEachRefreshWhenTheyRegainTheFocus) {
   addAppointment("Cole", runtime::makeDate(1, 2, 2026));
-  registerWorkingProcedures();
-  TestForm form;
-  form.edit = [] { data::ASS_LAST_NAME.set("Adams"); };
-  runtime::calledProcedures().UPDATE_TM = formFor(data::ASSOC, form);
-  started.push_back(runtime::start(MAIN));
-  ASSERT_TRUE(testing_gui::pumpUntil([] { return windowLabelled("MAIN$APPFRAME") != nullptr; }));
-  QAction* item = windowLabelled("MAIN$APPFRAME")->menuItem(-13);
-  ASSERT_NE(item, nullptr);
-  EXPECT_EQ(item->text(), "&View Appointments");
-  ASSERT_TRUE(item->isEnabled());
-  item->trigger();
-  ASSERT_TRUE(testing_gui::pumpUntil([] { return countLabelled(kLabel) == 1; }));
-  item->trigger();
-  ASSERT_TRUE(testing_gui::pumpUntil([] { return countLabelled(kLabel) == 2; }));
-  settle();
-  runtime::Window* first = windowLabelled(kLabel, 0);
-  runtime::Window* second = windowLabelled(kLabel, 1);
+  const auto [first, second] = twoCopies(-13, "&View Appointments", kLabel);
+  ASSERT_TRUE(first && second);
   EXPECT_NE(first->thread(), second->thread());
   EXPECT_EQ(data::ASSOC.useCount, 2);
 
-  QMdiArea* area = runtime::appFrame()->mdiArea();
-  area->setActiveSubWindow(qobject_cast<QMdiSubWindow*>(first->topWidget()));
-  settle();
+  TestForm form;
+  form.edit = [] { data::ASS_LAST_NAME.set("Adams"); };
+  runtime::calledProcedures().UPDATE_TM = formFor(data::ASSOC, form);
+  activate(first);
   click(first, kInsert);
   EXPECT_EQ(column(list(first, kList), 2), (std::vector<std::string>{"Adams", "Cole"}));
   EXPECT_EQ(column(list(second, kList), 2), (std::vector<std::string>{"Cole"}));
 
-  area->setActiveSubWindow(qobject_cast<QMdiSubWindow*>(second->topWidget()));
-  settle();
+  activate(second);
   EXPECT_EQ(column(list(second, kList), 2), (std::vector<std::string>{"Adams", "Cole"}));
 
   click(second, kClose);
   EXPECT_EQ(data::ASSOC.useCount, 1);
-  for (const char* name : {"BROWSE_NAMES", "BROWSE_TM", "BUGS"}) unregisterProcedure(name);
 }
 
 }  // namespace

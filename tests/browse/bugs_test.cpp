@@ -4,15 +4,8 @@
 // main frame, each refreshing when it regains the focus.
 #include "browse/bugs.h"
 
-#include <QAction>
-#include <QMdiArea>
-#include <QMdiSubWindow>
-
-#include "browse_fixture.h"
 #include "data/bug_report.h"
-#include "runtime/window_widgets.h"
-#include "shell/main_frame.h"
-#include "shell/procedures.h"
+#include "menu_copies.h"
 
 namespace {
 
@@ -22,7 +15,7 @@ using namespace bugs;
 const std::string kLabel = "BUGS$BROWSEWINDOW";
 constexpr std::uint32_t kContacts = 200;  // 3 bug reports
 
-class BugsTest : public BrowseTest {
+class BugsTest : public MenuBrowseTest {
  protected:
   void open() {
     window = startBrowse(BUGS, kLabel);
@@ -88,45 +81,29 @@ TEST_F(BugsTest, RecordButtonsWaitForTheBugReportForm) {
 
 TEST_F(BugsTest, TwoCopiesFromTheMenuEachRefreshWhenTheyRegainTheFocus) {
   fillSample(kContacts);
-  registerWorkingProcedures();
+  const auto [first, second] = twoCopies(-16, "Bug Report Form", kLabel);
+  ASSERT_TRUE(first && second);
+  EXPECT_NE(first->thread(), second->thread());
+  EXPECT_EQ(data::bug_report.useCount, 2);
+
   TestForm form;
   form.edit = [] {
     data::BUG_LAST_NAME.set("Aaberg");
     data::BUG_AUTHORAZATION_NO.set("ZB60-TEST");
   };
   runtime::calledProcedures().BUGS_UPDATE = formFor(data::bug_report, form);
-  started.push_back(runtime::start(MAIN));
-  ASSERT_TRUE(testing_gui::pumpUntil([] { return windowLabelled("MAIN$APPFRAME") != nullptr; }));
-  QAction* item = windowLabelled("MAIN$APPFRAME")->menuItem(-16);
-  ASSERT_NE(item, nullptr);
-  EXPECT_EQ(item->text(), "Bug Report Form");
-  ASSERT_TRUE(item->isEnabled());
-  item->trigger();
-  ASSERT_TRUE(testing_gui::pumpUntil([] { return countLabelled(kLabel) == 1; }));
-  item->trigger();
-  ASSERT_TRUE(testing_gui::pumpUntil([] { return countLabelled(kLabel) == 2; }));
-  settle();
-  runtime::Window* first = windowLabelled(kLabel, 0);
-  runtime::Window* second = windowLabelled(kLabel, 1);
-  EXPECT_NE(first->thread(), second->thread());
-  EXPECT_EQ(data::bug_report.useCount, 2);
-
-  QMdiArea* area = runtime::appFrame()->mdiArea();
-  area->setActiveSubWindow(qobject_cast<QMdiSubWindow*>(first->topWidget()));
-  settle();
+  activate(first);
   click(first, kInsert);
   EXPECT_EQ(highlighted(list(first, kList)), "Aaberg");
   EXPECT_EQ(list(first, kList)->page()->rowCount(), 4u);
   EXPECT_EQ(list(second, kList)->page()->rowCount(), 3u);
 
-  area->setActiveSubWindow(qobject_cast<QMdiSubWindow*>(second->topWidget()));
-  settle();
+  activate(second);
   EXPECT_EQ(column(list(second, kList)).front(), "Aaberg");
   EXPECT_EQ(list(second, kList)->page()->rowCount(), 4u);
 
   click(second, kClose);
   EXPECT_EQ(data::bug_report.useCount, 1);
-  for (const char* name : {"BROWSE_NAMES", "BROWSE_TM", "BUGS"}) unregisterProcedure(name);
 }
 
 }  // namespace

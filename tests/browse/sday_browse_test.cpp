@@ -5,7 +5,6 @@
 #include "browse/sday_browse.h"
 
 #include <QAction>
-#include <QMenu>
 
 #include "browse_fixture.h"
 #include "data/specials_days.h"
@@ -75,19 +74,12 @@ TEST_F(SdayBrowseTest, EachCharacterTypedStartsASearchOfItsOwn) {
   EXPECT_EQ(entry()->text().toStdString(), i);
 }
 
-QMenu* openPopup() {
-  QMenu* menu = nullptr;
-  testing_gui::pumpUntil([&] { return (menu = qobject_cast<QMenu*>(QApplication::activePopupWidget())) != nullptr; });
-  return menu;
-}
-
 TEST_F(SdayBrowseTest, TheRightButtonPopupWaitsForTheFormAndChoosingNoItemChangesNothing) {
   fillSample(kContacts);
   lookUp("");
   key(days, Qt::Key_Down);
   for (int field : {kInsert, kChange, kDelete}) EXPECT_FALSE(enabled(window, field)) << field;
-  QTest::mouseClick(days, Qt::RightButton, {}, QPoint(10, days->height() / 2));
-  QMenu* menu = openPopup();
+  QMenu* menu = rightClickPopup(days);
   ASSERT_NE(menu, nullptr);
   ASSERT_EQ(menu->actions().size(), 3);
   for (QAction* action : menu->actions()) EXPECT_FALSE(action->isEnabled()) << action->text().toStdString();
@@ -103,8 +95,7 @@ TEST_F(SdayBrowseTest, TheRightButtonPopupWaitsForTheFormAndChoosingNoItemChange
   for (int field : {kInsert, kChange, kDelete}) EXPECT_TRUE(enabled(window, field)) << field;
   const std::vector<std::string> page = column(days);
   const int row = days->highlight();
-  QTest::mouseClick(days, Qt::RightButton, {}, QPoint(10, days->height() / 2));
-  menu = openPopup();
+  menu = rightClickPopup(days);
   ASSERT_NE(menu, nullptr);
   const std::vector<std::string> items = {"Add a Record", "Change Highlighted Record", "Delete Highlighted Record"};
   for (std::size_t i = 0; i < items.size(); ++i) {

@@ -194,13 +194,6 @@ TEST_F(ViewModeTest, DeletingTheLastRecordThenSelectingReturnsABlankRecord) {
 
 namespace {
 
-// The popup menu of the list, answered as a user would.
-QMenu* openPopup() {
-  QMenu* menu = nullptr;
-  testing_gui::pumpUntil([&] { return (menu = qobject_cast<QMenu*>(QApplication::activePopupWidget())) != nullptr; });
-  return menu;
-}
-
 TEST_F(ViewModeTest, RightButtonPopupRunsTheChosenActionOrNothing) {
   addNames();
   TestForm form;
@@ -208,8 +201,7 @@ TEST_F(ViewModeTest, RightButtonPopupRunsTheChosenActionOrNothing) {
   runtime::calledProcedures().UPDATE_NAMES = formFor(data::zorb, form);
   open();
 
-  QTest::mouseClick(names, Qt::RightButton, {}, QPoint(10, names->height() / 2));
-  QMenu* menu = openPopup();
+  QMenu* menu = rightClickPopup(names);
   ASSERT_NE(menu, nullptr);
   ASSERT_EQ(menu->actions().size(), 3);
   EXPECT_EQ(menu->actions()[1]->text(), "Change Highlighted Record");
@@ -218,8 +210,7 @@ TEST_F(ViewModeTest, RightButtonPopupRunsTheChosenActionOrNothing) {
   settle();
   EXPECT_EQ(form.requestSeen, call::kChange);
 
-  QTest::mouseClick(names, Qt::RightButton, {}, QPoint(10, names->height() / 2));
-  menu = openPopup();
+  menu = rightClickPopup(names);
   ASSERT_NE(menu, nullptr);
   menu->hide();  // no item chosen
   settle();
