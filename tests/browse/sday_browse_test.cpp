@@ -1,7 +1,7 @@
 // The special-days lookup list on the sample's files, called for selection
 // as the relation form calls it: where it opens for a name that matches no
-// record and for one beyond the last, the single-character locate, the
-// popup, selecting by double-click, and Select after the last day is gone.
+// record and for one beyond the last, Close, the single-character locate,
+// the popup, selecting by double-click, and Select after the last day is gone.
 #include "browse/sday_browse.h"
 
 #include <QAction>
@@ -49,6 +49,11 @@ TEST_F(SdayBrowseTest, ANameThatMatchesNoRecordOpensOnTheFirstGreaterOne) {
   QWidget* select = window->control(kSelect)->widget();
   EXPECT_TRUE(select->isVisible());
   EXPECT_TRUE(qobject_cast<QPushButton*>(select)->isDefault());
+
+  click(window, kClose);
+  ASSERT_TRUE(testing_gui::pumpUntil([this] { return closed(); }));
+  EXPECT_EQ(CallResponse, call::kCancelled);
+  EXPECT_EQ(data::Specials_Days.useCount, 0);
 }
 
 TEST_F(SdayBrowseTest, ANameBeyondTheLastShowsTheFirstPageWithItsLastRowHighlighted) {
