@@ -48,10 +48,11 @@ TEST_F(BrowseTmTest, OpensAtTheStartOfTheLastNameOrderAndShowsTheHighlightedDate
   forEachInKeyOrder(data::ASS_BY_LAST_NAME, [&] { names.push_back(trimmed(data::ASS_LAST_NAME.get())); });
   ASSERT_EQ(names.size(), sample::SampleCounts::forContacts(kContacts).appointments);
   open();
-  showRows(appointments, 6);
-  key(appointments, Qt::Key_Home);
-  EXPECT_EQ(column(appointments, 2), std::vector<std::string>(names.begin(), names.begin() + 6));
+  const std::size_t rows = appointments->page()->rowCount();
+  ASSERT_GT(rows, 2u);
+  EXPECT_EQ(column(appointments, 2), std::vector<std::string>(names.begin(), names.begin() + static_cast<long>(rows)));
   EXPECT_EQ(appointments->highlight(), 1);
+  EXPECT_EQ(appointments->thumb(), 50);
   EXPECT_EQ(window->topWidget()->windowTitle(), "Browse Records");
   EXPECT_FALSE(window->control(kSelect)->widget()->isVisible());
   EXPECT_TRUE(appointments->hasFocus());  // the date entry only shows
