@@ -62,9 +62,11 @@ void BrowseWindow::adjustSelectButton(runtime::WindowDefinition& definition) con
   }
 }
 
+// A display-only entry takes no input: the focus goes past it.
 void BrowseWindow::focusFirstControl() {
   for (const runtime::ControlDefinition& control : window_->definition().controls) {
-    if (control.kind == runtime::ControlKind::kEntry || control.kind == runtime::ControlKind::kList) {
+    const bool inputEntry = control.kind == runtime::ControlKind::kEntry && !(control.flags & runtime::kReadOnly);
+    if (inputEntry || control.kind == runtime::ControlKind::kList) {
       window_->select(control.field);
       return;
     }
@@ -101,6 +103,7 @@ void BrowseWindow::syncWindow() {
     }
   }
   firstRefresh_ = false;
+  for (auto& list : lists_) list->showRecordButtons();
   lists_.front()->showThumb();
   if (settings_.afterRefresh) settings_.afterRefresh(*this);
   window_->display();

@@ -133,20 +133,29 @@ void PageList::enable(int field, bool on) {
   else window_->disable(field);
 }
 
+bool PageList::formAvailable() const { return settings_.form && *settings_.form; }
+
+// A button whose form is missing would do nothing: it stays disabled until
+// the form is there.
+void PageList::showRecordButtons() {
+  const bool form = formAvailable();
+  enable(settings_.insertButton, form);
+  enable(settings_.changeButton, form && !page_.empty());
+  enable(settings_.deleteButton, form && !page_.empty());
+}
+
 void PageList::showEmpty() {
   data::clearRecord(file());
   data::clearMemos(file());
   enable(settings_.list, false);
   for (int follower : settings_.followers) enable(follower, false);
-  enable(settings_.changeButton, false);
-  enable(settings_.deleteButton, false);
+  showRecordButtons();
 }
 
 void PageList::showFilled() {
   enable(settings_.list, true);
   for (int follower : settings_.followers) enable(follower, true);
-  enable(settings_.changeButton, true);
-  enable(settings_.deleteButton, true);
+  showRecordButtons();
 }
 
 // --- the fills --------------------------------------------------------------

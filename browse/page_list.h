@@ -88,6 +88,11 @@ class PageList {
   // Sets the thumb to thumbPos and, in key mode, reads it back into lastThumb.
   void showThumb();
 
+  // The list's update form has joined the program (its slot is filled).
+  bool formAvailable() const;
+  // Insert follows the form; Change and Delete follow the form and the rows.
+  void showRecordButtons();
+
   // --- state (one set per list) -------------------------------------------
   std::int32_t rowsWanted = 0;
   int thumbPos = 0;

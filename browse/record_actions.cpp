@@ -12,7 +12,13 @@
 namespace browse {
 
 namespace {
-const QString kPopupItems = QStringLiteral("Add a Record|Change Highlighted Record|Delete Highlighted Record");
+
+// The popup's items, those whose form is missing disabled.
+QString popupItems(const PageList& list) {
+  const QString off = list.formAvailable() ? QString() : QStringLiteral("~");
+  return off + "Add a Record|" + off + "Change Highlighted Record|" + off + "Delete Highlighted Record";
+}
+
 }  // namespace
 
 QCoro::Task<void> BrowseWindow::handleListKey(PageList& list) {
@@ -44,7 +50,7 @@ QCoro::Task<void> BrowseWindow::handleListKey(PageList& list) {
       break;
     case runtime::key::kRightButton:
       if (settings.popupMenu) {
-        const int item = co_await runtime::popupMenu(kPopupItems);
+        const int item = co_await runtime::popupMenu(popupItems(list));
         if (item != 0) fetchAll();
         if (item == 1) co_await insertAction(list);
         else if (item == 2) co_await changeAction(list);
@@ -68,6 +74,7 @@ QCoro::Task<void> BrowseWindow::handleButton(int field) {
   for (auto& list : lists_) {
     const ListSettings& settings = list->settings();
     if (field != settings.insertButton && field != settings.changeButton && field != settings.deleteButton) continue;
+    if (!list->formAvailable()) co_return;  // a key posted to a button that has no form
     fetchAll();
     if (field == settings.insertButton) co_await insertAction(*list);
     else if (field == settings.changeButton) co_await changeAction(*list);

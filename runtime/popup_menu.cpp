@@ -18,7 +18,9 @@ QCoro::Task<int> popupMenu(QString items) {
   int chosen = 0;
   const QStringList texts = items.split('|');
   for (int i = 0; i < texts.size(); ++i) {
-    QAction* action = menu->addAction(texts[i]);
+    const bool disabled = texts[i].startsWith('~');
+    QAction* action = menu->addAction(disabled ? texts[i].mid(1) : texts[i]);
+    action->setEnabled(!disabled);
     QObject::connect(action, &QAction::triggered, menu, [&chosen, i] { chosen = i + 1; });
   }
   // The choice is made while the menu hides; the timer lets it arrive first.

@@ -1,5 +1,6 @@
 // The popup menu: items separated by "|", shown at the mouse position and
-// awaited without a nested event loop.
+// awaited without a nested event loop. An item that begins with "~" is shown
+// disabled (without the "~") and cannot be chosen.
 #pragma once
 
 #include <QString>

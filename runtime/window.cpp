@@ -40,6 +40,7 @@ Window::~Window() {
 
 void Window::open() {
   if (open_) return;
+  activatedOnce_ = false;
   buildTop();
   buildControls();
   display();

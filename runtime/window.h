@@ -131,6 +131,7 @@ class Window : public QObject {
   void showTab(int sheetField);
   void updateVisibility(Control& control);
   void frameCloseRequested();
+  void activated();
   void childClosed();
   // Resumes the loop waiting in accept(), from the event loop: never inside
   // the code that posted.
@@ -159,6 +160,8 @@ class Window : public QObject {
   Control* refused_ = nullptr;
 
   bool open_ = false;
+  // The first activation comes with the opening: it is no regained focus.
+  bool activatedOnce_ = false;
   std::deque<Event> queue_;
   Event current_;
   bool cycled_ = true;  // nothing to finish before the first event

@@ -124,7 +124,7 @@ void Window::buildTop() {
       sub->move(freePlace(appFrame()->mdiArea(), sub, position));
       top_ = sub;
       connect(appFrame()->mdiArea(), &QMdiArea::subWindowActivated, this, [this, sub](QMdiSubWindow* active) {
-        if (active == sub && open_) post(event::kGainFocus);
+        if (active == sub) activated();
       });
       break;
     }

@@ -10,6 +10,7 @@
 #include <QStatusTipEvent>
 #include <QTimer>
 #include <algorithm>
+#include <utility>
 
 #include "runtime/desktop.h"
 #include "runtime/window_widgets.h"
@@ -71,6 +72,11 @@ void Window::frameCloseRequested() {
   closeDownPending_ = true;
   for (Window* window : openWindows())
     if (window != this) window->post(event::kCloseDown);
+}
+
+void Window::activated() {
+  if (!open_) return;
+  if (std::exchange(activatedOnce_, true)) post(event::kGainFocus);
 }
 
 void Window::childClosed() {
@@ -172,8 +178,8 @@ bool Window::eventFilter(QObject* watched, QEvent* event) {
     statusBar_->showMessage(static_cast<QStatusTipEvent*>(event)->tip());
     return true;
   }
-  if (watched == top_ && event->type() == QEvent::WindowActivate && open_ && !qobject_cast<QMdiSubWindow*>(top_.data())) {
-    post(event::kGainFocus);
+  if (watched == top_ && event->type() == QEvent::WindowActivate && !qobject_cast<QMdiSubWindow*>(top_.data())) {
+    activated();
     return false;
   }
   if (event->type() != QEvent::FocusIn && event->type() != QEvent::FocusOut) return false;

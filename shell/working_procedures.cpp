@@ -4,19 +4,26 @@
 // Until then its menu item stays disabled. The procedures that others call
 // (forms, lookup lists, reports) join their slots here too.
 #include "browse/browse_names.h"
+#include "browse/browse_tm.h"
+#include "browse/bugs.h"
+#include "browse/sday_browse.h"
 #include "forms/bugs_update.h"
 #include "forms/sday.h"
 #include "forms/update_names.h"
-#include "runtime/called_procedures.h"
 #include "forms/update_rel.h"
 #include "forms/update_tm.h"
+#include "runtime/called_procedures.h"
 #include "shell/procedures.h"
 
 void registerWorkingProcedures() {
   registerProcedure("BROWSE_NAMES", BROWSE_NAMES);
-  runtime::calledProcedures().UPDATE_NAMES = UPDATE_NAMES;
-  runtime::calledProcedures().SDAY = SDAY;
-  runtime::calledProcedures().BUGS_UPDATE = BUGS_UPDATE;
-  runtime::calledProcedures().UPDATE_TM = UPDATE_TM;
-  runtime::calledProcedures().UPDATE_REL = UPDATE_REL;
+  registerProcedure("BROWSE_TM", BROWSE_TM);
+  registerProcedure("BUGS", BUGS);
+  runtime::CalledProcedures& called = runtime::calledProcedures();
+  called.UPDATE_NAMES = UPDATE_NAMES;
+  called.UPDATE_TM = UPDATE_TM;
+  called.UPDATE_REL = UPDATE_REL;
+  called.SDAY = SDAY;
+  called.BUGS_UPDATE = BUGS_UPDATE;
+  called.SDAY_BROWSE = SDAY_BROWSE;
 }

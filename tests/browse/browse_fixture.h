@@ -6,6 +6,7 @@
 
 #include <QDir>
 #include <QLineEdit>
+#include <QMenu>
 #include <QPushButton>
 #include <QScrollBar>
 #include <QTemporaryDir>
@@ -27,6 +28,7 @@
 #include "runtime/thread.h"
 #include "runtime/window.h"
 #include "tests/support/gui_helpers.h"
+#include "tools/sample/sample_fill.h"
 #include "zdb/engine_error.h"
 #include "zdb/statements.h"
 
@@ -115,6 +117,35 @@ class BrowseTest : public ::testing::Test {
     statements::Close(data::RELATIONS);
   }
 
+  // The sample phone book of `contacts` contacts in the working directory.
+  static void fillSample(std::uint32_t contacts) {
+    const sample::FillResult result = sample::fillSampleFolder(".", contacts, 1);
+    ASSERT_TRUE(result.ok) << result.message;
+  }
+
+  // Runs `each` on every record of `key`'s file in key order, read straight
+  // from the file while no browse has it open.
+  static void forEachInKeyOrder(data::KeyRef key, const std::function<void()>& each) {
+    openForTest(*key.file);
+    statements::SetKey(*key.file, key);
+    for (statements::Next(*key.file); zdb::lastErrorCode() == 0; statements::Next(*key.file)) each();
+    statements::Close(*key.file);
+  }
+
+  // The value of `field` in the first record whose key is equal to or
+  // greater than `value` (as the engine orders keys), blank when none is;
+  // also read while no browse has the file open.
+  static std::string firstAtOrAfter(data::KeyRef key, const data::StringField& field, const std::string& value) {
+    openForTest(*key.file);
+    data::clearRecord(*key.file);
+    field.set(value);
+    statements::SetKeyAt(*key.file, key);
+    statements::Next(*key.file);
+    const std::string found = zdb::lastErrorCode() == 0 ? trimmed(field.get()) : std::string();
+    statements::Close(*key.file);
+    return found;
+  }
+
   // --- forms ------------------------------------------------------------
   // A form that takes the request over, carries it out on the record buffer
   // of `file` with the statements, and answers as the test asked.
@@ -175,6 +206,14 @@ class BrowseTest : public ::testing::Test {
   }
 
   static bool enabled(runtime::Window* window, int field) { return window->control(field)->widget()->isEnabled(); }
+
+  // The popup menu a right click on `list` opens (null when none opens).
+  static QMenu* rightClickPopup(QWidget* list) {
+    QTest::mouseClick(list, Qt::RightButton, {}, QPoint(10, list->height() / 2));
+    QMenu* menu = nullptr;
+    testing_gui::pumpUntil([&] { return (menu = qobject_cast<QMenu*>(QApplication::activePopupWidget())) != nullptr; });
+    return menu;
+  }
 
   static runtime::ListControl* list(runtime::Window* window, int field) { return runtime::listControl(*window, field); }
 

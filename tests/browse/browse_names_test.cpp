@@ -4,17 +4,11 @@
 // browses side by side in the main frame.
 #include "browse/browse_names.h"
 
-#include <QMdiArea>
-#include <QMdiSubWindow>
-#include <QAction>
 #include <QFile>
 #include <cstdio>
 
-#include "browse_fixture.h"
-#include "shell/main_frame.h"
-#include "shell/procedures.h"
+#include "menu_copies.h"
 #include "runtime/date_time.h"
-#include "runtime/window_widgets.h"
 
 namespace {
 
@@ -29,7 +23,7 @@ std::string numbered(int n) {
   return name;
 }
 
-class BrowseNamesTest : public BrowseTest {
+class BrowseNamesTest : public MenuBrowseTest {
  protected:
   void addNumbered(int count) {
     for (int n = 0; n < count; ++n) addContact(numbered(n), "First", "555");
@@ -46,12 +40,21 @@ class BrowseNamesTest : public BrowseTest {
     key(names, Qt::Key_Home);
   }
   QLineEdit* entry() { return static_cast<QLineEdit*>(window->control(kNameEntry)->widget()); }
+  // The three forms present, each cancelling: their buttons are live.
+  void fillFormSlots() {
+    cancelling.response = call::kCancelled;
+    runtime::calledProcedures().UPDATE_NAMES = formFor(data::zorb, cancelling);
+    runtime::calledProcedures().UPDATE_TM = formFor(data::ASSOC, cancelling);
+    runtime::calledProcedures().UPDATE_REL = formFor(data::RELATIONS, cancelling);
+  }
 
   runtime::Window* window = nullptr;
   runtime::ListControl* names = nullptr;
+  TestForm cancelling;
 };
 
 TEST_F(BrowseNamesTest, EmptyFilesAreCreatedAndLeaveEveryListDisabled) {
+  fillFormSlots();
   open();
   EXPECT_TRUE(QFile::exists("zorb.dat") && QFile::exists("assoc.dat") && QFile::exists("REL.DAT"));
   EXPECT_EQ(data::zorb.useCount, 1);
@@ -72,6 +75,28 @@ TEST_F(BrowseNamesTest, EmptyFilesAreCreatedAndLeaveEveryListDisabled) {
   EXPECT_TRUE(testing_gui::pumpUntil([] { return runtime::Window::openWindows().empty(); }));
   EXPECT_EQ(CallResponse, call::kCancelled);
   for (data::DataFile* file : {&data::zorb, &data::ASSOC, &data::RELATIONS}) EXPECT_EQ(file->useCount, 0);
+}
+
+TEST_F(BrowseNamesTest, EachTabsRecordButtonsWaitForTheirForm) {
+  addContact("Smith");
+  addAppointment("Smith", runtime::makeDate(2, 3, 2026));
+  addRelation("Smith", "Name Day");
+  open();
+  for (int field : {kNamesAdd, kNamesChange, kNamesDelete, kAppointmentsAdd, kAppointmentsChange, kAppointmentsDelete,
+                    kSpecialDaysAdd, kSpecialDaysChange, kSpecialDaysDelete})
+    EXPECT_FALSE(enabled(window, field)) << field;
+  EXPECT_TRUE(enabled(window, kAppointmentsList));  // the rows are there all the same
+
+  TestForm form;
+  runtime::calledProcedures().UPDATE_TM = formFor(data::ASSOC, form);
+  window->post(runtime::event::kGainFocus);
+  settle();
+  for (int field : {kAppointmentsAdd, kAppointmentsChange, kAppointmentsDelete}) EXPECT_TRUE(enabled(window, field)) << field;
+  for (int field : {kNamesAdd, kNamesChange, kNamesDelete, kSpecialDaysAdd, kSpecialDaysChange, kSpecialDaysDelete})
+    EXPECT_FALSE(enabled(window, field)) << field;
+  key(names, Qt::Key_Delete);  // the names list has no form: its key does nothing
+  EXPECT_EQ(names->page()->rowCount(), 1u);
+  EXPECT_EQ(form.calls, 0);
 }
 
 TEST_F(BrowseNamesTest, ShortFileToBottomAndPageDown) {
@@ -179,6 +204,7 @@ TEST_F(BrowseNamesTest, DependentListsFollowTheContactByLastNameWhateverTheCase)
   addAppointment("Smithers", day + 2);  // another person right after in key order
   addAppointment("Smithy", day + 3);
   addRelation("smith", "Birthday");
+  fillFormSlots();
   open();
   runtime::ListControl* appointments = list(window, kAppointmentsList);
   runtime::ListControl* specialDays = list(window, kSpecialDaysList);
@@ -312,11 +338,11 @@ TEST_F(BrowseNamesTest, NameEntryLocatesAndShowsTheFullName) {
 
 TEST_F(BrowseNamesTest, InsertingBeforeThePageMovesThePageToTheNewRecord) {
   addNumbered(30);
-  openWithRows(10);
-  key(names, Qt::Key_End);
   TestForm form;
   form.edit = [] { data::ZOR_LAST_NAME.set("A00B"); };
   runtime::calledProcedures().UPDATE_NAMES = formFor(data::zorb, form);
+  openWithRows(10);
+  key(names, Qt::Key_End);
   click(window, kNamesAdd);
   EXPECT_EQ(form.requestSeen, call::kInsert);
   EXPECT_EQ(CallRequest, 0);
@@ -333,12 +359,12 @@ TEST_F(BrowseNamesTest, InsertingBeforeThePageMovesThePageToTheNewRecord) {
 
 TEST_F(BrowseNamesTest, ChangingWithoutAndWithAKeyChange) {
   addNumbered(30);
-  openWithRows(10);
-  key(names, Qt::Key_Down);
-  key(names, Qt::Key_Down);
   TestForm form;
   form.edit = [] { data::ZOR_FIRST_NAME.set("Changed"); };
   runtime::calledProcedures().UPDATE_NAMES = formFor(data::zorb, form);
+  openWithRows(10);
+  key(names, Qt::Key_Down);
+  key(names, Qt::Key_Down);
   key(names, Qt::Key_Return, Qt::ControlModifier);  // Ctrl+Enter: change
   EXPECT_EQ(form.requestSeen, call::kChange);
   EXPECT_EQ(column(names).front(), "A00");
@@ -353,9 +379,9 @@ TEST_F(BrowseNamesTest, ChangingWithoutAndWithAKeyChange) {
 
 TEST_F(BrowseNamesTest, DeletingTheOnlyRecordLeavesAnEmptyDisabledList) {
   addContact("Only");
-  open();
   TestForm form;
   runtime::calledProcedures().UPDATE_NAMES = formFor(data::zorb, form);
+  open();
   key(names, Qt::Key_Delete);
   EXPECT_EQ(form.requestSeen, call::kDelete);
   EXPECT_EQ(names->page()->rowCount(), 0u);
@@ -375,9 +401,9 @@ TEST_F(BrowseNamesTest, DeletingTheOnlyRecordLeavesAnEmptyDisabledList) {
 
 TEST_F(BrowseNamesTest, DependentInsertCarriesTheContactsLastName) {
   addContact("Smith");
-  open();
   TestForm form;
   runtime::calledProcedures().UPDATE_TM = formFor(data::ASSOC, form);
+  open();
   click(window, kAppointmentsAdd);
   EXPECT_EQ(trimmed(form.lastNameSeen), "Smith");
   EXPECT_EQ(list(window, kAppointmentsList)->page()->rowCount(), 1u);
@@ -401,39 +427,23 @@ TEST_F(BrowseNamesTest, DependentInsertCarriesTheContactsLastName) {
 
 TEST_F(BrowseNamesTest, MenuStartsBrowsesThatRefreshOnRegainingFocus) {
   addContact("Baker");
-  registerWorkingProcedures();
-  started.push_back(runtime::start(MAIN));
-  ASSERT_TRUE(testing_gui::pumpUntil([] { return windowLabelled("MAIN$APPFRAME") != nullptr; }));
-  runtime::Window* frame = windowLabelled("MAIN$APPFRAME");
-  QAction* item = frame->menuItem(-12);
-  ASSERT_NE(item, nullptr);
-  EXPECT_TRUE(item->isEnabled());
-  item->trigger();
-  ASSERT_TRUE(testing_gui::pumpUntil([] { return countLabelled(kLabel) == 1; }));
-  item->trigger();
-  ASSERT_TRUE(testing_gui::pumpUntil([] { return countLabelled(kLabel) == 2; }));
-  settle();
-  runtime::Window* first = windowLabelled(kLabel, 0);
-  runtime::Window* second = windowLabelled(kLabel, 1);
+  const auto [first, second] = twoCopies(-12, "&Search & Add Records", kLabel);
+  ASSERT_TRUE(first && second);
   EXPECT_EQ(data::zorb.useCount, 2);
 
   TestForm form;
   form.edit = [] { data::ZOR_LAST_NAME.set("Adams"); };
   runtime::calledProcedures().UPDATE_NAMES = formFor(data::zorb, form);
-  QMdiArea* area = runtime::appFrame()->mdiArea();
-  area->setActiveSubWindow(qobject_cast<QMdiSubWindow*>(first->topWidget()));
-  settle();
+  activate(first);
   click(first, kNamesAdd);
   EXPECT_EQ(column(list(first, kNamesList)), (std::vector<std::string>{"Adams", "Baker"}));
   EXPECT_EQ(column(list(second, kNamesList)), (std::vector<std::string>{"Baker"}));
 
-  area->setActiveSubWindow(qobject_cast<QMdiSubWindow*>(second->topWidget()));
-  settle();
+  activate(second);
   EXPECT_EQ(column(list(second, kNamesList)), (std::vector<std::string>{"Adams", "Baker"}));
 
   click(second, kExit);
   EXPECT_EQ(data::zorb.useCount, 1);
-  unregisterProcedure("BROWSE_NAMES");
 }
 
 }  // namespace

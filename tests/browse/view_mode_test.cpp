@@ -146,12 +146,12 @@ TEST_F(ViewModeTest, AValueBeyondTheLastShowsTheFirstPageWithItsLastRowHighlight
 
 TEST_F(ViewModeTest, ChangeKeepingItsKeyHighlightsTheRecordAgain) {
   addNames();
-  open();
-  key(names, Qt::Key_Down);
-  key(names, Qt::Key_Down);
   TestForm form;
   form.edit = [] { data::ZOR_FIRST_NAME.set("Ann"); };
   runtime::calledProcedures().UPDATE_NAMES = formFor(data::zorb, form);
+  open();
+  key(names, Qt::Key_Down);
+  key(names, Qt::Key_Down);
   click(window, kChange);
   EXPECT_EQ(form.requestSeen, call::kChange);
   EXPECT_EQ(highlighted(names), "Miller");
@@ -162,13 +162,13 @@ TEST_F(ViewModeTest, ChangeOfALaterDuplicateHighlightsTheFirstRecordOfItsKey) {
   addContact("Adams");
   addContact("Smith", "Anna");
   addContact("Smith", "Bob");
+  TestForm form;
+  form.edit = [] { data::ZOR_FIRST_NAME.set("Bobby"); };
+  runtime::calledProcedures().UPDATE_NAMES = formFor(data::zorb, form);
   open();
   key(names, Qt::Key_Down);
   key(names, Qt::Key_Down);
   ASSERT_EQ(highlighted(names, 1), "Bob");
-  TestForm form;
-  form.edit = [] { data::ZOR_FIRST_NAME.set("Bobby"); };
-  runtime::calledProcedures().UPDATE_NAMES = formFor(data::zorb, form);
   click(window, kChange);
   EXPECT_EQ(highlighted(names, 1), "Anna");
   EXPECT_EQ(column(names, 1), (std::vector<std::string>{"", "Anna", "Bobby"}));
@@ -176,9 +176,9 @@ TEST_F(ViewModeTest, ChangeOfALaterDuplicateHighlightsTheFirstRecordOfItsKey) {
 
 TEST_F(ViewModeTest, DeletingTheLastRecordThenSelectingReturnsABlankRecord) {
   addContact("Single");
-  open(call::kSelect, "");
   TestForm form;
   runtime::calledProcedures().UPDATE_NAMES = formFor(data::zorb, form);
+  open(call::kSelect, "");
   click(window, kDelete);
   EXPECT_EQ(names->page()->rowCount(), 0u);
   EXPECT_FALSE(enabled(window, kList));
@@ -194,22 +194,14 @@ TEST_F(ViewModeTest, DeletingTheLastRecordThenSelectingReturnsABlankRecord) {
 
 namespace {
 
-// The popup menu of the list, answered as a user would.
-QMenu* openPopup() {
-  QMenu* menu = nullptr;
-  testing_gui::pumpUntil([&] { return (menu = qobject_cast<QMenu*>(QApplication::activePopupWidget())) != nullptr; });
-  return menu;
-}
-
 TEST_F(ViewModeTest, RightButtonPopupRunsTheChosenActionOrNothing) {
   addNames();
-  open();
   TestForm form;
   form.response = call::kCancelled;
   runtime::calledProcedures().UPDATE_NAMES = formFor(data::zorb, form);
+  open();
 
-  QTest::mouseClick(names, Qt::RightButton, {}, QPoint(10, names->height() / 2));
-  QMenu* menu = openPopup();
+  QMenu* menu = rightClickPopup(names);
   ASSERT_NE(menu, nullptr);
   ASSERT_EQ(menu->actions().size(), 3);
   EXPECT_EQ(menu->actions()[1]->text(), "Change Highlighted Record");
@@ -218,8 +210,7 @@ TEST_F(ViewModeTest, RightButtonPopupRunsTheChosenActionOrNothing) {
   settle();
   EXPECT_EQ(form.requestSeen, call::kChange);
 
-  QTest::mouseClick(names, Qt::RightButton, {}, QPoint(10, names->height() / 2));
-  menu = openPopup();
+  menu = rightClickPopup(names);
   ASSERT_NE(menu, nullptr);
   menu->hide();  // no item chosen
   settle();

@@ -1,7 +1,8 @@
 // Windows built from definitions: binding through display pictures, refusal
 // of input that does not parse, the accept-all pass, close requests and
-// cycling, tabs, controls made at run time (with the place of a click, read-only
-// entries and drop lists that edit no variable) and dialog units.
+// cycling, regaining the focus, tabs, controls made at run time (with the place
+// of a click, read-only entries and drop lists that edit no variable) and
+// dialog units.
 #include "runtime/window.h"
 
 #include <QAction>
@@ -219,6 +220,19 @@ TEST_F(WindowTest, CloseBoxPostsACloseThatTheLoopCanRefuse) {
   seen.window->topWidget()->close();
   ASSERT_TRUE(pumpUntil([&] { return seen.done; }));
   EXPECT_EQ(seen.closeRequests, 2);
+}
+
+TEST_F(WindowTest, OpeningIsNoRegainedFocusButComingBackIs) {
+  ASSERT_TRUE(seen.window->topWidget()->isActiveWindow());
+  EXPECT_TRUE(sawEvent(event::kOpenWindow, 0));
+  EXPECT_FALSE(sawEvent(event::kGainFocus, 0));
+
+  QWidget other;
+  other.show();
+  other.activateWindow();
+  ASSERT_TRUE(pumpUntil([&] { return other.isActiveWindow(); }));
+  seen.window->topWidget()->activateWindow();
+  EXPECT_TRUE(pumpUntil([&] { return sawEvent(event::kGainFocus, 0); }));
 }
 
 TEST_F(WindowTest, ControlsOnATabShowOnlyWithTheirTab) {
