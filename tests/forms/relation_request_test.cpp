@@ -1,10 +1,13 @@
 // A relation from start to end as a user makes it, from the names browse's
 // Special Days tab: Add opens the relation form with the contact's names and
 // relationship, a calendar day is dragged onto the Birthday and another onto
-// the Date, the special day's name is typed; OK saves and the tab's list
-// shows it. Change and Delete reach the same form.
+// the Date; entering the Special Days entry opens the lookup list, where the
+// user adds the special day through its form and selects it; OK saves and
+// the tab's list shows it. Change and Delete reach the same form.
 #include "data/relations.h"
 #include "data/specials_days.h"
+#include "browse/sday_browse.h"
+#include "forms/sday_window.h"
 #include "forms/update_rel_window.h"
 #include "runtime/date_time.h"
 #include "tests/forms/names_browse_tabs.h"
@@ -16,6 +19,8 @@ using namespace formtest;
 namespace rel = forms::update_rel;
 
 constexpr char kFormLabel[] = "UPDATE_REL$FORMWINDOW";
+constexpr char kLookupLabel[] = "SDAY_BROWSE$BROWSEWINDOW";
+constexpr char kSdayLabel[] = "SDAY$FORMWINDOW";
 const QPoint kGridOrigin(57, 119);
 
 class RelationRequest : public NamesBrowseTab {
@@ -42,7 +47,21 @@ TEST_F(RelationRequest, AddedWithCalendarDaysThenChangedAndDeleted) {
   EXPECT_EQ(form->text(rel::kRelation), "Brother");
   dragDay(*form, kGridOrigin, 3, rel::kBirthday);
   dragDay(*form, kGridOrigin, 20, rel::kAnniversary);
-  replaceText(*form, rel::kSpecialDay, "Wedding");
+
+  QTest::mouseClick(widgetOf(*form, rel::kSpecialDay), Qt::LeftButton);
+  ASSERT_TRUE(pumpUntil([] { return openWindow(kLookupLabel) != nullptr; }));
+  pump();
+  runtime::Window* lookup = openWindow(kLookupLabel);
+  click(*lookup, sday_browse::kInsert);
+  ASSERT_TRUE(pumpUntil([] { return openWindow(kSdayLabel) != nullptr; }));
+  pump();
+  runtime::Window* sday = openWindow(kSdayLabel);
+  replaceText(*sday, forms::sday::kSpecialDay, "Wedding");
+  saveAndClose(*sday, forms::sday::kOk);
+  click(*lookup, sday_browse::kSelect);
+  ASSERT_TRUE(pumpUntil([] { return openWindow(kLookupLabel) == nullptr; }));
+  pump();
+  EXPECT_EQ(form->text(rel::kSpecialDay), "Wedding");
   saveAndClose(*form, rel::kOk);
 
   const runtime::DateParts today = runtime::dateParts(runtime::today());
