@@ -18,6 +18,7 @@ enum ErrorCode : int {
   kRecordNotFound = 35,
   kInvalidDataFile = 36,
   kFileNotOpen = 37,
+  kDiskFull = 39,  // the system's own number for a full disk
   kCreatesDuplicateKey = 40,
   kRecordIsAlreadyHeld = 43,
   kInvalidFilename = 45,

@@ -7,6 +7,7 @@
 #include <cerrno>
 #include <utility>
 
+#include "zdb/error_codes.h"
 #include "zdb/sharing_mode.h"
 
 namespace zdb {
@@ -80,6 +81,10 @@ int PosixFile::dosErrorOf(int err, const std::string& path) {
     case ENOMEM: return 8;
     case EAGAIN:
     case EBUSY: return 32;
+    // A file-size limit stops a file as a full disk does.
+    case ENOSPC:
+    case EDQUOT:
+    case EFBIG: return kDiskFull;
     default: return 5;
   }
 }
@@ -159,7 +164,7 @@ bool PosixFile::writePiecesAt(std::uint64_t offset, iovec* pieces, int count) {
     const ssize_t n = ::pwritev(fd_, pieces, count, static_cast<off_t>(offset));
     if (n < 0) {
       if (errno == EINTR) continue;
-      error_ = errno == ENOSPC ? 5 : dosErrorOf(errno, path_);
+      error_ = dosErrorOf(errno, path_);
       return false;
     }
     if (n == 0) {
@@ -208,7 +213,8 @@ bool PosixFile::setLength(std::uint64_t wanted) {
 
 bool PosixFile::commitToDisk() {
   if (::fdatasync(fd_) != 0) {
-    error_ = 5;
+    // Space a network file system or a thin disk could not find shows only here.
+    error_ = errno == ENOSPC || errno == EDQUOT ? kDiskFull : 5;
     return false;
   }
   return true;

@@ -2,7 +2,7 @@
 // and a sharing mode, transfers bytes at offsets, sets the length, commits to
 // disk, duplicates, closes, and keeps the DOS-style number of its last failure
 // in an error word (2 not found, 3 path not found, 4 too many open files,
-// 5 access denied, 32 sharing violation).
+// 5 access denied, 32 sharing violation, 39 disk full).
 //
 // Sharing (deny write / deny all) has no POSIX form; it is enforced across
 // processes by byte-range locks (claimSharing, sharing_mode.h), the enforcer
@@ -63,7 +63,8 @@ class PosixFile {
 
   // Bytes read (fewer at end of file), or -1 on an I/O error.
   std::int64_t readAt(std::uint64_t offset, void* buffer, std::size_t count);
-  // False on failure; a short write (disk full) stores 5.
+  // False on failure; a full disk (or a file-size limit) stores 39, a write
+  // the system takes nothing of 5.
   bool writeAt(std::uint64_t offset, const void* buffer, std::size_t count);
   // The pieces one after the other from `offset`, in one call where the
   // system takes them all at once (at most kMaxPieces); fails as writeAt.

@@ -247,12 +247,20 @@ TEST_F(TwoPrograms, AChangeTheDiskRefusesIsReportedAsFailedNotAsWritten) {
   }
   EXPECT_EQ(outcome.result, 1);
   ASSERT_EQ(outcome.boxes.size(), 1u);
-  EXPECT_TRUE(outcome.boxes[0].text.startsWith("An error ("));
-  EXPECT_TRUE(outcome.boxes[0].text.endsWith("Probable Cause: zorb.")) << outcome.boxes[0].text.toStdString();
+  EXPECT_EQ(outcome.boxes[0].text,
+            "An error (Disk Full (39)) was experienced when attempting to update a record from the file.  "
+            "Probable Cause: zorb.");
   EXPECT_EQ(ZOR_TELEPHONE.get(), "555-2222       ");  // the user's version is kept for another try
 
   ASSERT_TRUE(readContact("Smith"));
   EXPECT_EQ(ZOR_TELEPHONE.get(), "555-0000       ");
+  // Opened afresh, the file holds its last committed state.
+  use.release();
+  ASSERT_TRUE(enterFiles(use, {&zorb}));
+  ASSERT_TRUE(readContact("Smith"));
+  EXPECT_EQ(ZOR_TELEPHONE.get(), "555-0000       ");
+  EXPECT_EQ(ZOR_COMMENTS.get().substr(0, 11), "Met at work");
+  EXPECT_EQ(statements::Records(zorb), 2);
 }
 
 TEST(CheckedUpdate, AnAuthorizationNumberAnotherReportHasFailsWithDuplicateKeyAndWritesNothing) {

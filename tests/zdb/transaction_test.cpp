@@ -170,7 +170,7 @@ TEST_F(TransactionTest, AFailedFirstPhaseLeavesBothFilesAsTheyWereInMemoryAndOnD
   {
     const FileSizeLimit limit(sizeOfB / 2);
     ASSERT_GT(sizeOfB / 2, std::filesystem::file_size(a) + 8 * 4096);
-    EXPECT_NE(commit(), 0);
+    EXPECT_EQ(commit(), kDiskFull);
   }
   EXPECT_FALSE(fa->dirty || fb->dirty);
   Model rowsA = readContents(*fa), rowsB = readContents(*fb);
