@@ -96,18 +96,17 @@ int flushPhase1(ZdbFile& file) {
 }
 
 int flushPhase2(ZdbFile& file) {
-  // Readers of a deny-write file hold no lock against its writer otherwise.
-  file.locks->lockForHomeWrites();
-
-  writeFramesHome(file, changedSnapshot(file));
-  writeHeaderHome(file);
-  // The home frames are durable before the header stops naming the pending area.
-  file.dos.commitToDisk();
-  file.header.pendingStart = file.header.pendingEnd = static_cast<std::uint32_t>(fileEnd(file.header));
-  writeHeaderHome(file);
-  file.dos.commitToDisk();
-
-  file.locks->unlockAfterHomeWrites();
+  {
+    // Readers of a deny-write file hold no lock against its writer otherwise.
+    const HomeWriteLock homeWrites(*file.locks);
+    writeFramesHome(file, changedSnapshot(file));
+    writeHeaderHome(file);
+    // The home frames are durable before the header stops naming the pending area.
+    file.dos.commitToDisk();
+    file.header.pendingStart = file.header.pendingEnd = static_cast<std::uint32_t>(fileEnd(file.header));
+    writeHeaderHome(file);
+    file.dos.commitToDisk();
+  }
   const int error = file.dos.error();
   if (error != 0) {
     // The disk holds the new state behind its pending bounds; read it back

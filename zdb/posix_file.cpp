@@ -15,7 +15,11 @@ namespace zdb {
 namespace {
 
 SharingEnforcer& enforcer() {
-  static SharingEnforcer e = [](int fd, const std::string&, OpenMode mode) { return claimSharing(fd, mode.toDosMode()); };
+  static SharingEnforcer e = [](int fd, const std::string&, OpenMode mode) {
+    std::optional<std::int64_t> wait;
+    if (mode.lockWaitSeconds) wait = std::int64_t{*mode.lockWaitSeconds} * 100;
+    return claimSharing(fd, mode.toDosMode(), wait);
+  };
   return e;
 }
 
@@ -97,19 +101,26 @@ int PosixFile::open(const std::string& path, OpenMode mode) {
   // Every open reads and writes where the system allows it: write-only still
   // reads its own pages back, and the kernel grants an exclusive lock only on
   // a descriptor open for writing. A read-only open is refused writes below.
-  int flags = O_CLOEXEC | O_RDWR;
+  const int guarded = mode.regularFileOnly ? O_NOFOLLOW | O_NONBLOCK : 0;
+  int flags = O_CLOEXEC | guarded | (mode.regularFileOnly && !writable_ ? O_RDONLY : O_RDWR);
   int fd = ::open(path.c_str(), flags);
-  if (fd < 0 && !writable_ && errno != ENOENT) {
-    flags = O_CLOEXEC | O_RDONLY;
+  if (fd < 0 && !writable_ && errno != ENOENT && (flags & O_ACCMODE) != O_RDONLY) {
+    flags = O_CLOEXEC | guarded | O_RDONLY;
     fd = ::open(path.c_str(), flags);
   }
   if (fd < 0 && errno == ENOENT && mode.createIfMissing) {
-    fd = ::open(path.c_str(), flags | O_CREAT | O_EXCL, 0666);
+    fd = ::open(path.c_str(), flags | O_CREAT | O_EXCL, mode.createPermissions);
     if (fd >= 0) created_ = true;
     else if (errno == EEXIST) fd = ::open(path.c_str(), flags);
   }
   if (fd < 0) {
     error_ = dosErrorOf(errno, path);
+    return error_;
+  }
+  struct stat st {};
+  if (mode.regularFileOnly && (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode))) {
+    ::close(fd);
+    error_ = kAccessDenied;
     return error_;
   }
   if (enforcer()) {

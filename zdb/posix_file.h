@@ -10,7 +10,8 @@
 // The enforcer may refuse the open.
 //
 // The declared access is the engine's: the descriptor is read/write wherever
-// the system allows it, and a file opened for reading refuses writes with 5.
+// the system allows it (but for regularFileOnly opens), and a file opened for
+// reading refuses writes with 5.
 #pragma once
 
 #include <sys/uio.h>
@@ -18,6 +19,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 
 namespace zdb {
@@ -28,9 +30,20 @@ enum class FileSharing { denyNone, denyRead, denyWrite, denyAll };
 // The DOS mode word: low two bits the access, 0x10 deny all, 0x20 deny write,
 // 0x30 deny read, 0x40 (or 0x00) deny none, 0x100 create if missing.
 struct OpenMode {
+  OpenMode() = default;
+  OpenMode(FileAccess access, FileSharing sharing, bool createIfMissing)
+      : access(access), sharing(sharing), createIfMissing(createIfMissing) {}
+
   FileAccess access = FileAccess::readWrite;
   FileSharing sharing = FileSharing::denyNone;
   bool createIfMissing = false;
+  // For a file others may plant (the transaction control file): refuse a
+  // symbolic link and anything but a regular file, open a read access with a
+  // read-only descriptor, create with these permissions (umask applied), and
+  // give up the sharing claim's wait after lockWaitSeconds.
+  bool regularFileOnly = false;
+  unsigned createPermissions = 0666;
+  std::optional<std::int32_t> lockWaitSeconds;
 
   static OpenMode fromDosMode(unsigned mode);
   // The same mode word back (deny none as 0x40).

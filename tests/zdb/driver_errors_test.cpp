@@ -415,7 +415,7 @@ TEST(DriverTransactions, TwoFilesCommitTogetherAndRollBackTogether) {
     EXPECT_EQ(Records(*p), 1);
     Close(*p);
   }
-  Send(a, std::string("TCF=") + zdb::kDefaultTransactionControlFile);
+  Send(a, "TCF=");
 }
 
 TEST(DriverLifetime, ProgramEndsWithTablesStillOpen) {

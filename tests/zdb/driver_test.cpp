@@ -491,7 +491,8 @@ TEST(Driver, SendCommands) {
 
   EXPECT_EQ(Send(p, "TCF=" + dir.file("other.tcf")), "");
   EXPECT_EQ(zdb::transactionControlFileName(), dir.file("other.tcf"));
-  Send(p, std::string("TCF=") + zdb::kDefaultTransactionControlFile);
+  Send(p, "TCF=");
+  EXPECT_EQ(zdb::transactionControlFileName(), "");
 
   const auto& r = zdb::driverRegistration();
   EXPECT_EQ(r.name, "ZDB");

@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <fstream>
+#include <functional>
 #include <map>
 #include <random>
 #include <set>
@@ -199,6 +200,72 @@ TEST(FlushTest, AnInterruptedFlushWhoseTransactionDidNotCommitIsAbandoned) {
   auto file = openOrDie(path);  // no control file: committed
   EXPECT_TRUE(findRecord(*file, keyOf("maybe")));
   EXPECT_TRUE(checkFileStructure(*file).empty());
+}
+
+// A pending area that does not describe a whole new state (frames bound for
+// no page of it, a new header whose regions do not hold together, frames that
+// do not tile the area or lie past the end of the file) is abandoned as an
+// incomplete one: nothing is written home and the file reads as its old state.
+TEST(FlushTest, ADamagedPendingAreaIsAbandonedBeforeAnythingIsWrittenHome) {
+  TempDir dir;
+  const std::string path = dir.file("damaged-pending.zdb");
+  const Model oldState = buildBaseline(path);
+  {
+    auto file = openOrDie(path);
+    Model ignored = oldState;
+    changeFile(*file, ignored);
+    ASSERT_EQ(flushPhase1(*file), 0);  // stops before phase 2, as a crash would
+  }
+  const std::string interrupted = readWhole(path);
+  auto bytesAt = [](std::string& s, std::size_t at) { return reinterpret_cast<std::uint8_t*>(s.data() + at); };
+  const ZdbHeader disk = decodeHeader(reinterpret_cast<const std::uint8_t*>(interrupted.data()));
+  std::size_t headerFrame = 0, pageFrame = 0;
+  for (std::size_t at = disk.pendingStart; at < disk.pendingEnd;) {
+    std::string copy = interrupted;
+    const std::uint32_t home = codec_bytes::readU32(bytesAt(copy, at));
+    (home == 0 ? headerFrame : pageFrame) = at;
+    at += (codec_bytes::readU16(bytesAt(copy, at + 4)) + kPageUnit - 1) / kPageUnit * kPageUnit;
+  }
+  ASSERT_NE(headerFrame, 0u);
+  ASSERT_NE(pageFrame, 0u);
+
+  const struct {
+    const char* what;
+    std::function<void(std::string&)> damage;
+  } cases[] = {
+      {"a home inside a page", [&](std::string& f) { codec_bytes::writeU32(512 + 256 * 3 + 17, bytesAt(f, pageFrame)); }},
+      {"a home past the new regions", [&](std::string& f) { codec_bytes::writeU32(512u + 256u * 900000u, bytesAt(f, pageFrame)); }},
+      {"a home on the pending area", [&](std::string& f) { codec_bytes::writeU32(disk.pendingStart, bytesAt(f, pageFrame)); }},
+      {"overlapping new regions",
+       [&](std::string& f) {
+         ZdbHeader h = decodeHeader(bytesAt(f, headerFrame));
+         h.regionEnd[1] = h.regionStart[2] + 4;
+         const auto encoded = encodeHeader(h);
+         std::copy(encoded.begin(), encoded.end(), f.begin() + static_cast<std::ptrdiff_t>(headerFrame));
+       }},
+      {"a frame of no length", [&](std::string& f) { codec_bytes::writeU16(0, bytesAt(f, pageFrame + 4)); }},
+      {"an area past the end of the file", [&](std::string& f) { f.resize(disk.pendingEnd - kPageUnit); }},
+  };
+  setRuntimeErrorHandler([](const std::string&, const std::string&) {});
+  for (const auto& c : cases) {
+    std::string damaged = interrupted;
+    c.damage(damaged);
+    writeWhole(path, damaged);
+    {
+      auto reader = openOrDie(path, readOnlyMode());
+      EXPECT_EQ(contents(*reader), oldState) << c.what;
+    }
+    EXPECT_EQ(readWhole(path), damaged) << c.what << ": a reader wrote";
+    auto writer = openOrDie(path);
+    EXPECT_EQ(contents(*writer), oldState) << c.what;
+    EXPECT_FALSE(writer->header.hasPendingArea()) << c.what;
+    const std::string settled = readWhole(path);
+    EXPECT_EQ(settled.substr(kHeaderLength, disk.pendingStart - kHeaderLength),
+              damaged.substr(kHeaderLength, disk.pendingStart - kHeaderLength))
+        << c.what << ": written home";
+    EXPECT_TRUE(checkFileStructure(*writer).empty()) << c.what;
+  }
+  setRuntimeErrorHandler(nullptr);
 }
 
 // The frame a cached page would be written as, with its home offset and an

@@ -1,16 +1,22 @@
 // The program's transaction: Logout, Commit over one and over several files
 // through the transaction control file, Rollback, a two-file commit whose
 // first phase fails in one file, the lock wait of a transaction that begins,
-// a two-file commit interrupted at every write, and stream mode's threshold
-// for the automatic release.
+// a two-file commit interrupted at every write, control files planted,
+// locked or unreadable, and stream mode's threshold for the automatic release.
+#include <fcntl.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <csignal>
+#include <filesystem>
+#include <functional>
 #include <fstream>
 
 #include "tests/zdb/engine_operations.h"
+#include "tests/zdb/other_program.h"
+#include "zdb/clock.h"
+#include "zdb/byte_range_lock.h"
 #include "zdb/automatic_release.h"
 #include "zdb/error_codes.h"
 #include "zdb/lock_region.h"
@@ -58,13 +64,13 @@ bool writerLockFree(const std::string& path) {
 class TransactionTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    setTransactionControlFileName(dir.file("zdb.tcf"));
+    useDefaultTransactionControlFile();  // zdb.tcf beside the data files
     for (const std::string& path : {a, b}) {
       auto file = openOrDie(path);
       ASSERT_EQ(asWriter(*file, [&] { insertRecord(*file, rec("old", path)); }), 0);
     }
   }
-  void TearDown() override { setTransactionControlFileName(kDefaultTransactionControlFile); }
+  void TearDown() override { useDefaultTransactionControlFile(); }
 
   // Joins both files and changes them; the changes stay in memory.
   void changeBothInTransaction(ZdbFile& fa, ZdbFile& fb) {
@@ -82,6 +88,11 @@ class TransactionTest : public ::testing::Test {
 };
 
 TEST_F(TransactionTest, CommitOverTwoFilesWritesBothThroughTheControlFile) {
+  namespace fs = std::filesystem;
+  fs::permissions(a, fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read |
+                         fs::perms::group_write | fs::perms::others_read | fs::perms::others_write);
+  const mode_t umaskNow = ::umask(0);
+  ::umask(umaskNow);
   const std::string bytesBefore = readWhole(a);
   {
     auto fa = openOrDie(a), fb = openOrDie(b);
@@ -96,8 +107,10 @@ TEST_F(TransactionTest, CommitOverTwoFilesWritesBothThroughTheControlFile) {
   EXPECT_EQ(rowsOf(a).size(), 2u);
   EXPECT_EQ(rowsOf(b).size(), 1u);
   EXPECT_EQ(numbersIn(tcf), 0u);
-  EXPECT_EQ(std::filesystem::status(tcf).permissions() & std::filesystem::perms::others_write,
-            std::filesystem::perms::others_write);
+  // The control file beside the data files takes their permissions (the
+  // umask applied), never writable by all.
+  EXPECT_EQ(fs::status(tcf).permissions(),
+            fs::status(a).permissions() & ~fs::perms::others_write & ~static_cast<fs::perms>(umaskNow));
   auto fa = openOrDie(a, readOnlyMode());
   std::optional<TransactionMark> mark;
   ASSERT_EQ(asReader(*fa, [&] { mark = readTransactionMark(*findRecord(*fa, keyOf("\xFF"))); }), 0);
@@ -256,6 +269,103 @@ TEST_F(TransactionTest, ACommitInterruptedAtAnyWriteRollsBothFilesBackOrBothForw
   }
   EXPECT_GT(rolledBack, 0);
   EXPECT_GT(rolledForward, 0);
+}
+
+// What another local user could plant at the control file's name: the commit
+// refuses it, writes nothing through it and leaves both files as they were.
+TEST_F(TransactionTest, APlantedControlFileIsRefused) {
+  namespace fs = std::filesystem;
+  const std::string victim = dir.file("private.txt");
+  writeWhole(victim, "small private notes");
+  const struct {
+    const char* what;
+    std::function<void()> plant;
+    int error;
+  } cases[] = {
+      {"a symbolic link to a small file", [&] { fs::create_symlink(victim, tcf); }, kAccessDenied},
+      {"a symbolic link to a data file", [&] { fs::create_symlink(a, tcf); }, kAccessDenied},
+      {"a hard link to a data file", [&] { fs::create_hard_link(b, tcf); }, kUnableToLogTransaction},
+      {"a directory", [&] { fs::create_directory(tcf); }, kAccessDenied},
+  };
+  for (const auto& c : cases) {
+    fs::remove_all(tcf);
+    c.plant();
+    const std::string bytesA = readWhole(a), bytesB = readWhole(b);
+    {
+      auto fa = openOrDie(a), fb = openOrDie(b);
+      changeBothInTransaction(*fa, *fb);
+      EXPECT_EQ(commit(), c.error) << c.what;
+    }
+    EXPECT_EQ(readWhole(victim), "small private notes") << c.what;
+    EXPECT_EQ(readWhole(a), bytesA) << c.what;
+    EXPECT_EQ(readWhole(b), bytesB) << c.what;
+  }
+  fs::remove_all(tcf);
+}
+
+// Anyone who may read the control file may lock it: the commit waits for it
+// no longer than its Logout asked to wait for the files.
+TEST_F(TransactionTest, ALockHeldOnTheControlFileEndsTheCommitAfterTheLogoutWait) {
+  { openOrDie(tcf); }
+  for (const std::int64_t lockedAt : {kLockRegionStart, std::int64_t{1} << 40}) {  // header, sharing gate
+    zdbtest::OtherProgram holder([&](zdbtest::OtherProgram& self) {
+      const int fd = ::open(tcf.c_str(), O_RDWR);
+      if (fd < 0 || lockWaiting(fd, lockedAt, kWriterLockLength) != LockOutcome::kGranted) return 1;
+      self.send('r');
+      self.receive();
+      return 0;
+    });
+    ASSERT_EQ(holder.receive(), 'r');
+    auto fa = openOrDie(a), fb = openOrDie(b);
+    ASSERT_EQ(logout(*fa, 1), 0);
+    ASSERT_EQ(logout(*fb, 1), 0);
+    insertRecord(*fa, rec("new", "in a"));
+    insertRecord(*fb, rec("new", "in b"));
+    ElapsedClock waited;
+    EXPECT_EQ(commit(), kFileIsAlreadyLocked) << lockedAt;
+    EXPECT_LT(waited.hundredths(), 300) << lockedAt;
+    holder.send('g');
+    EXPECT_EQ(holder.exitCode(), 0);
+  }
+  EXPECT_EQ(rowsOf(a).size(), 1u);
+}
+
+// A commit stopped before its commit point, and then a control file that
+// cannot be read: the files do not open rather than guess that it committed.
+TEST_F(TransactionTest, AnUnreadableControlFileFailsTheOpenInsteadOfCommitting) {
+  const std::string templateA = readWhole(a), templateB = readWhole(b);
+  std::string crashedA, crashedB, crashedTcf;
+  for (int limit = 1; crashedA.empty(); ++limit) {
+    writeWhole(a, templateA);
+    writeWhole(b, templateB);
+    std::filesystem::remove(tcf);
+    ASSERT_FALSE(commitInChildStoppingAtWrite(a, b, limit)) << "no stop before the commit point";
+    if (hasPendingArea(a) && numbersIn(tcf) != 0) crashedA = readWhole(a), crashedB = readWhole(b), crashedTcf = readWhole(tcf);
+  }
+  const struct {
+    const char* what;
+    std::function<void()> damage;
+    int error;  // of the open of a; 0: it opens, rolled forward
+  } cases[] = {
+      {"noise", [&] { writeWhole(tcf, std::string(600, 'x')); }, kInvalidDataFile},
+      {"a symbolic link", [&] { std::filesystem::create_symlink(b, tcf); }, kAccessDenied},
+      {"a directory", [&] { std::filesystem::create_directory(tcf); }, kAccessDenied},
+      {"kept as it was", [&] { writeWhole(tcf, crashedTcf); }, kOk},
+  };
+  for (const auto& c : cases) {
+    writeWhole(a, crashedA);
+    std::filesystem::remove_all(tcf);
+    c.damage();
+    int error = -1;
+    auto fa = openZdbFile(a, readWrite(), error);
+    EXPECT_EQ(error, c.error) << c.what;
+    fa.reset();
+    if (c.error != kOk) {
+      EXPECT_EQ(readWhole(a), crashedA) << c.what;  // nothing settled on a guess
+    } else {
+      EXPECT_EQ(rowsOf(a).size(), 1u) << c.what;  // rolled back
+    }
+  }
 }
 
 TEST(StreamModeTest, ChangedPagesStayInMemoryUntilThereAreForty) {
