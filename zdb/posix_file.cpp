@@ -8,6 +8,7 @@
 #include <utility>
 
 #include "zdb/error_codes.h"
+#include "zdb/file_faults.h"
 #include "zdb/sharing_mode.h"
 
 namespace zdb {
@@ -138,6 +139,10 @@ int PosixFile::open(const std::string& path, OpenMode mode) {
 }
 
 std::int64_t PosixFile::readAt(std::uint64_t offset, void* buffer, std::size_t count) {
+  if (file_faults::readFails()) {
+    error_ = 5;
+    return -1;
+  }
   auto* out = static_cast<char*>(buffer);
   std::size_t done = 0;
   while (done < count) {
@@ -165,6 +170,7 @@ bool PosixFile::writePiecesAt(std::uint64_t offset, iovec* pieces, int count) {
     return false;
   }
   noteWrite();
+  file_faults::beforeWrite(*this, offset, pieces, count);
   for (;;) {
     // Empty pieces would read as a write the system refused.
     while (count > 0 && pieces->iov_len == 0) {
@@ -215,6 +221,7 @@ bool PosixFile::setLength(std::uint64_t wanted) {
     return false;
   }
   noteWrite();
+  file_faults::beforeSetLength(*this, wanted);
   if (::ftruncate(fd_, static_cast<off_t>(wanted)) != 0) {
     error_ = dosErrorOf(errno, path_);
     return false;
@@ -223,11 +230,13 @@ bool PosixFile::setLength(std::uint64_t wanted) {
 }
 
 bool PosixFile::commitToDisk() {
+  noteWrite();
   if (::fdatasync(fd_) != 0) {
     // Space a network file system or a thin disk could not find shows only here.
     error_ = errno == ENOSPC || errno == EDQUOT ? kDiskFull : 5;
     return false;
   }
+  file_faults::afterCommit(*this);
   return true;
 }
 

@@ -56,7 +56,8 @@ using SharingEnforcer = std::function<int(int fd, const std::string& path, OpenM
 void setSharingEnforcer(SharingEnforcer enforcer);
 
 // Test seam: called before every write the layer issues (pwrite and
-// set-length). Crash tests install one that ends a forked child.
+// set-length) and before every disk commit. Crash tests install one that ends
+// a forked child; file_faults.h simulates what the disk then loses.
 void setWriteObserver(std::function<void()> observer);
 
 class PosixFile {
