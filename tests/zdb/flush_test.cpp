@@ -13,6 +13,7 @@
 
 #include "tests/zdb/zdb_test_support.h"
 #include "zdb/codec_bytes.h"
+#include "zdb/file_faults.h"
 #include "zdb/frame_io.h"
 #include "zdb/header_access.h"
 #include "zdb/internal_error.h"
@@ -483,6 +484,27 @@ TEST(FlushTest, DenyWriteFilesTakeTheWriterLockWhileCopyingHome) {
   ASSERT_FALSE(lockedAtWrite.empty());
   EXPECT_EQ(std::count(lockedAtWrite.begin(), lockedAtWrite.end(), false), 0);
   EXPECT_FALSE(lockedByOthers(readerFd, kLockRegionStart, kWriterLockLength));
+}
+
+// A read that fails while recovery copies frames home throws out of it: the
+// lock that keeps readers of a deny-write file off half-written pages is let
+// go all the same.
+TEST(FlushTest, AReadFailingWhileCopyingHomeLetsTheHomeWriteLockGo) {
+  TempDir dir;
+  const std::string path = dir.file("dw.zdb");
+  auto file = openOrDie(path, {FileAccess::readWrite, FileSharing::denyWrite, true});
+  insertRecord(*file, rec("a", "1"));
+  ASSERT_EQ(flush(*file), 0);
+  insertRecord(*file, rec("a", "2"));
+  ASSERT_EQ(flushPhase1(*file), 0);
+  auto reader = openOrDie(path, readOnlyMode());
+  setRuntimeErrorHandler([](const std::string&, const std::string&) {});
+  failReadsWhile([&] { return file->locks->homeWritesLocked(); });
+  // As after a failed second phase: the disk state rules, and a writer settles it.
+  EXPECT_THROW(discardChanges(*file), DiskReadFailure);
+  failReadsWhile(nullptr);
+  setRuntimeErrorHandler(nullptr);
+  EXPECT_FALSE(lockedByOthers(reader->dos.descriptor(), kLockRegionStart, kWriterLockLength));
 }
 
 TEST(DamagedFileTest, TruncatedAndGarbledFramesFailAsInternalErrors) {
