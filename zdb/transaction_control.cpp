@@ -82,7 +82,10 @@ void useDefaultTransactionControlFile() { controlFileName().clear(); }
 
 std::string transactionControlFileFor(const ZdbFile& dataFile) {
   if (!controlFileName().empty()) return controlFileName();
-  return (std::filesystem::path(dataFile.name).parent_path() / kDefaultTransactionControlFile).string();
+  std::error_code ignored;
+  const std::filesystem::path data = std::filesystem::absolute(dataFile.name, ignored);
+  return ((data.empty() ? std::filesystem::path(dataFile.name) : data).parent_path() / kDefaultTransactionControlFile)
+      .string();
 }
 
 int transactionCommitted(const ZdbFile& file, const ZdbRecord& markRecord, bool& committed) {

@@ -423,9 +423,10 @@ TEST(FlushTest, ACrashAtAnyWriteLeavesTheOldOrTheNewState) {
 
 // Opens the file for writing (which recovers it) in a child that ends itself
 // at write `limit`. Returns true when the open finished before the limit.
-bool recoverInChildStoppingAtWrite(const std::string& path, int limit) {
+bool recoverInChildStoppingAtWrite(const std::string& path, int limit, const std::string& journal) {
   const pid_t child = fork();
   if (child == 0) {
+    keepWriteJournal(journal);
     int writes = 0;
     setWriteObserver([&] {
       if (++writes == limit) _exit(42);
@@ -452,15 +453,24 @@ TEST(FlushTest, ACrashWhileRecoveringIsRecoveredAgain) {
     changeFile(*file, newState);
     ASSERT_EQ(flushPhase1(*file), 0);
   }
+  const std::string journal = dir.file("journal");
   int rounds = 0;
   for (int limit = 1;; ++limit, ++rounds) {
     writeWhole(path, readWhole(template_));
-    const bool finished = recoverInChildStoppingAtWrite(path, limit);
-    auto file = openOrDie(path);
-    EXPECT_EQ(contents(*file), newState) << "write " << limit;
-    EXPECT_FALSE(file->header.hasPendingArea());
-    const auto findings = checkFileStructure(*file);
-    EXPECT_TRUE(findings.empty()) << "write " << limit << ": " << findings.front();
+    const bool finished = recoverInChildStoppingAtWrite(path, limit, journal);
+    const std::string crashed = readWhole(path);
+    // The machine loses power too: the disk keeps none, or some blocks, of
+    // what the recovery wrote since its last disk commit.
+    for (std::uint32_t order = 0; order < 6 && !::testing::Test::HasFailure(); ++order) {
+      const std::string context = "write " + std::to_string(limit) + ", disk order " + std::to_string(order);
+      writeWhole(path, crashed);
+      simulatePowerLoss(journal, order == 0 ? std::nullopt : std::optional<std::uint32_t>(order));
+      auto file = openOrDie(path);
+      EXPECT_EQ(contents(*file), newState) << context;
+      EXPECT_FALSE(file->header.hasPendingArea());
+      const auto findings = checkFileStructure(*file);
+      EXPECT_TRUE(findings.empty()) << context << ": " << findings.front();
+    }
     if (finished || ::testing::Test::HasFailure()) break;
   }
   EXPECT_GT(rounds, 2);
