@@ -176,13 +176,13 @@ int FileLocks::lockTable(StoredIdentifier tableIdentifier, std::optional<std::in
   return kOk;
 }
 
-// An unlock the system refuses is internal error 2448: it must not end the
-// program from a destructor; closing the descriptor drops the lock at last.
 ScopedHeaderLock::ScopedHeaderLock(FileLocks& locks, std::optional<std::int32_t> seconds) : locks_(locks) {
   if (seconds) held_ = locks_.acquireHeaderLockWithin(std::int64_t{*seconds} * 100, true).has_value();
   else locks_.acquireHeaderLock();
 }
 
+// An unlock the system refuses is internal error 2448: it must not end the
+// program from a destructor; closing the descriptor drops the lock at last.
 ScopedHeaderLock::~ScopedHeaderLock() {
   if (!held_) return;
   try {

@@ -12,6 +12,9 @@
 // The declared access is the engine's: the descriptor is read/write wherever
 // the system allows it (but for regularFileOnly opens), and a file opened for
 // reading refuses writes with 5.
+//
+// Crash and damage tests reach under every write, length change, disk commit
+// and read through file_faults.h; the program never switches it on.
 #pragma once
 
 #include <sys/uio.h>

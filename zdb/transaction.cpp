@@ -131,8 +131,9 @@ int logout(ZdbFile& file, std::optional<std::int32_t> lockWaitSeconds) {
   if (int error = becomeWriter(file); error != 0) return error;
   if (int error = acquireHeader(file, lockWaitSeconds); error != 0) return error;
   file.inTransaction = true;
-  if (transactionList().empty()) transactionLockWait() = lockWaitSeconds;
-  else if (lockWaitSeconds) transactionLockWait() = std::min(transactionLockWait().value_or(*lockWaitSeconds), *lockWaitSeconds);
+  auto& wait = transactionLockWait();
+  if (transactionList().empty()) wait = lockWaitSeconds;
+  else if (lockWaitSeconds) wait = std::min(wait.value_or(*lockWaitSeconds), *lockWaitSeconds);
   transactionList().push_back(&file);
   return 0;
 }

@@ -88,8 +88,8 @@ struct ZdbFile {
 // header lock, recovering an interrupted flush; the lock is let go again and
 // the file is left in reader mode. With mode.lockWaitSeconds the header lock
 // is waited for that long at most (32 after). `vet`, when given, sees the
-// file right after it opened and refuses it with a non-zero error before any
-// lock is taken. On failure returns null and sets `error` to the DOS error,
+// file right after it opened and refuses it with a non-zero error before its
+// header lock is taken. On failure returns null and sets `error` to the DOS error,
 // 36 ("Invalid Data File") or the vet's error; the file object is discarded.
 using OpenVet = std::function<int(const PosixFile&)>;
 std::unique_ptr<ZdbFile> openZdbFile(const std::string& path, OpenMode mode, int& error,

@@ -1,7 +1,8 @@
 // The two-phase flush: reading pending copies, recovery by readers and
 // writers, pending areas of more frames than one write takes, pages kept
-// cached once written home, a flush interrupted at every write, failed
-// writes, and damaged files that must fail cleanly.
+// cached once written home, a flush interrupted at every write, a recovery
+// interrupted at every write with the power lost too, damaged pending areas
+// abandoned, failed writes and reads, and damaged files that must fail cleanly.
 #include <sys/wait.h>
 #include <unistd.h>
 

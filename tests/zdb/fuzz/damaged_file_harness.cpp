@@ -192,6 +192,9 @@ HarnessOutcome runDamagedFile(const std::uint8_t* data, std::size_t size) {
   try {
     std::ostringstream listing;
     outcome.dumpError = zdb::dumpZdbFile(path, listing);
+    if (outcome.dumpError != 0 && outcome.integrityFindings == 0) {
+      run.fault("the check found no fault in a file the dump cannot read");
+    }
   } catch (const std::exception& e) {
     run.fault(std::string("the dump threw: ") + e.what());
   }

@@ -5,8 +5,9 @@
 // zdbtool does. Whatever the bytes, every statement must come back with an
 // error code; anything else (an exception past the entry point, an unknown
 // code, an internal error report of the wrong form, a table or file left
-// behind after Close, a crash of the check or the dump) is a fault of the
-// engine and is returned as a finding.
+// behind after Close, a crash of the check or the dump, a file the check
+// passes and the dump cannot read) is a fault of the engine and is returned
+// as a finding.
 //
 // The variety of the run is chosen by the header's reserved byte (offset 18),
 // which the engine never reads, so valid files of the engine are valid seeds
