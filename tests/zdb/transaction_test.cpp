@@ -293,7 +293,11 @@ TEST_F(TransactionTest, APlantedControlFileIsRefused) {
     const std::string bytesA = readWhole(a), bytesB = readWhole(b);
     {
       auto fa = openOrDie(a), fb = openOrDie(b);
-      changeBothInTransaction(*fa, *fb);
+      // Bounded waits: a commit waiting on its own locks ends with 32.
+      ASSERT_EQ(logout(*fa, 1), 0);
+      ASSERT_EQ(logout(*fb, 1), 0);
+      insertRecord(*fa, rec("new", "in a"));
+      insertRecord(*fb, rec("new", "in b"));
       EXPECT_EQ(commit(), c.error) << c.what;
     }
     EXPECT_EQ(readWhole(victim), "small private notes") << c.what;
