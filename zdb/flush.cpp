@@ -65,10 +65,13 @@ int flushPhase1(ZdbFile& file) {
   file.committedEnd = fileEnd(old);
 
   // A file that never got its header would read back as no ZDB file at all
-  // if the flush stopped before the last step: give it the old one first.
+  // if the flush stopped before the last step: give it the old one first,
+  // on disk before any page, or a power loss could keep pages past a header
+  // of zeros.
   if (!committed.written) {
     auto bytes = encodeHeader(old);
     writeAt(file, 0, bytes.data(), bytes.size());
+    file.dos.commitToDisk();
   }
   placeChangedPages(file);
 

@@ -19,6 +19,7 @@
 #include "zdb/byte_range_lock.h"
 #include "zdb/automatic_release.h"
 #include "zdb/error_codes.h"
+#include "zdb/file_faults.h"
 #include "zdb/lock_region.h"
 #include "zdb/record_kinds.h"
 #include "zdb/transaction.h"
@@ -209,9 +210,11 @@ TEST_F(TransactionTest, LogoutGivesUpAfterItsWaitWhileAnotherUserHoldsTheFile) {
 }
 
 // Commits the two-file change in a child that ends itself at write `limit`.
-bool commitInChildStoppingAtWrite(const std::string& a, const std::string& b, int limit) {
+bool commitInChildStoppingAtWrite(const std::string& a, const std::string& b, int limit,
+                                  const std::string& journal = {}) {
   const pid_t child = fork();
   if (child == 0) {
+    if (!journal.empty()) keepWriteJournal(journal);
     int writes = 0;
     setWriteObserver([&] {
       if (++writes == limit) _exit(42);
@@ -238,32 +241,45 @@ bool hasPendingArea(const std::string& path) {
          decodeHeader(reinterpret_cast<const std::uint8_t*>(bytes.data())).hasPendingArea();
 }
 
+// Also with the power lost at each stop: the disk keeps none, or some blocks,
+// of what the three files were written since their last disk commits.
 TEST_F(TransactionTest, ACommitInterruptedAtAnyWriteRollsBothFilesBackOrBothForward) {
   const std::string templateA = readWhole(a), templateB = readWhole(b);
+  const std::string journal = dir.file("journal");
   const Model oldA = rowsOf(a), oldB = rowsOf(b);
   int rolledBack = 0, rolledForward = 0;
   for (int limit = 1;; ++limit) {
     writeWhole(a, templateA);
     writeWhole(b, templateB);
     std::filesystem::remove(tcf);
-    const bool finished = commitInChildStoppingAtWrite(a, b, limit);
+    const bool finished = commitInChildStoppingAtWrite(a, b, limit, journal);
+    const std::string crashedA = readWhole(a), crashedB = readWhole(b);
+    const std::optional<std::string> crashedTcf =
+        std::filesystem::exists(tcf) ? std::optional<std::string>(readWhole(tcf)) : std::nullopt;
 
-    const bool numberPending = numbersIn(tcf) != 0;
-    const bool interrupted = hasPendingArea(a) || hasPendingArea(b);
-    auto fa = openOrDie(a), fb = openOrDie(b);  // writers: recovery settles both
-    Model rowsA = readContents(*fa), rowsB = readContents(*fb);
-    rowsA.erase(""), rowsA.erase("\xFF"), rowsB.erase(""), rowsB.erase("\xFF");
-    const bool oldState = rowsA == oldA && rowsB == oldB;
-    const bool newState = rowsA.size() == 41 && rowsB.size() == 40;
-    EXPECT_TRUE(oldState || newState) << "write " << limit;
-    if (numberPending) {
-      EXPECT_TRUE(oldState) << "write " << limit;
-    }
-    if (interrupted) (oldState ? rolledBack : rolledForward) += 1;
-    EXPECT_FALSE(fa->header.hasPendingArea() || fb->header.hasPendingArea()) << "write " << limit;
-    for (const std::string& path : {a, b}) {
-      const auto findings = checkFileStructure(path);
-      EXPECT_TRUE(findings.empty()) << path << ", write " << limit << ": " << findings.front();
+    for (std::uint32_t order = 0; order < 4 && !::testing::Test::HasFailure(); ++order) {
+      const std::string context = "write " + std::to_string(limit) + ", disk order " + std::to_string(order);
+      writeWhole(a, crashedA);
+      writeWhole(b, crashedB);
+      if (crashedTcf) writeWhole(tcf, *crashedTcf);
+      simulatePowerLoss(journal, order == 0 ? std::nullopt : std::optional<std::uint32_t>(order));
+      const bool numberPending = numbersIn(tcf) != 0;
+      const bool interrupted = hasPendingArea(a) || hasPendingArea(b);
+      auto fa = openOrDie(a), fb = openOrDie(b);  // writers: recovery settles both
+      Model rowsA = readContents(*fa), rowsB = readContents(*fb);
+      rowsA.erase(""), rowsA.erase("\xFF"), rowsB.erase(""), rowsB.erase("\xFF");
+      const bool oldState = rowsA == oldA && rowsB == oldB;
+      const bool newState = rowsA.size() == 41 && rowsB.size() == 40;
+      EXPECT_TRUE(oldState || newState) << context;
+      if (numberPending) {
+        EXPECT_TRUE(oldState) << context;
+      }
+      if (interrupted) (oldState ? rolledBack : rolledForward) += 1;
+      EXPECT_FALSE(fa->header.hasPendingArea() || fb->header.hasPendingArea()) << context;
+      for (const std::string& path : {a, b}) {
+        const auto findings = checkFileStructure(path);
+        EXPECT_TRUE(findings.empty()) << path << ", " << context << ": " << findings.front();
+      }
     }
     if (finished || ::testing::Test::HasFailure()) break;
   }
