@@ -113,8 +113,9 @@ using Rounds = std::function<std::vector<Change>(int round)>;
 // A writer that flushes rounds 1 .. last - 1 and is stopped at each write and
 // disk commit of the flush of round `last` in turn; at each stop the machine
 // loses power in every disk order. The next program sees the old or the new
-// state of that flush.
-void stopAtEachWriteOfTheLastFlush(const Rounds& rounds, int last) {
+// state of that flush. With `recoverFirst`, round 1 is left as a first phase
+// alone in the file the writer starts from, which its open recovers.
+void stopAtEachWriteOfTheLastFlush(const Rounds& rounds, int last, bool recoverFirst = false) {
   TempDir dir;
   const std::string path = dir.file("crash.zdb"), template_ = dir.file("template.zdb");
   const std::string journal = dir.file("journal");
@@ -123,6 +124,12 @@ void stopAtEachWriteOfTheLastFlush(const Rounds& rounds, int last) {
     auto file = openOrDie(template_);
     EXPECT_EQ(asWriter(*file, [&] { applyToFile(*file, rounds(0)); }), 0);
     oldState = readContents(*file);
+    if (recoverFirst) {
+      ASSERT_EQ(becomeWriter(*file), 0);
+      ASSERT_EQ(acquireHeader(*file), 0);
+      applyToFile(*file, rounds(1));
+      ASSERT_EQ(flushPhase1(*file), 0);  // stops before phase 2, as a crash would
+    }
   }
   // Earlier flushes of the same program free and move pages before the one
   // that is interrupted: its old state must survive those moves.
@@ -140,7 +147,7 @@ void stopAtEachWriteOfTheLastFlush(const Rounds& rounds, int last) {
       int error = 0;
       auto file = openZdbFile(path, readWrite(), error);
       if (!file) _exit(2);
-      for (int r = 1; r <= last; ++r) {
+      for (int r = recoverFirst ? 2 : 1; r <= last; ++r) {
         int writes = 0;
         if (r == last) {
           setWriteObserver([&] {
@@ -199,15 +206,16 @@ TEST(CrashTest, FlushesRewritingTheSamePagesLeaveTheOldOrTheNewState) {
     for (std::size_t j = 0; j < text.size(); ++j) text[j] = static_cast<char>('a' + (i * 7 + round * 3 + static_cast<int>(j)) % 26);
     return text;
   };
-  stopAtEachWriteOfTheLastFlush(
-      [&](int round) {
-        std::vector<Change> changes;
-        for (int i = 0; i < kRecords; i += round == 0 ? 1 : kRecords / kRewritten) {
-          changes.push_back({keyText(i), rec(keyText(i), value(i, round))});
-        }
-        return changes;
-      },
-      4);
+  const Rounds samePages = [&](int round) {
+    std::vector<Change> changes;
+    for (int i = 0; i < kRecords; i += round == 0 ? 1 : kRecords / kRewritten) {
+      changes.push_back({keyText(i), rec(keyText(i), value(i, round))});
+    }
+    return changes;
+  };
+  stopAtEachWriteOfTheLastFlush(samePages, 4);
+  // The first flush after a recovery writes where the recovered area lay.
+  stopAtEachWriteOfTheLastFlush(samePages, 2, true);
 }
 
 TEST(CrashTest, AWriterKilledAtRandomMomentsLeavesTheStateOfALastOrNextFlush) {

@@ -181,11 +181,14 @@ TEST_F(TransactionTest, AFailedFirstPhaseLeavesBothFilesAsTheyWereInMemoryAndOnD
   // pending area lies past the limit, so b's first phase fails.
   insertRecord(*fa, rec("new", noRuns.substr(0, 3000)));
   insertRecord(*fb, rec("new", "in b"));
+  const std::string journal = dir.file("journal");
+  keepWriteJournal(journal);
   {
     const FileSizeLimit limit(sizeOfB / 2);
     ASSERT_GT(sizeOfB / 2, std::filesystem::file_size(a) + 8 * 4096);
     EXPECT_EQ(commit(), kDiskFull);
   }
+  stopWriteJournal();
   EXPECT_FALSE(fa->dirty || fb->dirty);
   Model rowsA = readContents(*fa), rowsB = readContents(*fb);
   rowsA.erase(""), rowsA.erase("\xFF"), rowsB.erase(""), rowsB.erase("\xFF");
@@ -194,6 +197,13 @@ TEST_F(TransactionTest, AFailedFirstPhaseLeavesBothFilesAsTheyWereInMemoryAndOnD
   EXPECT_EQ(rowsOf(a), oldA);
   EXPECT_EQ(rowsOf(b), oldB);
   for (const std::string& path : {a, b}) EXPECT_TRUE(checkFileStructure(path).empty()) << path;
+  // The abandoned first phase of a is on disk before the number leaves the
+  // control file: after a power loss a does not roll forward alone.
+  fa.reset();
+  fb.reset();
+  simulatePowerLoss(journal);
+  EXPECT_EQ(rowsOf(a), oldA);
+  EXPECT_EQ(rowsOf(b), oldB);
 }
 
 TEST_F(TransactionTest, LogoutGivesUpAfterItsWaitWhileAnotherUserHoldsTheFile) {
