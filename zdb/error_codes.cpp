@@ -15,6 +15,7 @@ std::string_view errorText(int code) {
     case kRecordNotFound: return "Record Not Found";
     case kInvalidDataFile: return "Invalid Data File";
     case kFileNotOpen: return "File Not Open";
+    case kDiskFull: return "Disk Full";
     case kCreatesDuplicateKey: return "Creates Duplicate Key";
     case kRecordIsAlreadyHeld: return "Record Is Already Held";
     case kInvalidFilename: return "Invalid Filename";

@@ -18,6 +18,7 @@ enum ErrorCode : int {
   kRecordNotFound = 35,
   kInvalidDataFile = 36,
   kFileNotOpen = 37,
+  kDiskFull = 39,  // DOS's own number for a disk that is full
   kCreatesDuplicateKey = 40,
   kRecordIsAlreadyHeld = 43,
   kInvalidFilename = 45,

@@ -56,6 +56,11 @@ ZdbFile* openedFile(const std::string& path) {
   return found == files.end() ? nullptr : found->second.get();
 }
 
+void forEachOpenedFile(FunctionRef<void(const ZdbFile&)> visit) {
+  if (!alive) return;
+  for (const auto& [path, file] : registry().files) visit(*file);
+}
+
 bool engineAlive() { return alive; }
 
 }  // namespace zdb

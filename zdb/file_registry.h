@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "zdb/function_ref.h"
 #include "zdb/posix_file.h"
 
 namespace zdb {
@@ -17,6 +18,7 @@ ZdbFile* attachFile(const std::string& path, OpenMode mode, int& error);
 void detachFile(ZdbFile& file);
 // The file of that path if the program has it open.
 ZdbFile* openedFile(const std::string& path);
+void forEachOpenedFile(FunctionRef<void(const ZdbFile&)> visit);
 
 // False once the registry itself has been destroyed at program exit: table
 // objects discarded after that must not touch any file.

@@ -65,10 +65,13 @@ int flushPhase1(ZdbFile& file) {
   file.committedEnd = fileEnd(old);
 
   // A file that never got its header would read back as no ZDB file at all
-  // if the flush stopped before the last step: give it the old one first.
+  // if the flush stopped before the last step: give it the old one first,
+  // on disk before any page, or a power loss could keep pages past a header
+  // of zeros.
   if (!committed.written) {
     auto bytes = encodeHeader(old);
     writeAt(file, 0, bytes.data(), bytes.size());
+    file.dos.commitToDisk();
   }
   placeChangedPages(file);
 
@@ -96,18 +99,17 @@ int flushPhase1(ZdbFile& file) {
 }
 
 int flushPhase2(ZdbFile& file) {
-  // Readers of a deny-write file hold no lock against its writer otherwise.
-  file.locks->lockForHomeWrites();
-
-  writeFramesHome(file, changedSnapshot(file));
-  writeHeaderHome(file);
-  // The home frames are durable before the header stops naming the pending area.
-  file.dos.commitToDisk();
-  file.header.pendingStart = file.header.pendingEnd = static_cast<std::uint32_t>(fileEnd(file.header));
-  writeHeaderHome(file);
-  file.dos.commitToDisk();
-
-  file.locks->unlockAfterHomeWrites();
+  {
+    // Readers of a deny-write file hold no lock against its writer otherwise.
+    const HomeWriteLock homeWrites(*file.locks);
+    writeFramesHome(file, changedSnapshot(file));
+    writeHeaderHome(file);
+    // The home frames are durable before the header stops naming the pending area.
+    file.dos.commitToDisk();
+    file.header.pendingStart = file.header.pendingEnd = static_cast<std::uint32_t>(fileEnd(file.header));
+    writeHeaderHome(file);
+    file.dos.commitToDisk();
+  }
   const int error = file.dos.error();
   if (error != 0) {
     // The disk holds the new state behind its pending bounds; read it back

@@ -34,12 +34,10 @@ int refresh(ZdbFile& file) {
   return mustReload(file, disk) ? reloadHeader(file) : 0;
 }
 
-}  // namespace
-
-int acquireHeader(ZdbFile& file, std::optional<std::int32_t> writerWaitSeconds) {
+int acquireHeaderWaiting(ZdbFile& file, std::optional<std::int32_t> seconds, bool readerToo) {
   bool newlyLocked = false;
-  if (writerWaitSeconds) {
-    std::optional<bool> taken = file.locks->acquireHeaderLockWithin(std::int64_t{*writerWaitSeconds} * 100);
+  if (seconds) {
+    std::optional<bool> taken = file.locks->acquireHeaderLockWithin(std::int64_t{*seconds} * 100, readerToo);
     if (!taken) return kFileIsAlreadyLocked;
     newlyLocked = *taken;
   } else {
@@ -49,6 +47,12 @@ int acquireHeader(ZdbFile& file, std::optional<std::int32_t> writerWaitSeconds) 
   const int error = refresh(file);
   file.headerCurrent = error == 0;
   return error;
+}
+
+}  // namespace
+
+int acquireHeader(ZdbFile& file, std::optional<std::int32_t> writerWaitSeconds) {
+  return acquireHeaderWaiting(file, writerWaitSeconds, false);
 }
 
 int becomeWriter(ZdbFile& file) {
@@ -66,6 +70,29 @@ int releaseHeader(ZdbFile& file) {
   file.locks->releaseHeaderLock();
   file.headerCurrent = false;
   return error;
+}
+
+int HeaderHold::acquire(std::optional<std::int32_t> seconds) {
+  held_ = true;  // a refresh that fails may leave the lock taken
+  return acquireHeaderWaiting(file_, seconds, true);
+}
+
+int HeaderHold::release() {
+  held_ = false;
+  return releaseHeader(file_);
+}
+
+HeaderHold::~HeaderHold() {
+  if (!held_) return;
+  try {
+    if (file_.dirty || file_.changedPageCount() != 0) discardChanges(file_);
+  } catch (...) {  // the changes are gone either way: the cache is dropped first
+  }
+  try {
+    file_.locks->releaseHeaderLock();
+  } catch (...) {  // closing the descriptor drops the lock at last
+  }
+  file_.headerCurrent = false;
 }
 
 }  // namespace zdb

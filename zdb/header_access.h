@@ -33,4 +33,24 @@ int becomeWriter(ZdbFile& file);
 // Returns the flush's result; the lock is dropped either way.
 int releaseHeader(ZdbFile& file);
 
+// The header lock of one piece of work on a file outside the driver's
+// operations (the transaction control file, a mark's lookup). acquire()
+// waits at most `seconds` when given, for a reader as for a writer (32
+// after); release() flushes and lets go. On any other way out the unflushed
+// changes are forgotten and the lock let go.
+class HeaderHold {
+ public:
+  explicit HeaderHold(ZdbFile& file) : file_(file) {}
+  ~HeaderHold();
+  HeaderHold(const HeaderHold&) = delete;
+  HeaderHold& operator=(const HeaderHold&) = delete;
+
+  int acquire(std::optional<std::int32_t> seconds);
+  int release();
+
+ private:
+  ZdbFile& file_;
+  bool held_ = false;
+};
+
 }  // namespace zdb

@@ -76,8 +76,13 @@ bool FileLocks::acquireHeaderLock() {
   return true;
 }
 
-std::optional<bool> FileLocks::acquireHeaderLockWithin(std::int64_t limitHundredths) {
+std::optional<bool> FileLocks::acquireHeaderLockWithin(std::int64_t limitHundredths, bool readerToo) {
   if (headerLockHeld_) return false;
+  if (shared_ && readerMode_ && readerToo) {
+    if (!takeReaderLock(limitHundredths)) return std::nullopt;
+    headerLockHeld_ = true;
+    return true;
+  }
   if (shared_ && !readerMode_) {
     if (lockWaiting(fd_, kLockRegionStart, kWriterLockLength, exclusive_, limitHundredths) ==
         LockOutcome::kRefused) {
@@ -90,12 +95,15 @@ std::optional<bool> FileLocks::acquireHeaderLockWithin(std::int64_t limitHundred
   return acquireHeaderLock();
 }
 
-void FileLocks::takeReaderLock() {
+bool FileLocks::takeReaderLock(std::optional<std::int64_t> limitHundredths) {
+  ElapsedClock waited;
   while (tryLockInRegion(fd_, readerSlotOffset(readerSlot_), 1, exclusive_) == LockOutcome::kRefused) {
+    if (limitHundredths && waited.hundredths() >= *limitHundredths) return false;
     readerSlot_ = nextReaderSlot(readerSlot_);
     sleepHundredths(1);
   }
   lockedRange_ = HeaderRange::kReaderSlot;
+  return true;
 }
 
 void FileLocks::dropHeaderRange() {
@@ -124,10 +132,11 @@ void FileLocks::leaveReaderMode() {
   readerMode_ = false;
 }
 
-void FileLocks::lockForHomeWrites() {
-  if (!denyWrite_ || homeWriteLockHeld_) return;
+bool FileLocks::lockForHomeWrites() {
+  if (!denyWrite_ || homeWriteLockHeld_) return false;
   lockInRegionWaiting(fd_, kLockRegionStart, kWriterLockLength, exclusive_);
   homeWriteLockHeld_ = true;
+  return true;
 }
 
 void FileLocks::unlockAfterHomeWrites() {
@@ -165,6 +174,29 @@ int FileLocks::lockTable(StoredIdentifier tableIdentifier, std::optional<std::in
     sleepHundredths(1);
   }
   return kOk;
+}
+
+ScopedHeaderLock::ScopedHeaderLock(FileLocks& locks, std::optional<std::int32_t> seconds) : locks_(locks) {
+  if (seconds) held_ = locks_.acquireHeaderLockWithin(std::int64_t{*seconds} * 100, true).has_value();
+  else locks_.acquireHeaderLock();
+}
+
+// An unlock the system refuses is internal error 2448: it must not end the
+// program from a destructor; closing the descriptor drops the lock at last.
+ScopedHeaderLock::~ScopedHeaderLock() {
+  if (!held_) return;
+  try {
+    locks_.releaseHeaderLock();
+  } catch (...) {
+  }
+}
+
+HomeWriteLock::~HomeWriteLock() {
+  if (!taken_) return;
+  try {
+    locks_.unlockAfterHomeWrites();
+  } catch (...) {
+  }
 }
 
 }  // namespace zdb

@@ -70,8 +70,8 @@ class FileLocks {
   bool acquireHeaderLock();
   // The same, but a writer gives up once `limitHundredths` have passed on the
   // runtime clock (the lock wait of a transaction that begins): nullopt then,
-  // with nothing held. A reader still waits until granted.
-  std::optional<bool> acquireHeaderLockWithin(std::int64_t limitHundredths);
+  // with nothing held. A reader waits that long too when `readerToo`.
+  std::optional<bool> acquireHeaderLockWithin(std::int64_t limitHundredths, bool readerToo = false);
 
   // After an operation, once flushed: drop the header lock; the next operation
   // starts as a reader.
@@ -84,9 +84,11 @@ class FileLocks {
 
   // Around writing pages home (the second phase of a flush, the copy of a
   // recovery): a deny-write file holds no header lock, yet readers of other
-  // programs must not see half-written pages.
-  void lockForHomeWrites();
+  // programs must not see half-written pages. Taken through HomeWriteLock.
+  // True when newly locked.
+  bool lockForHomeWrites();
   void unlockAfterHomeWrites();
+  bool homeWritesLocked() const { return homeWriteLockHeld_; }
 
   // Never waits. Refused while another open holds the identifier, and also while
   // this file holds it already (a second hold through one DOS handle fails too).
@@ -103,7 +105,8 @@ class FileLocks {
  private:
   enum class HeaderRange { kNone, kReaderSlot, kWriter };
 
-  void takeReaderLock();
+  // False when `limitHundredths` passed first.
+  bool takeReaderLock(std::optional<std::int64_t> limitHundredths = std::nullopt);
   void dropHeaderRange();
 
   int fd_;
@@ -120,6 +123,37 @@ class FileLocks {
   std::vector<std::uint32_t> heldIdentifiers_;
 
   bool holds(std::uint32_t number) const;
+};
+
+// The header lock of one scope (the first header read of an open), waited
+// for at most `seconds` when given: let go, leaving reader mode for the next
+// operation, on every way out.
+class ScopedHeaderLock {
+ public:
+  ScopedHeaderLock(FileLocks& locks, std::optional<std::int32_t> seconds);
+  ~ScopedHeaderLock();
+  ScopedHeaderLock(const ScopedHeaderLock&) = delete;
+  ScopedHeaderLock& operator=(const ScopedHeaderLock&) = delete;
+
+  bool held() const { return held_; }
+
+ private:
+  FileLocks& locks_;
+  bool held_ = true;
+};
+
+// The home-write lock for one scope: let go on every way out, a failed read
+// or an internal check included, unless an outer scope took it.
+class HomeWriteLock {
+ public:
+  explicit HomeWriteLock(FileLocks& locks) : locks_(locks), taken_(locks.lockForHomeWrites()) {}
+  ~HomeWriteLock();
+  HomeWriteLock(const HomeWriteLock&) = delete;
+  HomeWriteLock& operator=(const HomeWriteLock&) = delete;
+
+ private:
+  FileLocks& locks_;
+  bool taken_;
 };
 
 }  // namespace zdb

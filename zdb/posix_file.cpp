@@ -7,6 +7,8 @@
 #include <cerrno>
 #include <utility>
 
+#include "zdb/error_codes.h"
+#include "zdb/file_faults.h"
 #include "zdb/sharing_mode.h"
 
 namespace zdb {
@@ -14,7 +16,11 @@ namespace zdb {
 namespace {
 
 SharingEnforcer& enforcer() {
-  static SharingEnforcer e = [](int fd, const std::string&, OpenMode mode) { return claimSharing(fd, mode.toDosMode()); };
+  static SharingEnforcer e = [](int fd, const std::string&, OpenMode mode) {
+    std::optional<std::int64_t> wait;
+    if (mode.lockWaitSeconds) wait = std::int64_t{*mode.lockWaitSeconds} * 100;
+    return claimSharing(fd, mode.toDosMode(), wait);
+  };
   return e;
 }
 
@@ -80,6 +86,10 @@ int PosixFile::dosErrorOf(int err, const std::string& path) {
     case ENOMEM: return 8;
     case EAGAIN:
     case EBUSY: return 32;
+    // A file-size limit stops a file as a full disk does.
+    case ENOSPC:
+    case EDQUOT:
+    case EFBIG: return kDiskFull;
     default: return 5;
   }
 }
@@ -92,19 +102,26 @@ int PosixFile::open(const std::string& path, OpenMode mode) {
   // Every open reads and writes where the system allows it: write-only still
   // reads its own pages back, and the kernel grants an exclusive lock only on
   // a descriptor open for writing. A read-only open is refused writes below.
-  int flags = O_CLOEXEC | O_RDWR;
+  const int guarded = mode.regularFileOnly ? O_NOFOLLOW | O_NONBLOCK : 0;
+  int flags = O_CLOEXEC | guarded | (mode.regularFileOnly && !writable_ ? O_RDONLY : O_RDWR);
   int fd = ::open(path.c_str(), flags);
-  if (fd < 0 && !writable_ && errno != ENOENT) {
-    flags = O_CLOEXEC | O_RDONLY;
+  if (fd < 0 && !writable_ && errno != ENOENT && (flags & O_ACCMODE) != O_RDONLY) {
+    flags = O_CLOEXEC | guarded | O_RDONLY;
     fd = ::open(path.c_str(), flags);
   }
   if (fd < 0 && errno == ENOENT && mode.createIfMissing) {
-    fd = ::open(path.c_str(), flags | O_CREAT | O_EXCL, 0666);
+    fd = ::open(path.c_str(), flags | O_CREAT | O_EXCL, mode.createPermissions);
     if (fd >= 0) created_ = true;
     else if (errno == EEXIST) fd = ::open(path.c_str(), flags);
   }
   if (fd < 0) {
     error_ = dosErrorOf(errno, path);
+    return error_;
+  }
+  struct stat st {};
+  if (mode.regularFileOnly && (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode))) {
+    ::close(fd);
+    error_ = kAccessDenied;
     return error_;
   }
   if (enforcer()) {
@@ -122,6 +139,10 @@ int PosixFile::open(const std::string& path, OpenMode mode) {
 }
 
 std::int64_t PosixFile::readAt(std::uint64_t offset, void* buffer, std::size_t count) {
+  if (file_faults::readFails()) {
+    error_ = 5;
+    return -1;
+  }
   auto* out = static_cast<char*>(buffer);
   std::size_t done = 0;
   while (done < count) {
@@ -149,6 +170,7 @@ bool PosixFile::writePiecesAt(std::uint64_t offset, iovec* pieces, int count) {
     return false;
   }
   noteWrite();
+  file_faults::beforeWrite(*this, offset, pieces, count);
   for (;;) {
     // Empty pieces would read as a write the system refused.
     while (count > 0 && pieces->iov_len == 0) {
@@ -159,7 +181,7 @@ bool PosixFile::writePiecesAt(std::uint64_t offset, iovec* pieces, int count) {
     const ssize_t n = ::pwritev(fd_, pieces, count, static_cast<off_t>(offset));
     if (n < 0) {
       if (errno == EINTR) continue;
-      error_ = errno == ENOSPC ? 5 : dosErrorOf(errno, path_);
+      error_ = dosErrorOf(errno, path_);
       return false;
     }
     if (n == 0) {
@@ -199,6 +221,7 @@ bool PosixFile::setLength(std::uint64_t wanted) {
     return false;
   }
   noteWrite();
+  file_faults::beforeSetLength(*this, wanted);
   if (::ftruncate(fd_, static_cast<off_t>(wanted)) != 0) {
     error_ = dosErrorOf(errno, path_);
     return false;
@@ -207,10 +230,13 @@ bool PosixFile::setLength(std::uint64_t wanted) {
 }
 
 bool PosixFile::commitToDisk() {
+  noteWrite();
   if (::fdatasync(fd_) != 0) {
-    error_ = 5;
+    // Space a network file system or a thin disk could not find shows only here.
+    error_ = errno == ENOSPC || errno == EDQUOT ? kDiskFull : 5;
     return false;
   }
+  file_faults::afterCommit(*this);
   return true;
 }
 

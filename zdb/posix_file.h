@@ -2,7 +2,7 @@
 // and a sharing mode, transfers bytes at offsets, sets the length, commits to
 // disk, duplicates, closes, and keeps the DOS-style number of its last failure
 // in an error word (2 not found, 3 path not found, 4 too many open files,
-// 5 access denied, 32 sharing violation).
+// 5 access denied, 32 sharing violation, 39 disk full).
 //
 // Sharing (deny write / deny all) has no POSIX form; it is enforced across
 // processes by byte-range locks (claimSharing, sharing_mode.h), the enforcer
@@ -10,7 +10,11 @@
 // The enforcer may refuse the open.
 //
 // The declared access is the engine's: the descriptor is read/write wherever
-// the system allows it, and a file opened for reading refuses writes with 5.
+// the system allows it (but for regularFileOnly opens), and a file opened for
+// reading refuses writes with 5.
+//
+// Crash and damage tests reach under every write, length change, disk commit
+// and read through file_faults.h; the program never switches it on.
 #pragma once
 
 #include <sys/uio.h>
@@ -18,6 +22,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 
 namespace zdb {
@@ -28,9 +33,20 @@ enum class FileSharing { denyNone, denyRead, denyWrite, denyAll };
 // The DOS mode word: low two bits the access, 0x10 deny all, 0x20 deny write,
 // 0x30 deny read, 0x40 (or 0x00) deny none, 0x100 create if missing.
 struct OpenMode {
+  OpenMode() = default;
+  OpenMode(FileAccess access, FileSharing sharing, bool createIfMissing)
+      : access(access), sharing(sharing), createIfMissing(createIfMissing) {}
+
   FileAccess access = FileAccess::readWrite;
   FileSharing sharing = FileSharing::denyNone;
   bool createIfMissing = false;
+  // For a file others may plant (the transaction control file): refuse a
+  // symbolic link and anything but a regular file, open a read access with a
+  // read-only descriptor, create with these permissions (umask applied), and
+  // give up the sharing claim's wait after lockWaitSeconds.
+  bool regularFileOnly = false;
+  unsigned createPermissions = 0666;
+  std::optional<std::int32_t> lockWaitSeconds;
 
   static OpenMode fromDosMode(unsigned mode);
   // The same mode word back (deny none as 0x40).
@@ -43,7 +59,8 @@ using SharingEnforcer = std::function<int(int fd, const std::string& path, OpenM
 void setSharingEnforcer(SharingEnforcer enforcer);
 
 // Test seam: called before every write the layer issues (pwrite and
-// set-length). Crash tests install one that ends a forked child.
+// set-length) and before every disk commit. Crash tests install one that ends
+// a forked child; file_faults.h simulates what the disk then loses.
 void setWriteObserver(std::function<void()> observer);
 
 class PosixFile {
@@ -63,7 +80,8 @@ class PosixFile {
 
   // Bytes read (fewer at end of file), or -1 on an I/O error.
   std::int64_t readAt(std::uint64_t offset, void* buffer, std::size_t count);
-  // False on failure; a short write (disk full) stores 5.
+  // False on failure; a full disk (or a file-size limit) stores 39, a write
+  // the system takes nothing of 5.
   bool writeAt(std::uint64_t offset, const void* buffer, std::size_t count);
   // The pieces one after the other from `offset`, in one call where the
   // system takes them all at once (at most kMaxPieces); fails as writeAt.

@@ -206,8 +206,23 @@ int operationReget(ZdbTable& table, const DriverArgs& args, DriverResult&) {
   return readRowInto(table, *number);
 }
 
-int operationRegetByKey(ZdbTable& table, const DriverArgs& args, DriverResult& result) {
-  return operationReget(table, args, result);
+// The string names the row by its record number and its key value as last
+// read: the key's entry of both must still be there, so a row whose key value
+// another program changed since is not found.
+int operationRegetByKey(ZdbTable& table, const DriverArgs& args, DriverResult&) {
+  releaseHeld(table);
+  table.current = 0;
+  const auto number = recordOfPositionString(args.text);
+  const int k = keyArgument(table, args);
+  if (!number || *number == 0 || k < 0) return kRecordNotFound;
+  const auto key = static_cast<std::size_t>(k);
+  const ByteView text(args.text);
+  Bytes entryKey = keyPrefix(table, key);
+  entryKey.insert(entryKey.end(), text.begin() + 4, text.end());
+  if (table.schema.keys[key].has(kKeyDuplicates)) entryKey.insert(entryKey.end(), text.begin(), text.begin() + 4);
+  const auto entry = findEntry(table, key, entryKey);
+  if (!entry || entryRecordNumber(*entry) != number) return kRecordNotFound;
+  return readRowInto(table, *number);
 }
 
 int operationHold(ZdbTable& table, const DriverArgs&, DriverResult&) {

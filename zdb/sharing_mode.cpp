@@ -85,8 +85,10 @@ bool anyHeldByOthers(int fd, const std::vector<Marker>& markers) {
 // out, an internal error included, so that other opens are not held up.
 class Gate {
  public:
-  explicit Gate(int fd) : fd_(fd) { lockWaiting(fd_, kGate, 1); }
+  Gate(int fd, std::optional<std::int64_t> waitHundredths)
+      : fd_(fd), held_(lockWaiting(fd_, kGate, 1, LockKind::kExclusive, waitHundredths) == LockOutcome::kGranted) {}
   ~Gate() {
+    if (!held_) return;
     try {
       unlock(fd_, kGate, 1);
     } catch (...) {  // the descriptor is unusable anyway; closing it drops the gate
@@ -95,17 +97,21 @@ class Gate {
   Gate(const Gate&) = delete;
   Gate& operator=(const Gate&) = delete;
 
+  bool held() const { return held_; }
+
  private:
   int fd_;
+  bool held_;
 };
 
 }  // namespace
 
-int claimSharing(int fd, int openMode) {
+int claimSharing(int fd, int openMode, std::optional<std::int64_t> gateWaitHundredths) {
   Declared declared;
   if (!decode(openMode, declared)) return kInvalidAccessCode;
 
-  Gate gate(fd);
+  Gate gate(fd, gateWaitHundredths);
+  if (!gate.held()) return kFileIsAlreadyLocked;
   std::vector<Marker> own = markersOf(declared);
   placeMarkers(fd, own);
   if (!anyHeldByOthers(fd, conflictingMarkersOf(declared))) return kOk;

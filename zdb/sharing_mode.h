@@ -24,6 +24,9 @@
 // closes.
 #pragma once
 
+#include <cstdint>
+#include <optional>
+
 namespace zdb {
 
 inline constexpr int kInvalidAccessCode = 12;  // the DOS error for an undefined mode
@@ -31,8 +34,9 @@ inline constexpr int kInvalidAccessCode = 12;  // the DOS error for an undefined
 // openMode: the DOS mode (low two bits 0 read, 1 write, 2 read/write; sharing
 // 0x10 deny all, 0x20 deny write, 0x30 deny read, 0x40 deny none, 0x00 the
 // compatibility mode, taken as deny none); other bits are ignored.
-// Returns 0, 32 "File Is Already Locked" (sharing violation) or 12 for an
-// undefined access or sharing value.
-int claimSharing(int fd, int openMode);
+// Returns 0, 32 "File Is Already Locked" (sharing violation, or the gate not
+// granted within `gateWaitHundredths` when given) or 12 for an undefined
+// access or sharing value.
+int claimSharing(int fd, int openMode, std::optional<std::int64_t> gateWaitHundredths = std::nullopt);
 
 }  // namespace zdb

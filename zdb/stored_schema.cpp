@@ -8,7 +8,11 @@ std::optional<TableSchema> schemaOfDefinition(const TableDefinition& definition,
   TableSchema schema;
   schema.recordLength = definition.recordLength;
   schema.oem = oem;
+  // Key entries and memo chunks carry their key or memo number in one byte.
+  if (definition.keys.size() > kMaxKeys || definition.memos.size() > kMaxMemos) return std::nullopt;
   for (const DefinitionField& stored : definition.fields) {
+    // Keys and readers name a field by its number: it must be its place.
+    if (stored.number != schema.fields.size()) return std::nullopt;
     FieldDescriptor field;
     field.type = stored.type;
     field.offset = stored.offset;

@@ -10,7 +10,9 @@
 
 namespace zdb {
 
-// None when a key names a field the definition does not have.
+// None when the definition does not hold together: a field whose number is
+// not its place or that lies outside the record, a key naming a field the
+// definition does not have, more keys or memos than a table can have.
 std::optional<TableSchema> schemaOfDefinition(const TableDefinition& definition, bool oem);
 
 }  // namespace zdb

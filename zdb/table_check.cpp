@@ -1,6 +1,7 @@
 #include "zdb/table_check.h"
 
 #include <algorithm>
+#include <filesystem>
 #include <map>
 #include <set>
 
@@ -215,7 +216,14 @@ std::vector<std::string> checkTables(ZdbFile& file) {
   return findings;
 }
 
+std::optional<std::string> emptyFileFinding(const std::string& path) {
+  std::error_code error;
+  if (std::filesystem::file_size(path, error) != 0 || error) return std::nullopt;
+  return "the file is empty (0 bytes)";
+}
+
 std::vector<std::string> checkZdbFile(const std::string& path) {
+  if (auto empty = emptyFileFinding(path)) return {*empty};
   Findings findings = checkFileStructure(path);
   if (!findings.empty()) return findings;
   try {

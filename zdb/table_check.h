@@ -5,6 +5,7 @@
 // every memo chunk belongs to a row. Findings are plain sentences.
 #pragma once
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -14,7 +15,10 @@ struct ZdbFile;
 
 std::vector<std::string> checkTables(ZdbFile& file);
 // The structure check and the table check of a file opened read-only; an
-// open failure or a damaged page is a finding.
+// open failure, a damaged page or an empty file is a finding.
 std::vector<std::string> checkZdbFile(const std::string& path);
+// "the file is empty (0 bytes)" for a file without a byte, which the engine
+// would take for a new file; none otherwise.
+std::optional<std::string> emptyFileFinding(const std::string& path);
 
 }  // namespace zdb

@@ -12,6 +12,7 @@
 #include "zdb/memo_text.h"
 #include "zdb/record_kinds.h"
 #include "zdb/stored_schema.h"
+#include "zdb/table_check.h"
 #include "zdb/table_records.h"
 #include "zdb/zdb_file.h"
 
@@ -81,14 +82,15 @@ void dumpDefinition(const TableSchema& schema, std::ostream& out) {
   for (const MemoDescriptor& memo : schema.memos) out << "  memo " << memo.name << " size " << memo.size << "\n";
 }
 
-void dumpTable(ZdbFile& file, const std::string& name, std::uint32_t number, std::ostream& out) {
+// False when the table's definition cannot be read: its rows are not shown.
+bool dumpTable(ZdbFile& file, const std::string& name, std::uint32_t number, std::ostream& out) {
   out << "table '" << name << "' number " << number << "\n";
   const auto stream = readDefinition(file, number);
   const auto definition = stream ? readDefinitionStream(*stream) : std::nullopt;
   const auto schema = definition ? schemaOfDefinition(*definition, false) : std::nullopt;
   if (!schema) {
     out << "  the definition cannot be read\n";
-    return;
+    return false;
   }
   dumpDefinition(*schema, out);
   if (auto statistics = readTableStatistics(file, number, kDataKind)) out << "  rows counted " << statistics->count << "\n";
@@ -112,11 +114,16 @@ void dumpTable(ZdbFile& file, const std::string& name, std::uint32_t number, std
                                                                       : "memo " + std::to_string(where.second);
     out << "  memo " << memoName << " of row " << where.first << ": " << text << "\n";
   }
+  return true;
 }
 
 }  // namespace
 
 int dumpZdbFile(const std::string& path, std::ostream& out) {
+  if (auto empty = emptyFileFinding(path)) {
+    out << path << ": " << *empty << "\n";
+    return kInvalidDataFile;
+  }
   try {
     int error = 0;
     auto file = openZdbFile(path, OpenMode{FileAccess::read, FileSharing::denyNone, false}, error);
@@ -131,9 +138,10 @@ int dumpZdbFile(const std::string& path, std::ostream& out) {
       }
       return true;
     });
-    for (const auto& [name, number] : tables) dumpTable(*file, name, number, out);
+    bool readable = true;
+    for (const auto& [name, number] : tables) readable = dumpTable(*file, name, number, out) && readable;
     closeZdbFile(std::move(file));
-    return kOk;
+    return readable ? kOk : kInvalidDataFile;
   } catch (const InternalError& failure) {
     out << path << ": " << internalErrorMessage(failure.check()) << "\n";
   } catch (const DiskReadFailure&) {

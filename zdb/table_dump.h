@@ -8,7 +8,8 @@
 
 namespace zdb {
 
-// 0, or the error that kept the file from being read (a message is written).
+// 0, or the error that kept the file or a table's definition from being read
+// (a message is written; an empty file is one).
 int dumpZdbFile(const std::string& path, std::ostream& out);
 
 }  // namespace zdb

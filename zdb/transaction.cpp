@@ -22,6 +22,13 @@ std::vector<ZdbFile*>& transactionList() {
   return *list;
 }
 
+// The shortest lock wait a Logout of the transaction asked for (none: no
+// limit); the commit waits no longer for the control file.
+std::optional<std::int32_t>& transactionLockWait() {
+  static std::optional<std::int32_t> wait;
+  return wait;
+}
+
 bool hasChanges(const ZdbFile& file) { return file.dirty || file.changedPageCount() != 0; }
 
 std::vector<ZdbFile*> changedFiles() {
@@ -62,9 +69,9 @@ void replaceTransactionMark(ZdbFile& file, const TransactionMark& mark) {
 }
 
 int commitAcrossFiles(const std::vector<ZdbFile*>& files) {
-  const std::string tcfName = transactionControlFileName();
+  const std::string tcfName = transactionControlFileFor(*files.front());
   TransactionControlFile tcf;
-  if (int error = tcf.open(tcfName); error != 0) return error;
+  if (int error = tcf.open(tcfName, files, transactionLockWait()); error != 0) return error;
   std::uint32_t number = 0;
   if (int error = tcf.enter(number); error != 0) return error;
 
@@ -95,6 +102,7 @@ int commitAcrossFiles(const std::vector<ZdbFile*>& files) {
 void endTransaction() {
   std::vector<ZdbFile*> files;
   files.swap(transactionList());
+  transactionLockWait().reset();
   for (ZdbFile* file : files) {
     file->inTransaction = false;
     if (hasChanges(*file)) discardChanges(*file);
@@ -123,6 +131,9 @@ int logout(ZdbFile& file, std::optional<std::int32_t> lockWaitSeconds) {
   if (int error = becomeWriter(file); error != 0) return error;
   if (int error = acquireHeader(file, lockWaitSeconds); error != 0) return error;
   file.inTransaction = true;
+  auto& wait = transactionLockWait();
+  if (transactionList().empty()) wait = lockWaitSeconds;
+  else if (lockWaitSeconds) wait = std::min(wait.value_or(*lockWaitSeconds), *lockWaitSeconds);
   transactionList().push_back(&file);
   return 0;
 }

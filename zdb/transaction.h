@@ -12,7 +12,8 @@
 //
 // Driver API:
 //   logout(file, seconds)  join (once) and become a writer; with seconds,
-//                          the writer lock is retried that long (32 after)
+//                          the writer lock is retried that long (32 after),
+//                          and so are the control file's locks at commit
 //   commit()               0 or the first error; the list is empty after
 //   rollback()             every listed file loses its changes
 //   inTransaction(file)    (file.inTransaction)

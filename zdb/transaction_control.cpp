@@ -6,20 +6,24 @@
 #include <filesystem>
 
 #include "zdb/btree.h"
+#include "zdb/error_codes.h"
+#include "zdb/file_registry.h"
 #include "zdb/flush.h"
 #include "zdb/header_access.h"
 #include "zdb/record_kinds.h"
+#include "zdb/transaction.h"
 #include "zdb/zdb_file.h"
 
 namespace zdb {
 
 namespace {
 
-constexpr unsigned kTcfMode = 0x142;        // read/write, deny none, create if missing
-constexpr unsigned kTcfLookupMode = 0x40;   // read, deny none
+constexpr unsigned kTcfMode = 0x142;       // read/write, deny none, create if missing
+constexpr unsigned kTcfLookupMode = 0x40;  // read, deny none
+constexpr unsigned kNotWritableByOthers = ~0002u;
 
 std::string& controlFileName() {
-  static std::string name = kDefaultTransactionControlFile;
+  static std::string name;
   return name;
 }
 
@@ -34,6 +38,30 @@ bool holdsNumber(ZdbFile& tcf, std::uint32_t number) {
   return findRecord(tcf, transactionNumberKey(number)).has_value();
 }
 
+OpenMode guardedMode(unsigned dosMode, std::optional<std::int32_t> lockWaitSeconds) {
+  OpenMode mode = OpenMode::fromDosMode(dosMode);
+  mode.regularFileOnly = true;
+  mode.lockWaitSeconds = lockWaitSeconds;
+  return mode;
+}
+
+bool sameFile(const struct stat& a, int fd) {
+  struct stat b {};
+  return fd >= 0 && ::fstat(fd, &b) == 0 && a.st_dev == b.st_dev && a.st_ino == b.st_ino;
+}
+
+// A control file that is one of this program's data files (open, or the
+// ones at hand) would be written over by the commit, or wait on its own
+// locks: 48 then.
+int refuseDataFile(const PosixFile& tcf, const std::vector<const ZdbFile*>& atHand) {
+  struct stat st {};
+  if (::fstat(tcf.descriptor(), &st) != 0) return kAccessDenied;
+  bool isDataFile = false;
+  for (const ZdbFile* file : atHand) isDataFile = isDataFile || sameFile(st, file->dos.descriptor());
+  forEachOpenedFile([&](const ZdbFile& file) { isDataFile = isDataFile || sameFile(st, file.dos.descriptor()); });
+  return isDataFile ? kUnableToLogTransaction : kOk;
+}
+
 }  // namespace
 
 Bytes transactionNumberKey(std::uint32_t number) {
@@ -44,30 +72,54 @@ Bytes transactionNumberKey(std::uint32_t number) {
 const std::string& transactionControlFileName() { return controlFileName(); }
 
 void setTransactionControlFileName(const std::string& name) {
+  if (name.empty()) return useDefaultTransactionControlFile();
   std::error_code ignored;
   const std::filesystem::path absolute = std::filesystem::absolute(name, ignored);
   controlFileName() = absolute.empty() ? name : absolute.string();
 }
 
-bool transactionCommitted(const ZdbFile& file, const ZdbRecord& markRecord) {
-  const std::optional<TransactionMark> mark = readTransactionMark(markRecord);
-  // A mark naming the file itself is damage; looking there would wait on our own lock.
-  if (!mark || mark->controlFile == file.name) return true;
-  int error = 0;
-  std::unique_ptr<ZdbFile> tcf = openZdbFile(mark->controlFile, OpenMode::fromDosMode(kTcfLookupMode), error);
-  if (!tcf) return true;
-  bool pending = false;
-  if (acquireHeader(*tcf) == 0) pending = holdsNumber(*tcf, mark->transaction);
-  releaseHeader(*tcf);
-  closeZdbFile(std::move(tcf));
-  return !pending;
+void useDefaultTransactionControlFile() { controlFileName().clear(); }
+
+std::string transactionControlFileFor(const ZdbFile& dataFile) {
+  if (!controlFileName().empty()) return controlFileName();
+  std::error_code ignored;
+  const std::filesystem::path data = std::filesystem::absolute(dataFile.name, ignored);
+  return ((data.empty() ? std::filesystem::path(dataFile.name) : data).parent_path() / kDefaultTransactionControlFile)
+      .string();
 }
 
-int TransactionControlFile::open(const std::string& name) {
+int transactionCommitted(const ZdbFile& file, const ZdbRecord& markRecord, bool& committed) {
+  committed = true;
+  const std::optional<TransactionMark> mark = readTransactionMark(markRecord);
+  if (!mark) return kOk;
   int error = 0;
-  file_ = openZdbFile(name, OpenMode::fromDosMode(kTcfMode), error);
-  // Every user of the machine meets in this file.
-  if (file_ && file_->createdByOpen) ::fchmod(file_->dos.descriptor(), 0666);
+  const auto vet = [&](const PosixFile& tcf) { return refuseDataFile(tcf, {&file}); };
+  std::unique_ptr<ZdbFile> tcf = openZdbFile(
+      mark->controlFile, guardedMode(kTcfLookupMode, kTransactionLockWaitSeconds), error, std::nullopt, vet);
+  if (!tcf) return error == kFileNotFound || error == kPathNotFound ? kOk : error;
+  HeaderHold header(*tcf);
+  error = header.acquire(kTransactionLockWaitSeconds);
+  if (error == kOk) committed = !holdsNumber(*tcf, mark->transaction);
+  header.release();
+  closeZdbFile(std::move(tcf));
+  return error;
+}
+
+int TransactionControlFile::open(const std::string& name, const std::vector<ZdbFile*>& dataFiles,
+                                 std::optional<std::int32_t> lockWaitSeconds) {
+  lockWaitSeconds_ = lockWaitSeconds;
+  OpenMode mode = guardedMode(kTcfMode, lockWaitSeconds);
+  // The users of the data files, and nobody else, may write it.
+  struct stat data {};
+  if (!dataFiles.empty() && ::fstat(dataFiles.front()->dos.descriptor(), &data) == 0) {
+    mode.createPermissions = (data.st_mode & 0666u) & kNotWritableByOthers;
+  } else {
+    mode.createPermissions = 0644;
+  }
+  const std::vector<const ZdbFile*> atHand(dataFiles.begin(), dataFiles.end());
+  const auto vet = [&](const PosixFile& tcf) { return refuseDataFile(tcf, atHand); };
+  int error = 0;
+  file_ = openZdbFile(name, mode, error, std::nullopt, vet);
   return error;
 }
 
@@ -82,24 +134,26 @@ TransactionControlFile::~TransactionControlFile() {
 int TransactionControlFile::enter(std::uint32_t& number) {
   ZdbFile& tcf = *file_;
   if (int error = becomeWriter(tcf); error != 0) return error;
-  if (int error = acquireHeader(tcf); error != 0) return error;
+  HeaderHold header(tcf);
+  if (int error = header.acquire(lockWaitSeconds_); error != 0) return error;
   number = static_cast<std::uint32_t>(std::time(nullptr));
   while (holdsNumber(tcf, number)) ++number;
   insertRecord(tcf, numberRecord(number));
-  return releaseHeader(tcf);
+  return header.release();
 }
 
 int TransactionControlFile::leave(std::uint32_t number, bool& committed) {
   ZdbFile& tcf = *file_;
   committed = false;
   if (int error = becomeWriter(tcf); error != 0) return error;
-  if (int error = acquireHeader(tcf); error != 0) return error;
+  HeaderHold header(tcf);
+  if (int error = header.acquire(lockWaitSeconds_); error != 0) return error;
   if (holdsNumber(tcf, number)) removeRecord(tcf, transactionNumberKey(number));
   const int error = flushPhase1(tcf);
   // From here on the number is gone for every reader: recovery finishes the rest.
   committed = error == 0;
   if (committed) flushPhase2(tcf);
-  releaseHeader(tcf);
+  header.release();
   return error;
 }
 

@@ -39,7 +39,7 @@ int reloadHeader(ZdbFile& file) {
 }
 
 std::unique_ptr<ZdbFile> openZdbFile(const std::string& path, OpenMode mode, int& error,
-                                     std::optional<std::string> ownerText) {
+                                     std::optional<std::string> ownerText, const OpenVet& vet) {
   auto file = std::make_unique<ZdbFile>();
   file->name = path;
   file->mode = mode;
@@ -47,11 +47,20 @@ std::unique_ptr<ZdbFile> openZdbFile(const std::string& path, OpenMode mode, int
   error = file->dos.open(path, mode);
   if (error != 0) return nullptr;
   file->createdByOpen = file->dos.created();
+  if (vet && (error = vet(file->dos)) != 0) {
+    if (file->createdByOpen) PosixFile::removeFile(path);
+    return nullptr;
+  }
   file->locks.emplace(file->dos.descriptor(), static_cast<int>(mode.toDosMode()));
-  // A read/write open starts as a writer, so that it settles a pending area.
-  file->locks->acquireHeaderLock();
-  error = reloadHeader(*file);
-  file->locks->releaseHeaderLock();
+  {
+    // A read/write open starts as a writer, so that it settles a pending area.
+    const ScopedHeaderLock headerLock(*file->locks, mode.lockWaitSeconds);
+    if (!headerLock.held()) {
+      error = kFileIsAlreadyLocked;
+      return nullptr;
+    }
+    error = reloadHeader(*file);
+  }
   if (error != 0) return nullptr;
   return file;
 }

@@ -86,10 +86,14 @@ struct ZdbFile {
 // Opens (or creates, with mode.createIfMissing) the file, claims its sharing
 // mode (32 while another open conflicts), and reads its header under the
 // header lock, recovering an interrupted flush; the lock is let go again and
-// the file is left in reader mode. On failure returns null and sets `error`
-// to the DOS error or 36 ("Invalid Data File"); the file object is discarded.
+// the file is left in reader mode. With mode.lockWaitSeconds the header lock
+// is waited for that long at most (32 after). `vet`, when given, sees the
+// file right after it opened and refuses it with a non-zero error before its
+// header lock is taken. On failure returns null and sets `error` to the DOS error,
+// 36 ("Invalid Data File") or the vet's error; the file object is discarded.
+using OpenVet = std::function<int(const PosixFile&)>;
 std::unique_ptr<ZdbFile> openZdbFile(const std::string& path, OpenMode mode, int& error,
-                                     std::optional<std::string> ownerText = std::nullopt);
+                                     std::optional<std::string> ownerText = std::nullopt, const OpenVet& vet = {});
 // Drops the cache and closes the handle (2410 if closing fails), which drops
 // every lock of the open. Unflushed changes are lost: flush first. A file in
 // the transaction leaves it.

@@ -161,6 +161,39 @@ TEST_F(TwoPrograms, ADeleteOfARecordTheOtherProgramDeletedFails) {
   EXPECT_TRUE(readContact("Jones"));
 }
 
+// The other program renames Smith: the key value this program kept no longer
+// names a stored record, so neither the renamed record is deleted nor is the
+// rename taken for a plain change.
+void renameSmith() {
+  ZOR_LAST_NAME.set("Smithson");
+  statements::Put(zorb);
+}
+
+TEST_F(TwoPrograms, ADeleteOfARecordTheOtherProgramRenamedFailsAndDeletesNothing) {
+  otherProgramDoes(renameSmith);
+  const Outcome outcome = runChecked([&] { return DeleteChecked(zorb); }, 1);
+  EXPECT_EQ(outcome.result, 1);
+  ASSERT_EQ(outcome.boxes.size(), 1u);
+  EXPECT_EQ(outcome.boxes[0].caption, "Delete Operation Error");
+  EXPECT_EQ(outcome.boxes[0].text,
+            "An error (Record Not Available (33)) was experienced when attempting to delete a record from the file "
+            "zorb.");
+  EXPECT_EQ(statements::Records(zorb), 2);
+  EXPECT_TRUE(readContact("Smithson"));
+}
+
+TEST_F(TwoPrograms, ASaveOfARecordTheOtherProgramRenamedShowsTheLongMessageAndWritesNothing) {
+  otherProgramDoes(renameSmith);
+  const Outcome outcome = runChecked([&] { return UpdateChecked(zorb, entry); }, 1);
+  EXPECT_EQ(outcome.result, 1);
+  ASSERT_EQ(outcome.boxes.size(), 1u);
+  EXPECT_EQ(outcome.boxes[0].text,
+            "An error (Record Not Found (35)) was experienced when attempting to update a record from the file.  "
+            "Probable Cause: Record Changed/Deleted by Another Station.");
+  ASSERT_TRUE(readContact("Smithson"));
+  EXPECT_EQ(ZOR_TELEPHONE.get(), "555-0000       ");
+}
+
 TEST_F(TwoPrograms, WithoutAChangeElsewhereTheUsersVersionIsWrittenEvenWithANewKey) {
   otherProgramDoes([] { readContact("Jones"); });  // reads, changes nothing
   ZOR_LAST_NAME.set("Smythe");
@@ -214,12 +247,20 @@ TEST_F(TwoPrograms, AChangeTheDiskRefusesIsReportedAsFailedNotAsWritten) {
   }
   EXPECT_EQ(outcome.result, 1);
   ASSERT_EQ(outcome.boxes.size(), 1u);
-  EXPECT_TRUE(outcome.boxes[0].text.startsWith("An error ("));
-  EXPECT_TRUE(outcome.boxes[0].text.endsWith("Probable Cause: zorb.")) << outcome.boxes[0].text.toStdString();
+  EXPECT_EQ(outcome.boxes[0].text,
+            "An error (Disk Full (39)) was experienced when attempting to update a record from the file.  "
+            "Probable Cause: zorb.");
   EXPECT_EQ(ZOR_TELEPHONE.get(), "555-2222       ");  // the user's version is kept for another try
 
   ASSERT_TRUE(readContact("Smith"));
   EXPECT_EQ(ZOR_TELEPHONE.get(), "555-0000       ");
+  // Opened afresh, the file holds its last committed state.
+  use.release();
+  ASSERT_TRUE(enterFiles(use, {&zorb}));
+  ASSERT_TRUE(readContact("Smith"));
+  EXPECT_EQ(ZOR_TELEPHONE.get(), "555-0000       ");
+  EXPECT_EQ(ZOR_COMMENTS.get().substr(0, 11), "Met at work");
+  EXPECT_EQ(statements::Records(zorb), 2);
 }
 
 TEST(CheckedUpdate, AnAuthorizationNumberAnotherReportHasFailsWithDuplicateKeyAndWritesNothing) {

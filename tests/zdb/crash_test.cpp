@@ -1,6 +1,8 @@
 // Writers that die while flushing, going through the header lock, writer and
-// release protocol: stopped at each write of a flush in turn, and killed
-// outright at random moments. The next program must see exactly the old or
+// release protocol: stopped at each write and disk commit of a flush in turn,
+// and killed outright at random moments; each time the machine loses power
+// too, so the disk keeps none, or a random part, of what the writer wrote
+// since its last disk commit. The next program must see exactly the old or
 // the new state, and a reader that finds the interrupted flush must leave
 // the file as it is.
 #include <signal.h>
@@ -8,10 +10,12 @@
 #include <unistd.h>
 
 #include <fstream>
+#include <functional>
 #include <random>
 #include <vector>
 
 #include "tests/zdb/engine_operations.h"
+#include "zdb/file_faults.h"
 
 namespace zdb::testing {
 namespace {
@@ -95,35 +99,63 @@ Model settledState(const std::string& path, const std::string& context) {
   return seenByWriter;
 }
 
-TEST(CrashTest, AWriterStoppedAtEachWriteOfAFlushLeavesTheOldOrTheNewState) {
+// What the disk keeps of the writes since the last disk commits: none, then
+// random parts of them.
+constexpr int kDiskOrders = 8;
+std::optional<std::uint32_t> diskOrder(int variant) {
+  if (variant == 0) return std::nullopt;
+  return static_cast<std::uint32_t>(variant);
+}
+
+// The changes of each round of a writer; round 0 makes the file it starts from.
+using Rounds = std::function<std::vector<Change>(int round)>;
+
+// A writer that flushes rounds 1 .. last - 1 and is stopped at each write and
+// disk commit of the flush of round `last` in turn; at each stop the machine
+// loses power in every disk order. The next program sees the old or the new
+// state of that flush. With `recoverFirst`, round 1 is left as a first phase
+// alone in the file the writer starts from, which its open recovers.
+void stopAtEachWriteOfTheLastFlush(const Rounds& rounds, int last, bool recoverFirst = false) {
   TempDir dir;
   const std::string path = dir.file("crash.zdb"), template_ = dir.file("template.zdb");
+  const std::string journal = dir.file("journal");
+  Model oldState;
+  {
+    auto file = openOrDie(template_);
+    EXPECT_EQ(asWriter(*file, [&] { applyToFile(*file, rounds(0)); }), 0);
+    oldState = readContents(*file);
+    if (recoverFirst) {
+      ASSERT_EQ(becomeWriter(*file), 0);
+      ASSERT_EQ(acquireHeader(*file), 0);
+      applyToFile(*file, rounds(1));
+      ASSERT_EQ(flushPhase1(*file), 0);  // stops before phase 2, as a crash would
+    }
+  }
   // Earlier flushes of the same program free and move pages before the one
   // that is interrupted: its old state must survive those moves.
-  constexpr int kEarlierFlushes = 10;
-  Model oldState = baseline(template_);
-  for (int r = 1; r <= kEarlierFlushes; ++r) applyToModel(oldState, roundChanges(r));
+  for (int r = 1; r < last; ++r) applyToModel(oldState, rounds(r));
   Model newState = oldState;
-  applyToModel(newState, roundChanges(kEarlierFlushes + 1));
+  applyToModel(newState, rounds(last));
   ASSERT_NE(oldState, newState);
 
-  int sawOld = 0, sawNew = 0;
+  int sawOld = 0, sawNew = 0, lostWrites = 0;
   for (int limit = 1;; ++limit) {
     writeWhole(path, readWhole(template_));
     const pid_t child = fork();
     if (child == 0) {
+      keepWriteJournal(journal);
       int error = 0;
       auto file = openZdbFile(path, readWrite(), error);
       if (!file) _exit(2);
-      for (int r = 1; r <= kEarlierFlushes + 1; ++r) {
+      for (int r = recoverFirst ? 2 : 1; r <= last; ++r) {
         int writes = 0;
-        if (r == kEarlierFlushes + 1) {
+        if (r == last) {
           setWriteObserver([&] {
             if (++writes == limit) _exit(42);
           });
         }
         if (becomeWriter(*file) != 0 || acquireHeader(*file) != 0) _exit(3);
-        applyToFile(*file, roundChanges(r));
+        applyToFile(*file, rounds(r));
         if (releaseHeader(*file) != 0) _exit(4);
       }
       _exit(0);
@@ -133,18 +165,63 @@ TEST(CrashTest, AWriterStoppedAtEachWriteOfAFlushLeavesTheOldOrTheNewState) {
     ASSERT_TRUE(WIFEXITED(status) && (WEXITSTATUS(status) == 0 || WEXITSTATUS(status) == 42)) << status;
     const bool finished = WEXITSTATUS(status) == 0;
 
-    const Model seen = settledState(path, "write " + std::to_string(limit));
-    EXPECT_TRUE(seen == oldState || seen == newState) << "write " << limit;
-    (seen == oldState ? sawOld : sawNew) += 1;
-    if (finished || HasFailure()) break;
+    const std::string crashed = readWhole(path);
+    for (int variant = 0; variant < kDiskOrders && !::testing::Test::HasFailure(); ++variant) {
+      const std::string context = "write " + std::to_string(limit) + ", disk order " + std::to_string(variant);
+      writeWhole(path, crashed);
+      const PowerLoss loss = simulatePowerLoss(journal, diskOrder(variant));
+      if (loss.kept < loss.uncommitted) ++lostWrites;
+      const Model seen = settledState(path, context);
+      EXPECT_TRUE(seen == oldState || seen == newState) << context;
+      (seen == oldState ? sawOld : sawNew) += 1;
+    }
+    if (finished || ::testing::Test::HasFailure()) break;
   }
   EXPECT_GT(sawOld, 0);
-  EXPECT_GT(sawNew, 1);  // recovered from a crash, not only the finished flush
+  EXPECT_GT(sawNew, kDiskOrders);  // recovered from a crash, not only the finished flush
+  EXPECT_GT(lostWrites, 0);        // the power losses cost writes
+}
+
+TEST(CrashTest, AWriterStoppedAtEachWriteOfAFlushLeavesTheOldOrTheNewState) {
+  stopAtEachWriteOfTheLastFlush(
+      [](int round) {
+        if (round > 0) return roundChanges(round);
+        std::vector<Change> start;
+        for (int r = 1000; r < 1012; ++r) {
+          const auto changes = roundChanges(r);
+          start.insert(start.end(), changes.begin(), changes.end());
+        }
+        return start;
+      },
+      11);
+}
+
+// Flush after flush rewrites the same pages with frames of the same sizes, so
+// each pending area lies where the last one lay, frame for frame: a disk that
+// mixes the blocks of the two must not make a state of its own.
+TEST(CrashTest, FlushesRewritingTheSamePagesLeaveTheOldOrTheNewState) {
+  constexpr int kRecords = 240, kRewritten = 12;
+  auto value = [](int i, int round) {
+    std::string text(400, ' ');
+    for (std::size_t j = 0; j < text.size(); ++j) text[j] = static_cast<char>('a' + (i * 7 + round * 3 + static_cast<int>(j)) % 26);
+    return text;
+  };
+  const Rounds samePages = [&](int round) {
+    std::vector<Change> changes;
+    for (int i = 0; i < kRecords; i += round == 0 ? 1 : kRecords / kRewritten) {
+      changes.push_back({keyText(i), rec(keyText(i), value(i, round))});
+    }
+    return changes;
+  };
+  stopAtEachWriteOfTheLastFlush(samePages, 4);
+  // The first flush after a recovery writes where the recovered area lay.
+  stopAtEachWriteOfTheLastFlush(samePages, 2, true);
 }
 
 TEST(CrashTest, AWriterKilledAtRandomMomentsLeavesTheStateOfALastOrNextFlush) {
   TempDir dir;
   const std::string path = dir.file("killed.zdb"), template_ = dir.file("template.zdb");
+  const std::string journal = dir.file("journal");
   constexpr int kRounds = 60, kKills = 25;
   std::vector<Model> states{baseline(template_)};
   for (int r = 1; r <= kRounds; ++r) {
@@ -161,6 +238,7 @@ TEST(CrashTest, AWriterKilledAtRandomMomentsLeavesTheStateOfALastOrNextFlush) {
     const pid_t child = fork();
     if (child == 0) {
       close(done[0]);
+      keepWriteJournal(journal);
       int error = 0;
       auto file = openZdbFile(path, readWrite(), error);
       if (!file) _exit(2);
@@ -181,8 +259,13 @@ TEST(CrashTest, AWriterKilledAtRandomMomentsLeavesTheStateOfALastOrNextFlush) {
     while (read(done[0], &r, 1) == 1) lastDone = r;
     close(done[0]);
 
-    if (readWhole(path).size() >= kHeaderLength &&
-        decodeHeader(reinterpret_cast<const std::uint8_t*>(readWhole(path).data())).hasPendingArea()) {
+    // Inside a flush: writes of it were not committed yet, or its pending
+    // area is committed but not yet settled.
+    const std::string killed = readWhole(path);
+    const PowerLoss loss = simulatePowerLoss(journal, static_cast<std::uint32_t>(kill));
+    if (loss.uncommitted > 0 ||
+        (killed.size() >= kHeaderLength &&
+         decodeHeader(reinterpret_cast<const std::uint8_t*>(killed.data())).hasPendingArea())) {
       ++interruptedMidFlush;
     }
     const Model seen = settledState(path, "kill " + std::to_string(kill));
@@ -191,7 +274,8 @@ TEST(CrashTest, AWriterKilledAtRandomMomentsLeavesTheStateOfALastOrNextFlush) {
     EXPECT_TRUE(last || next) << "kill " << kill << " after round " << lastDone;
     if (HasFailure()) break;
   }
-  std::printf("killed %d writers, %d of them between the two phases of a flush\n", kKills, interruptedMidFlush);
+  std::printf("killed %d writers, %d of them inside a flush\n", kKills, interruptedMidFlush);
+  EXPECT_GT(interruptedMidFlush, 0);
 }
 
 }  // namespace

@@ -415,7 +415,30 @@ TEST(DriverTransactions, TwoFilesCommitTogetherAndRollBackTogether) {
     EXPECT_EQ(Records(*p), 1);
     Close(*p);
   }
-  Send(a, std::string("TCF=") + zdb::kDefaultTransactionControlFile);
+  Send(a, "TCF=");
+}
+
+// A control file named after a data file the program has open would be
+// written over by the commit: the commit is refused with 48, nothing written.
+TEST(DriverTransactions, AControlFileThatIsAnOpenDataFileIsRefused) {
+  WorkingDirectory dir;
+  People a("a.dat"), b("b.dat"), c("c.dat");
+  createAndOpen(a);
+  createAndOpen(b);
+  createAndOpen(c);
+  Send(a, "TCF=" + dir.file("c.dat"));
+  Logout(1, a);
+  Logout(1, b);
+  a.set(1, "a", "x", 1);
+  Add(a);
+  b.set(1, "b", "x", 1);
+  Add(b);
+  Commit();
+  EXPECT_EQ(error(), zdb::kUnableToLogTransaction);
+  EXPECT_EQ(zdb::errorText(error()), "Unable To Log Transaction");
+  for (People* p : {&a, &b, &c}) EXPECT_EQ(Records(*p), 0);
+  Send(a, "TCF=");
+  for (People* p : {&a, &b, &c}) Close(*p);
 }
 
 TEST(DriverLifetime, ProgramEndsWithTablesStillOpen) {

@@ -282,6 +282,18 @@ TEST(Driver, PositionStringsComeBack) {
   Next(p);
   Next(p);
   EXPECT_EQ(p.number(), 4);
+
+  // Once the row's key value changed, its key position string finds nothing:
+  // no current record is left for a delete to act on.
+  Reget(p, ps);
+  p.setText(kCityAt, kCityLength, "moved");
+  Put(p);
+  ASSERT_EQ(error(), 0);
+  RegetByKey(p, p.byCity(), kps);
+  EXPECT_EQ(error(), zdb::kRecordNotFound);
+  Delete(p);
+  EXPECT_EQ(error(), zdb::kRecordNotAvailable);
+  EXPECT_EQ(Records(p), 6);
   Close(p);
 }
 
@@ -479,7 +491,8 @@ TEST(Driver, SendCommands) {
 
   EXPECT_EQ(Send(p, "TCF=" + dir.file("other.tcf")), "");
   EXPECT_EQ(zdb::transactionControlFileName(), dir.file("other.tcf"));
-  Send(p, std::string("TCF=") + zdb::kDefaultTransactionControlFile);
+  Send(p, "TCF=");
+  EXPECT_EQ(zdb::transactionControlFileName(), "");
 
   const auto& r = zdb::driverRegistration();
   EXPECT_EQ(r.name, "ZDB");

@@ -8,6 +8,7 @@ namespace {
 TEST(ErrorCodes, TextsOfTheCodesTheSystemUses) {
   EXPECT_EQ(zdb::errorText(zdb::kAccessDenied), "Access Denied");
   EXPECT_EQ(zdb::errorText(zdb::kLogoutAlreadyActive), "LOGOUT Already Active");
+  EXPECT_EQ(zdb::errorText(zdb::kDiskFull), "Disk Full");
   EXPECT_EQ(zdb::errorText(zdb::kRecordChangedByAnotherStation), "Record Changed By Another Station");
   EXPECT_EQ(zdb::errorText(12345), "Unknown Error Posted");
 }

@@ -1,17 +1,20 @@
 // The two-phase flush: reading pending copies, recovery by readers and
 // writers, pending areas of more frames than one write takes, pages kept
-// cached once written home, a flush interrupted at every write, failed
-// writes, and damaged files that must fail cleanly.
+// cached once written home, a flush interrupted at every write, a recovery
+// interrupted at every write with the power lost too, damaged pending areas
+// abandoned, failed writes and reads, and damaged files that must fail cleanly.
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <fstream>
+#include <functional>
 #include <map>
 #include <random>
 #include <set>
 
 #include "tests/zdb/zdb_test_support.h"
 #include "zdb/codec_bytes.h"
+#include "zdb/file_faults.h"
 #include "zdb/frame_io.h"
 #include "zdb/header_access.h"
 #include "zdb/internal_error.h"
@@ -201,6 +204,72 @@ TEST(FlushTest, AnInterruptedFlushWhoseTransactionDidNotCommitIsAbandoned) {
   EXPECT_TRUE(checkFileStructure(*file).empty());
 }
 
+// A pending area that does not describe a whole new state (frames bound for
+// no page of it, a new header whose regions do not hold together, frames that
+// do not tile the area or lie past the end of the file) is abandoned as an
+// incomplete one: nothing is written home and the file reads as its old state.
+TEST(FlushTest, ADamagedPendingAreaIsAbandonedBeforeAnythingIsWrittenHome) {
+  TempDir dir;
+  const std::string path = dir.file("damaged-pending.zdb");
+  const Model oldState = buildBaseline(path);
+  {
+    auto file = openOrDie(path);
+    Model ignored = oldState;
+    changeFile(*file, ignored);
+    ASSERT_EQ(flushPhase1(*file), 0);  // stops before phase 2, as a crash would
+  }
+  const std::string interrupted = readWhole(path);
+  auto bytesAt = [](std::string& s, std::size_t at) { return reinterpret_cast<std::uint8_t*>(s.data() + at); };
+  const ZdbHeader disk = decodeHeader(reinterpret_cast<const std::uint8_t*>(interrupted.data()));
+  std::size_t headerFrame = 0, pageFrame = 0;
+  for (std::size_t at = disk.pendingStart; at < disk.pendingEnd;) {
+    std::string copy = interrupted;
+    const std::uint32_t home = codec_bytes::readU32(bytesAt(copy, at));
+    (home == 0 ? headerFrame : pageFrame) = at;
+    at += (codec_bytes::readU16(bytesAt(copy, at + 4)) + kPageUnit - 1) / kPageUnit * kPageUnit;
+  }
+  ASSERT_NE(headerFrame, 0u);
+  ASSERT_NE(pageFrame, 0u);
+
+  const struct {
+    const char* what;
+    std::function<void(std::string&)> damage;
+  } cases[] = {
+      {"a home inside a page", [&](std::string& f) { codec_bytes::writeU32(512 + 256 * 3 + 17, bytesAt(f, pageFrame)); }},
+      {"a home past the new regions", [&](std::string& f) { codec_bytes::writeU32(512u + 256u * 900000u, bytesAt(f, pageFrame)); }},
+      {"a home on the pending area", [&](std::string& f) { codec_bytes::writeU32(disk.pendingStart, bytesAt(f, pageFrame)); }},
+      {"overlapping new regions",
+       [&](std::string& f) {
+         ZdbHeader h = decodeHeader(bytesAt(f, headerFrame));
+         h.regionEnd[1] = h.regionStart[2] + 4;
+         const auto encoded = encodeHeader(h);
+         std::copy(encoded.begin(), encoded.end(), f.begin() + static_cast<std::ptrdiff_t>(headerFrame));
+       }},
+      {"a frame of no length", [&](std::string& f) { codec_bytes::writeU16(0, bytesAt(f, pageFrame + 4)); }},
+      {"an area past the end of the file", [&](std::string& f) { f.resize(disk.pendingEnd - kPageUnit); }},
+  };
+  setRuntimeErrorHandler([](const std::string&, const std::string&) {});
+  for (const auto& c : cases) {
+    std::string damaged = interrupted;
+    c.damage(damaged);
+    writeWhole(path, damaged);
+    {
+      auto reader = openOrDie(path, readOnlyMode());
+      EXPECT_EQ(contents(*reader), oldState) << c.what;
+    }
+    EXPECT_EQ(readWhole(path), damaged) << c.what << ": a reader wrote";
+    auto writer = openOrDie(path);
+    EXPECT_EQ(contents(*writer), oldState) << c.what;
+    EXPECT_FALSE(writer->header.hasPendingArea()) << c.what;
+    const std::string settled = readWhole(path);
+    EXPECT_EQ(settled.substr(kHeaderLength, disk.pendingStart - kHeaderLength),
+              damaged.substr(kHeaderLength, disk.pendingStart - kHeaderLength))
+        << c.what << ": written home";
+    EXPECT_TRUE(checkFileStructure(*writer).empty()) << c.what;
+  }
+  setRuntimeErrorHandler(nullptr);
+}
+
 // The frame a cached page would be written as, with its home offset and an
 // index page's child numbers filled in, as the flush writes it.
 Bytes frameOf(const ZdbPage& page) {
@@ -355,9 +424,10 @@ TEST(FlushTest, ACrashAtAnyWriteLeavesTheOldOrTheNewState) {
 
 // Opens the file for writing (which recovers it) in a child that ends itself
 // at write `limit`. Returns true when the open finished before the limit.
-bool recoverInChildStoppingAtWrite(const std::string& path, int limit) {
+bool recoverInChildStoppingAtWrite(const std::string& path, int limit, const std::string& journal) {
   const pid_t child = fork();
   if (child == 0) {
+    keepWriteJournal(journal);
     int writes = 0;
     setWriteObserver([&] {
       if (++writes == limit) _exit(42);
@@ -384,15 +454,24 @@ TEST(FlushTest, ACrashWhileRecoveringIsRecoveredAgain) {
     changeFile(*file, newState);
     ASSERT_EQ(flushPhase1(*file), 0);
   }
+  const std::string journal = dir.file("journal");
   int rounds = 0;
   for (int limit = 1;; ++limit, ++rounds) {
     writeWhole(path, readWhole(template_));
-    const bool finished = recoverInChildStoppingAtWrite(path, limit);
-    auto file = openOrDie(path);
-    EXPECT_EQ(contents(*file), newState) << "write " << limit;
-    EXPECT_FALSE(file->header.hasPendingArea());
-    const auto findings = checkFileStructure(*file);
-    EXPECT_TRUE(findings.empty()) << "write " << limit << ": " << findings.front();
+    const bool finished = recoverInChildStoppingAtWrite(path, limit, journal);
+    const std::string crashed = readWhole(path);
+    // The machine loses power too: the disk keeps none, or some blocks, of
+    // what the recovery wrote since its last disk commit.
+    for (std::uint32_t order = 0; order < 6 && !::testing::Test::HasFailure(); ++order) {
+      const std::string context = "write " + std::to_string(limit) + ", disk order " + std::to_string(order);
+      writeWhole(path, crashed);
+      simulatePowerLoss(journal, order == 0 ? std::nullopt : std::optional<std::uint32_t>(order));
+      auto file = openOrDie(path);
+      EXPECT_EQ(contents(*file), newState) << context;
+      EXPECT_FALSE(file->header.hasPendingArea());
+      const auto findings = checkFileStructure(*file);
+      EXPECT_TRUE(findings.empty()) << context << ": " << findings.front();
+    }
     if (finished || ::testing::Test::HasFailure()) break;
   }
   EXPECT_GT(rounds, 2);
@@ -416,6 +495,27 @@ TEST(FlushTest, DenyWriteFilesTakeTheWriterLockWhileCopyingHome) {
   ASSERT_FALSE(lockedAtWrite.empty());
   EXPECT_EQ(std::count(lockedAtWrite.begin(), lockedAtWrite.end(), false), 0);
   EXPECT_FALSE(lockedByOthers(readerFd, kLockRegionStart, kWriterLockLength));
+}
+
+// A read that fails while recovery copies frames home throws out of it: the
+// lock that keeps readers of a deny-write file off half-written pages is let
+// go all the same.
+TEST(FlushTest, AReadFailingWhileCopyingHomeLetsTheHomeWriteLockGo) {
+  TempDir dir;
+  const std::string path = dir.file("dw.zdb");
+  auto file = openOrDie(path, {FileAccess::readWrite, FileSharing::denyWrite, true});
+  insertRecord(*file, rec("a", "1"));
+  ASSERT_EQ(flush(*file), 0);
+  insertRecord(*file, rec("a", "2"));
+  ASSERT_EQ(flushPhase1(*file), 0);
+  auto reader = openOrDie(path, readOnlyMode());
+  setRuntimeErrorHandler([](const std::string&, const std::string&) {});
+  failReadsWhile([&] { return file->locks->homeWritesLocked(); });
+  // As after a failed second phase: the disk state rules, and a writer settles it.
+  EXPECT_THROW(discardChanges(*file), DiskReadFailure);
+  failReadsWhile(nullptr);
+  setRuntimeErrorHandler(nullptr);
+  EXPECT_FALSE(lockedByOthers(reader->dos.descriptor(), kLockRegionStart, kWriterLockLength));
 }
 
 TEST(DamagedFileTest, TruncatedAndGarbledFramesFailAsInternalErrors) {

@@ -36,18 +36,20 @@ TEST(FuzzInputs, NoKeptInputMakesTheEngineFault) {
 }
 
 // The harness itself sees what it must: a sound names file opens and checks
-// clean; garbage with a header's length is refused with 36.
+// and dumps clean; garbage with a header's length is refused with 36.
 TEST(FuzzInputs, HarnessTellsSoundFromDamaged) {
   const std::vector<std::uint8_t> sound = readAll(std::filesystem::path(ZDB_FUZZ_INPUTS) / "names-small");
   const zdbfuzz::HarnessOutcome good = zdbfuzz::runDamagedFile(sound.data(), sound.size());
   EXPECT_EQ(good.openError, 0);
   EXPECT_EQ(good.integrityFindings, 0u);
   EXPECT_EQ(good.internalErrorReports, 0);
+  EXPECT_EQ(good.dumpError, 0);
 
   const std::vector<std::uint8_t> garbage(600, 0x5A);
   const zdbfuzz::HarnessOutcome bad = zdbfuzz::runDamagedFile(garbage.data(), garbage.size());
   EXPECT_EQ(bad.openError, 36);
   EXPECT_GT(bad.integrityFindings, 0u);
+  EXPECT_NE(bad.dumpError, 0);
   EXPECT_EQ(bad.faults, std::vector<std::string>{});
 }
 

@@ -7,6 +7,7 @@
 #include <exception>
 #include <filesystem>
 #include <fstream>
+#include <sstream>
 
 #include "data/files.h"
 #include "zdb/engine_error.h"
@@ -15,6 +16,7 @@
 #include "zdb/internal_error.h"
 #include "zdb/statements.h"
 #include "zdb/table_check.h"
+#include "zdb/table_dump.h"
 
 namespace zdbfuzz {
 namespace {
@@ -186,6 +188,15 @@ HarnessOutcome runDamagedFile(const std::uint8_t* data, std::size_t size) {
     outcome.integrityFindings = zdb::checkZdbFile(path).size();
   } catch (const std::exception& e) {
     run.fault(std::string("the integrity check threw: ") + e.what());
+  }
+  try {
+    std::ostringstream listing;
+    outcome.dumpError = zdb::dumpZdbFile(path, listing);
+    if (outcome.dumpError != 0 && outcome.integrityFindings == 0) {
+      run.fault("the check found no fault in a file the dump cannot read");
+    }
+  } catch (const std::exception& e) {
+    run.fault(std::string("the dump threw: ") + e.what());
   }
   zdb::setRuntimeErrorHandler(nullptr);
   zdb::clearErrorState();
