@@ -3,9 +3,11 @@
 #include <algorithm>
 #include <vector>
 
+#include "zdb/error_codes.h"
 #include "zdb/frame_io.h"
 #include "zdb/page_codec.h"
 #include "zdb/page_placement.h"
+#include "zdb/pending_area.h"
 #include "zdb/zdb_file.h"
 
 namespace zdb {
@@ -43,11 +45,9 @@ struct CommittedHeader {
 };
 
 CommittedHeader committedHeader(ZdbFile& file) {
-  std::array<std::uint8_t, kHeaderLength> bytes{};
-  // A short read means the file ends before its header's end.
-  if (readAt(file, 0, bytes.data(), bytes.size()) < kHeaderLength) return {file.header, false};
-  const ZdbHeader disk = decodeHeader(bytes.data());
-  return {carriesSignature(disk) ? disk : file.header};
+  const StoredHeader disk = readHeaderAt(file, 0);
+  if (!disk.whole) return {file.header, false};
+  return {disk.valid() ? disk.header : file.header};
 }
 
 int failPhase(ZdbFile& file) {
@@ -59,7 +59,7 @@ int failPhase(ZdbFile& file) {
 }  // namespace
 
 int flushPhase1(ZdbFile& file) {
-  if (!file.dirty) return 0;
+  if (!file.dirty) return kOk;
   const CommittedHeader committed = committedHeader(file);
   const ZdbHeader& old = committed.header;
   file.committedEnd = fileEnd(old);
@@ -69,8 +69,7 @@ int flushPhase1(ZdbFile& file) {
   // on disk before any page, or a power loss could keep pages past a header
   // of zeros.
   if (!committed.written) {
-    auto bytes = encodeHeader(old);
-    writeAt(file, 0, bytes.data(), bytes.size());
+    writeHeaderAt(file, 0, old);
     file.dos.commitToDisk();
   }
   placeChangedPages(file);
@@ -84,18 +83,17 @@ int flushPhase1(ZdbFile& file) {
   for (ZdbPage* page : changedSnapshot(file)) pendingArea.writeFrame(*page);
   pendingArea.writeHeader();
   pendingArea.finish();
-  if (file.dos.error() != 0) return failPhase(file);
+  if (file.dos.error() != kOk) return failPhase(file);
 
   // The pending area is durable before the old header points at it.
   file.dos.commitToDisk();
   ZdbHeader pointer = old;
   pointer.pendingStart = file.header.pendingStart;
   pointer.pendingEnd = file.header.pendingEnd;
-  auto bytes = encodeHeader(pointer);
-  writeAt(file, 0, bytes.data(), bytes.size());
+  writeHeaderAt(file, 0, pointer);
   file.dos.commitToDisk();
-  if (file.dos.error() != 0) return failPhase(file);
-  return 0;
+  if (file.dos.error() != kOk) return failPhase(file);
+  return kOk;
 }
 
 int flushPhase2(ZdbFile& file) {
@@ -106,31 +104,29 @@ int flushPhase2(ZdbFile& file) {
     writeHeaderHome(file);
     // The home frames are durable before the header stops naming the pending area.
     file.dos.commitToDisk();
-    file.header.pendingStart = file.header.pendingEnd = static_cast<std::uint32_t>(fileEnd(file.header));
-    writeHeaderHome(file);
-    file.dos.commitToDisk();
+    writeHeaderWithoutPendingArea(file);
   }
   const int error = file.dos.error();
-  if (error != 0) {
+  if (error != kOk) {
     // The disk holds the new state behind its pending bounds; read it back
     // from there rather than trust a half-written home.
     discardChanges(file);
     return error;
   }
   file.dirty = false;
-  return 0;
+  return kOk;
 }
 
 int flush(ZdbFile& file) {
-  if (int error = flushPhase1(file); error != 0) return error;
-  return file.dirty ? flushPhase2(file) : 0;
+  if (int error = flushPhase1(file); error != kOk) return error;
+  return file.dirty ? flushPhase2(file) : kOk;
 }
 
 void discardChanges(ZdbFile& file) {
   file.dirty = false;
   dropAllPages(file);
   file.dos.clearError();
-  if (reloadHeader(file) != 0) file.headerEverRead = false;
+  if (reloadHeader(file) != kOk) file.headerEverRead = false;
   file.headerCurrent = false;
 }
 

@@ -6,7 +6,7 @@
 // leaves either the old state or, through recovery, the new one.
 //
 // Driver API:
-//   flush(file)          -> 0 or the error word (phase 2 only after phase 1 is 0)
+//   flush(file)          -> kOk or the error word (phase 2 only after phase 1 is kOk)
 //   discardChanges(file) -> forget every unflushed change; the disk state rules
 #pragma once
 

@@ -102,15 +102,14 @@ Bytes readFrameFromDisk(ZdbFile& file, std::int32_t number) {
   return frame;
 }
 
-namespace {
-
-// The frame's fields that depend on where the page stands now.
 void fillFrameFields(ZdbPage& page) {
   if (!page.frame || page.number < 0) failCheck(1455);
   Bytes& frame = *page.frame;
   codec_bytes::writeU32(static_cast<std::uint32_t>(homeOffsetOf(page.number)), frame.data());
   if (!page.isLeaf()) writeChildNumbers(frame, page.children);
 }
+
+namespace {
 
 std::uint64_t frameEnd(const ZdbPage& page) { return homeOffsetOf(page.number) + page.frame->size(); }
 
@@ -150,45 +149,15 @@ void writeFramesHome(ZdbFile& file, std::vector<ZdbPage*> pages) {
   }
 }
 
-void writeHeaderHome(ZdbFile& file) {
+std::array<std::uint8_t, kHeaderLength> headerFrame(ZdbFile& file) {
   file.header.homeOffset = 0;
   file.header.frameSize = kHeaderLength;
-  auto bytes = encodeHeader(file.header);
-  writeAt(file, 0, bytes.data(), bytes.size());
+  return encodeHeader(file.header);
 }
 
-PendingAreaWriter::PendingAreaWriter(ZdbFile& file) : file_(file), start_(file.header.pendingEnd) {}
-
-void PendingAreaWriter::writeFrame(ZdbPage& page) {
-  if (page.number >= 0 && homeOffsetOf(page.number) >= file_.committedEnd) {
-    homePages_.push_back(&page);
-    return;
-  }
-  fillFrameFields(page);
-  pieces_.push_back({page.frame->data(), page.frame->size()});
-  file_.header.pendingEnd += static_cast<std::uint32_t>(page.frame->size());
-}
-
-void PendingAreaWriter::writeHeader() {
-  file_.header.homeOffset = 0;
-  file_.header.frameSize = kHeaderLength;
-  file_.header.pendingEnd += kHeaderLength;
-  header_ = encodeHeader(file_.header);
-  pieces_.push_back({header_.data(), header_.size()});
-}
-
-void PendingAreaWriter::finish() {
-  writeFramesHome(file_, std::move(homePages_));
-  homePages_.clear();
-  std::uint64_t at = start_;
-  for (std::size_t from = 0; from < pieces_.size(); from += PosixFile::kMaxPieces) {
-    const int count = static_cast<int>(std::min<std::size_t>(PosixFile::kMaxPieces, pieces_.size() - from));
-    std::uint64_t bytes = 0;
-    for (int i = 0; i < count; ++i) bytes += pieces_[from + static_cast<std::size_t>(i)].iov_len;
-    writePiecesAt(file_, at, pieces_.data() + from, count);
-    at += bytes;
-  }
-  pieces_.clear();
+void writeHeaderHome(ZdbFile& file) {
+  auto frame = headerFrame(file);
+  writeAt(file, 0, frame.data(), frame.size());
 }
 
 bool setFileLength(ZdbFile& file, std::uint64_t length) {

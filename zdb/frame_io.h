@@ -1,8 +1,9 @@
 // Moving frames between the page cache and the file: raw transfers (through
 // the owner key when there is one), reading a page's frame from its region
 // (or from the pending area when the relocation list says so; a frame read
-// before and still unchanged is kept in memory, frame_cache.h), and writing a
-// page's frame home or, in the flush's first phase, to the pending area.
+// before and still unchanged is kept in memory, frame_cache.h), and writing
+// pages' frames home. The flush's first phase writes through the pending
+// area instead (pending_area.h).
 #pragma once
 
 #include <sys/uio.h>
@@ -55,29 +56,14 @@ void placeFrame(ZdbFile& file, ZdbPage& page);
 // call. A page written home stays cached as a clean page (dropped if its
 // write failed).
 void writeFramesHome(ZdbFile& file, std::vector<ZdbPage*> pages);
+// The frame's fields that depend on where the page stands now: its home
+// offset and, on an index page, the child numbers.
+void fillFrameFields(ZdbPage& page);
+// The in-memory header as a frame (home 0, size 512), those two fields set
+// in memory too.
+std::array<std::uint8_t, kHeaderLength> headerFrame(ZdbFile& file);
 // The in-memory header frame at offset 0.
 void writeHeaderHome(ZdbFile& file);
-
-// The first phase's writes: a frame whose home lies below the committed end
-// goes to the pending area (advancing pendingEnd), any other straight home
-// (writeFramesHome); the header goes to the pending area last. The area is
-// one stretch of consecutive frames, written with as few calls as the system
-// allows. finish() writes everything, from the pages' frames (which must
-// stay until then).
-class PendingAreaWriter {
- public:
-  explicit PendingAreaWriter(ZdbFile& file);
-  void writeFrame(ZdbPage& page);
-  void writeHeader();
-  void finish();
-
- private:
-  ZdbFile& file_;
-  std::uint64_t start_;
-  std::vector<iovec> pieces_;
-  std::vector<ZdbPage*> homePages_;
-  std::array<std::uint8_t, kHeaderLength> header_{};
-};
 
 bool setFileLength(ZdbFile& file, std::uint64_t length);
 

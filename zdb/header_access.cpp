@@ -2,7 +2,6 @@
 
 #include "zdb/error_codes.h"
 #include "zdb/flush.h"
-#include "zdb/frame_io.h"
 #include "zdb/zdb_file.h"
 
 namespace zdb {
@@ -24,14 +23,13 @@ bool mustReload(const ZdbFile& file, const ZdbHeader& disk) {
 
 int refresh(ZdbFile& file) {
   // Nobody else can change a file opened for exclusive use.
-  if (!file.shared() && file.headerEverRead) return 0;
+  if (!file.shared() && file.headerEverRead) return kOk;
   if (!file.headerEverRead) return reloadHeader(file);
 
-  std::array<std::uint8_t, kHeaderLength> bytes{};
-  if (readAt(file, 0, bytes.data(), bytes.size()) < kHeaderLength) return 0;  // still a new file
-  const ZdbHeader disk = decodeHeader(bytes.data());
-  if (!carriesSignature(disk)) return kInvalidDataFile;
-  return mustReload(file, disk) ? reloadHeader(file) : 0;
+  const StoredHeader disk = readHeaderAt(file, 0);
+  if (!disk.whole) return kOk;  // still a new file
+  if (!disk.valid()) return kInvalidDataFile;
+  return mustReload(file, disk.header) ? reloadHeader(file) : kOk;
 }
 
 int acquireHeaderWaiting(ZdbFile& file, std::optional<std::int32_t> seconds, bool readerToo) {
@@ -43,9 +41,9 @@ int acquireHeaderWaiting(ZdbFile& file, std::optional<std::int32_t> seconds, boo
   } else {
     newlyLocked = file.locks->acquireHeaderLock();
   }
-  if (file.headerCurrent && !newlyLocked) return 0;
+  if (file.headerCurrent && !newlyLocked) return kOk;
   const int error = refresh(file);
-  file.headerCurrent = error == 0;
+  file.headerCurrent = error == kOk;
   return error;
 }
 
@@ -57,12 +55,12 @@ int acquireHeader(ZdbFile& file, std::optional<std::int32_t> writerWaitSeconds) 
 
 int becomeWriter(ZdbFile& file) {
   if (file.readOnly()) return kAccessDenied;
-  if (!file.readerMode()) return 0;
+  if (!file.readerMode()) return kOk;
   const bool midOperation = file.locks->headerLockHeld() && file.headerCurrent;
-  if (int error = flush(file); error != 0) return error;
+  if (int error = flush(file); error != kOk) return error;
   file.locks->leaveReaderMode();
   if (!file.locks->headerLockHeld()) file.headerCurrent = false;
-  return midOperation ? acquireHeader(file) : 0;
+  return midOperation ? acquireHeader(file) : kOk;
 }
 
 int releaseHeader(ZdbFile& file) {

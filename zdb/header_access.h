@@ -18,7 +18,7 @@ namespace zdb {
 
 struct ZdbFile;
 
-// Returns 0 or an error (36 for a header that lost its signature). With
+// Returns kOk or an error (36 for a header that lost its signature). With
 // `writerWaitSeconds`, a writer retries its lock only that long and then
 // fails with 32 "File Is Already Locked"; without, every lock waits until
 // granted.
@@ -26,7 +26,7 @@ int acquireHeader(ZdbFile& file, std::optional<std::int32_t> writerWaitSeconds =
 
 // If the file is in reader mode: flush it, drop the reader lock and leave
 // reader mode. Called with the header current (mid-operation), it takes the
-// writer lock at once, so the change never runs unlocked. Returns 0, the
+// writer lock at once, so the change never runs unlocked. Returns kOk, the
 // flush's error, 5 for a file opened for reading, or acquireHeader's error.
 int becomeWriter(ZdbFile& file);
 

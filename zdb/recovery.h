@@ -10,11 +10,9 @@ namespace zdb {
 
 struct ZdbFile;
 
-// file.header is the disk header with pending bounds. Returns 0 or an error.
+// file.header is the disk header with pending bounds. Returns kOk or an
+// error. The area's frames themselves are written, walked, copied home and
+// abandoned by pending_area.h.
 int recoverPendingArea(ZdbFile& file);
-// Writer side: copies every relocated frame home, writes the header with the
-// pending bounds cleared, empties the relocation list. Returns 0 or the error
-// word.
-int copyPendingFramesHome(ZdbFile& file);
 
 }  // namespace zdb

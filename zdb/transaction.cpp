@@ -6,8 +6,8 @@
 #include "zdb/btree.h"
 #include "zdb/error_codes.h"
 #include "zdb/flush.h"
-#include "zdb/frame_io.h"
 #include "zdb/header_access.h"
+#include "zdb/pending_area.h"
 #include "zdb/record_kinds.h"
 #include "zdb/transaction_control.h"
 #include "zdb/zdb_file.h"
@@ -39,25 +39,14 @@ std::vector<ZdbFile*> changedFiles() {
   return changed;
 }
 
-// Rewrites the disk header of a file whose first phase ran, without pending
-// bounds: its home offsets still hold the old state.
-int abandonPendingArea(ZdbFile& file) {
-  std::array<std::uint8_t, kHeaderLength> bytes{};
-  if (readAt(file, 0, bytes.data(), bytes.size()) < kHeaderLength) return kAccessDenied;
-  ZdbHeader disk = decodeHeader(bytes.data());
-  disk.pendingStart = disk.pendingEnd = static_cast<std::uint32_t>(fileEnd(disk));
-  bytes = encodeHeader(disk);
-  file.dos.clearError();
-  writeAt(file, 0, bytes.data(), bytes.size());
-  file.dos.commitToDisk();
-  return file.dos.error();
-}
-
 // Abandons the pending areas of the first `count` files; false if one stays.
 bool abandonPendingAreas(const std::vector<ZdbFile*>& files, std::size_t count) {
   bool all = true;
   for (std::size_t i = 0; i < count; ++i) {
-    if (abandonPendingArea(*files[i]) != 0) all = false;
+    // Its home offsets still hold the old state; an earlier failed write must
+    // not keep the header from saying so.
+    files[i]->dos.clearError();
+    if (abandonPendingArea(*files[i]) != kOk) all = false;
   }
   return all;
 }
@@ -71,29 +60,29 @@ void replaceTransactionMark(ZdbFile& file, const TransactionMark& mark) {
 int commitAcrossFiles(const std::vector<ZdbFile*>& files) {
   const std::string tcfName = transactionControlFileFor(*files.front());
   TransactionControlFile tcf;
-  if (int error = tcf.open(tcfName, files, transactionLockWait()); error != 0) return error;
+  if (int error = tcf.open(tcfName, files, transactionLockWait()); error != kOk) return error;
   std::uint32_t number = 0;
-  if (int error = tcf.enter(number); error != 0) return error;
+  if (int error = tcf.enter(number); error != kOk) return error;
 
-  int error = 0;
+  int error = kOk;
   std::size_t prepared = 0;
   for (; prepared < files.size(); ++prepared) {
     ZdbFile& file = *files[prepared];
     replaceTransactionMark(file, {number, tcfName});
-    if ((error = flushPhase1(file)) != 0) break;
+    if ((error = flushPhase1(file)) != kOk) break;
   }
   // A file that keeps its pending area must keep rolling back: the number stays.
-  if (error != 0 && !abandonPendingAreas(files, prepared)) return error;
+  if (error != kOk && !abandonPendingAreas(files, prepared)) return error;
 
   bool committed = false;
   const int leaveError = tcf.leave(number, committed);
-  if (error != 0) return error;
+  if (error != kOk) return error;
   if (!committed) {
     abandonPendingAreas(files, files.size());
     return leaveError;
   }
   for (ZdbFile* file : files) {
-    if (int phase2 = flushPhase2(*file); phase2 != 0 && error == 0) error = phase2;
+    if (int phase2 = flushPhase2(*file); phase2 != kOk && error == kOk) error = phase2;
   }
   return error;
 }
@@ -127,21 +116,21 @@ class TransactionEnd {
 }  // namespace
 
 int logout(ZdbFile& file, std::optional<std::int32_t> lockWaitSeconds) {
-  if (file.inTransaction) return 0;
-  if (int error = becomeWriter(file); error != 0) return error;
-  if (int error = acquireHeader(file, lockWaitSeconds); error != 0) return error;
+  if (file.inTransaction) return kOk;
+  if (int error = becomeWriter(file); error != kOk) return error;
+  if (int error = acquireHeader(file, lockWaitSeconds); error != kOk) return error;
   file.inTransaction = true;
   auto& wait = transactionLockWait();
   if (transactionList().empty()) wait = lockWaitSeconds;
   else if (lockWaitSeconds) wait = std::min(wait.value_or(*lockWaitSeconds), *lockWaitSeconds);
   transactionList().push_back(&file);
-  return 0;
+  return kOk;
 }
 
 int commit() {
   TransactionEnd end;
   const std::vector<ZdbFile*> changed = changedFiles();
-  if (changed.empty()) return 0;
+  if (changed.empty()) return kOk;
   if (changed.size() == 1) return flush(*changed.front());
   return commitAcrossFiles(changed);
 }

@@ -14,7 +14,7 @@
 //   logout(file, seconds)  join (once) and become a writer; with seconds,
 //                          the writer lock is retried that long (32 after),
 //                          and so are the control file's locks at commit
-//   commit()               0 or the first error; the list is empty after
+//   commit()               kOk or the first error; the list is empty after
 //   rollback()             every listed file loses its changes
 //   inTransaction(file)    (file.inTransaction)
 // Commit and Rollback let go of the header lock of every listed file.

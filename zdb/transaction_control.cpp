@@ -92,7 +92,7 @@ int transactionCommitted(const ZdbFile& file, const ZdbRecord& markRecord, bool&
   committed = true;
   const std::optional<TransactionMark> mark = readTransactionMark(markRecord);
   if (!mark) return kOk;
-  int error = 0;
+  int error = kOk;
   const auto vet = [&](const PosixFile& tcf) { return refuseDataFile(tcf, {&file}); };
   std::unique_ptr<ZdbFile> tcf = openZdbFile(
       mark->controlFile, guardedMode(kTcfLookupMode, kTransactionLockWaitSeconds), error, std::nullopt, vet);
@@ -118,7 +118,7 @@ int TransactionControlFile::open(const std::string& name, const std::vector<ZdbF
   }
   const std::vector<const ZdbFile*> atHand(dataFiles.begin(), dataFiles.end());
   const auto vet = [&](const PosixFile& tcf) { return refuseDataFile(tcf, atHand); };
-  int error = 0;
+  int error = kOk;
   file_ = openZdbFile(name, mode, error, std::nullopt, vet);
   return error;
 }
@@ -133,9 +133,9 @@ TransactionControlFile::~TransactionControlFile() {
 
 int TransactionControlFile::enter(std::uint32_t& number) {
   ZdbFile& tcf = *file_;
-  if (int error = becomeWriter(tcf); error != 0) return error;
+  if (int error = becomeWriter(tcf); error != kOk) return error;
   HeaderHold header(tcf);
-  if (int error = header.acquire(lockWaitSeconds_); error != 0) return error;
+  if (int error = header.acquire(lockWaitSeconds_); error != kOk) return error;
   number = static_cast<std::uint32_t>(std::time(nullptr));
   while (holdsNumber(tcf, number)) ++number;
   insertRecord(tcf, numberRecord(number));
@@ -145,13 +145,13 @@ int TransactionControlFile::enter(std::uint32_t& number) {
 int TransactionControlFile::leave(std::uint32_t number, bool& committed) {
   ZdbFile& tcf = *file_;
   committed = false;
-  if (int error = becomeWriter(tcf); error != 0) return error;
+  if (int error = becomeWriter(tcf); error != kOk) return error;
   HeaderHold header(tcf);
-  if (int error = header.acquire(lockWaitSeconds_); error != 0) return error;
+  if (int error = header.acquire(lockWaitSeconds_); error != kOk) return error;
   if (holdsNumber(tcf, number)) removeRecord(tcf, transactionNumberKey(number));
   const int error = flushPhase1(tcf);
   // From here on the number is gone for every reader: recovery finishes the rest.
-  committed = error == 0;
+  committed = error == kOk;
   if (committed) flushPhase2(tcf);
   header.release();
   return error;

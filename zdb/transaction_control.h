@@ -52,7 +52,7 @@ int transactionCommitted(const ZdbFile& file, const ZdbRecord& markRecord, bool&
 // missing).
 class TransactionControlFile {
  public:
-  // Returns 0 or the open's error. `dataFiles`: the commit's files, whose
+  // Returns kOk or the open's error. `dataFiles`: the commit's files, whose
   // first gives a created TCF its permissions; `lockWaitSeconds` bounds
   // every lock wait on the TCF (none: without limit).
   int open(const std::string& name, const std::vector<ZdbFile*>& dataFiles,
@@ -60,10 +60,10 @@ class TransactionControlFile {
   ~TransactionControlFile();
 
   // Inserts a number not yet present (the current date and time in seconds,
-  // plus 1 while taken) and flushes. Returns 0 or the flush's error.
+  // plus 1 while taken) and flushes. Returns kOk or the flush's error.
   int enter(std::uint32_t& number);
   // Removes the number; committed tells whether the removal reached the disk
-  // (its flush passed phase 1): the commit point. Returns 0 or the error.
+  // (its flush passed phase 1): the commit point. Returns kOk or the error.
   int leave(std::uint32_t number, bool& committed);
 
  private:

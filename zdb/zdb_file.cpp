@@ -15,27 +15,35 @@ ZdbFile::~ZdbFile() {
 
 std::int32_t nextTemporaryNumber(ZdbFile& file) { return --file.temporaryCounter; }
 
+void takeHeader(ZdbFile& file, const ZdbHeader& header) {
+  file.header = header;
+  file.temporaryCounter = header.rootPage == -1 ? -1 : 0;
+}
+
+StoredHeader readHeaderAt(ZdbFile& file, std::uint64_t offset) {
+  std::array<std::uint8_t, kHeaderLength> bytes{};
+  if (readAt(file, offset, bytes.data(), bytes.size()) < kHeaderLength) return {};
+  return {true, decodeHeader(bytes.data())};
+}
+
+bool writeHeaderAt(ZdbFile& file, std::uint64_t offset, const ZdbHeader& header) {
+  auto bytes = encodeHeader(header);
+  return writeAt(file, offset, bytes.data(), bytes.size());
+}
+
 int reloadHeader(ZdbFile& file) {
   dropAllPages(file);
   file.relocations.clear();
-  std::array<std::uint8_t, kHeaderLength> bytes{};
-  const std::size_t got = readAt(file, 0, bytes.data(), bytes.size());
-  if (got < kHeaderLength) {
-    file.header = newFileHeader();
-  } else {
-    ZdbHeader disk = decodeHeader(bytes.data());
-    if (!carriesSignature(disk)) return kInvalidDataFile;
-    file.header = disk;
-  }
+  const StoredHeader disk = readHeaderAt(file, 0);
+  if (disk.whole && !disk.valid()) return kInvalidDataFile;
+  takeHeader(file, disk.whole ? disk.header : newFileHeader());
   file.headerEverRead = true;
   if (file.header.hasPendingArea()) {
-    if (int error = recoverPendingArea(file); error != 0) return error;
+    if (int error = recoverPendingArea(file); error != kOk) return error;
   }
   // A damaged region table would send placement and compaction off the file.
   if (regionFault(file.header)) return kInvalidDataFile;
-  // -1 belongs to the root of a tree that was never written.
-  file.temporaryCounter = file.header.rootPage == -1 ? -1 : 0;
-  return 0;
+  return kOk;
 }
 
 std::unique_ptr<ZdbFile> openZdbFile(const std::string& path, OpenMode mode, int& error,
@@ -45,9 +53,9 @@ std::unique_ptr<ZdbFile> openZdbFile(const std::string& path, OpenMode mode, int
   file->mode = mode;
   if (ownerText) file->ownerKey = OwnerKey::fromText(*ownerText);
   error = file->dos.open(path, mode);
-  if (error != 0) return nullptr;
+  if (error != kOk) return nullptr;
   file->createdByOpen = file->dos.created();
-  if (vet && (error = vet(file->dos)) != 0) {
+  if (vet && (error = vet(file->dos)) != kOk) {
     if (file->createdByOpen) PosixFile::removeFile(path);
     return nullptr;
   }
@@ -61,7 +69,7 @@ std::unique_ptr<ZdbFile> openZdbFile(const std::string& path, OpenMode mode, int
     }
     error = reloadHeader(*file);
   }
-  if (error != 0) return nullptr;
+  if (error != kOk) return nullptr;
   return file;
 }
 

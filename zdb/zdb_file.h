@@ -101,10 +101,26 @@ void closeZdbFile(std::unique_ptr<ZdbFile> file);
 
 // The next temporary page number (-1, -2, ...).
 std::int32_t nextTemporaryNumber(ZdbFile& file);
+// Makes `header` the file's in-memory header. Temporary numbers start over:
+// -1 belongs to the root of a tree that was never written.
+void takeHeader(ZdbFile& file, const ZdbHeader& header);
+
+// The header stored at `offset` (0, or its copy in a pending area). A file
+// that ends before the header's end holds none there: at 0 that is a file
+// never written.
+struct StoredHeader {
+  bool whole = false;  // all 512 bytes were there
+  ZdbHeader header;    // as stored, when whole
+  bool valid() const { return whole && carriesSignature(header); }
+};
+StoredHeader readHeaderAt(ZdbFile& file, std::uint64_t offset);
+// Writes `header` as it stands at `offset`; false (and the error word set)
+// when the write failed or an earlier one did.
+bool writeHeaderAt(ZdbFile& file, std::uint64_t offset, const ZdbHeader& header);
 
 // Makes the in-memory header the one on disk (header lost or never read):
 // a short file keeps the new-file header, a missing signature is 36, a
-// pending area is recovered. Returns 0 or the error.
+// pending area is recovered. Returns kOk or the error.
 int reloadHeader(ZdbFile& file);
 
 }  // namespace zdb

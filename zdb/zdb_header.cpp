@@ -70,6 +70,8 @@ ZdbHeader decodeHeader(const std::uint8_t* b) {
   return h;
 }
 
+void ZdbHeader::clearPendingArea() { pendingStart = pendingEnd = static_cast<std::uint32_t>(fileEnd(*this)); }
+
 bool carriesSignature(const ZdbHeader& header) { return header.signature == kZdbSignature; }
 
 std::optional<std::string> regionFault(const ZdbHeader& h) {

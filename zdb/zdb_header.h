@@ -28,6 +28,8 @@ struct ZdbHeader {
   std::array<std::int32_t, 60> regionEnd{};
 
   bool hasPendingArea() const { return pendingStart != pendingEnd; }
+  // Both bounds at the committed end: no pending area.
+  void clearPendingArea();
 };
 
 // The header of a file that has never been written: signature, size 512,

@@ -1,0 +1,103 @@
+#include "zdb/pending_area.h"
+
+#include <algorithm>
+
+#include "zdb/codec_bytes.h"
+#include "zdb/error_codes.h"
+#include "zdb/frame_io.h"
+#include "zdb/internal_error.h"
+#include "zdb/page_cache.h"
+#include "zdb/page_codec.h"
+#include "zdb/zdb_file.h"
+
+namespace zdb {
+
+PendingAreaWriter::PendingAreaWriter(ZdbFile& file) : file_(file), start_(file.header.pendingEnd) {}
+
+void PendingAreaWriter::writeFrame(ZdbPage& page) {
+  if (page.number >= 0 && homeOffsetOf(page.number) >= file_.committedEnd) {
+    homePages_.push_back(&page);
+    return;
+  }
+  fillFrameFields(page);
+  pieces_.push_back({page.frame->data(), page.frame->size()});
+  file_.header.pendingEnd += static_cast<std::uint32_t>(page.frame->size());
+}
+
+void PendingAreaWriter::writeHeader() {
+  file_.header.pendingEnd += kHeaderLength;
+  header_ = headerFrame(file_);
+  pieces_.push_back({header_.data(), header_.size()});
+}
+
+void PendingAreaWriter::finish() {
+  writeFramesHome(file_, std::move(homePages_));
+  homePages_.clear();
+  std::uint64_t at = start_;
+  for (std::size_t from = 0; from < pieces_.size(); from += PosixFile::kMaxPieces) {
+    const int count = static_cast<int>(std::min<std::size_t>(PosixFile::kMaxPieces, pieces_.size() - from));
+    std::uint64_t bytes = 0;
+    for (int i = 0; i < count; ++i) bytes += pieces_[from + static_cast<std::size_t>(i)].iov_len;
+    writePiecesAt(file_, at, pieces_.data() + from, count);
+    at += bytes;
+  }
+  pieces_.clear();
+}
+
+std::optional<PendingFrame> pendingFrameAt(ZdbFile& file, std::uint64_t offset) {
+  std::uint8_t head[kPageUnit];
+  if (readAt(file, offset, head, sizeof head) < sizeof head) return std::nullopt;
+  const std::size_t stored = codec_bytes::readU16(head + 4);
+  return PendingFrame{codec_bytes::readU32(head), (stored + kPageUnit - 1) / kPageUnit * kPageUnit};
+}
+
+std::optional<Relocations> walkPendingArea(ZdbFile& file) {
+  const std::int64_t length = file.dos.length();
+  if (length < 0 || file.header.pendingEnd > static_cast<std::uint64_t>(length)) return std::nullopt;
+  Relocations frames;
+  std::uint64_t offset = file.header.pendingStart;
+  while (offset < file.header.pendingEnd) {
+    const auto frame = pendingFrameAt(file, offset);
+    if (!frame || frame->size == 0 || frame->size > kMaxFrameLength || offset + frame->size > file.header.pendingEnd) {
+      return std::nullopt;
+    }
+    frames[frame->home] = static_cast<std::uint32_t>(offset);
+    offset += frame->size;
+  }
+  return frames;
+}
+
+int copyPendingFramesHome(ZdbFile& file) {
+  const HomeWriteLock homeWrites(*file.locks);
+  dropAllPages(file);
+  for (const auto& [home, pending] : file.relocations) {
+    if (home == 0) continue;  // the header is written last, from memory
+    const auto frame = pendingFrameAt(file, pending);
+    if (!frame) failCheck(2510);
+    Bytes bytes(frame->size);
+    if (readAt(file, pending, bytes.data(), bytes.size()) < bytes.size()) failCheck(2510);
+    writeAt(file, home, bytes.data(), bytes.size());
+  }
+  file.relocations.clear();
+  // Every frame is home and durable before the header stops pointing at them.
+  file.dos.commitToDisk();
+  return file.dos.error() != kOk ? file.dos.error() : writeHeaderWithoutPendingArea(file);
+}
+
+int writeHeaderWithoutPendingArea(ZdbFile& file) {
+  file.header.clearPendingArea();
+  writeHeaderHome(file);
+  file.dos.commitToDisk();
+  return file.dos.error();
+}
+
+int abandonPendingArea(ZdbFile& file) {
+  StoredHeader disk = readHeaderAt(file, 0);
+  if (!disk.whole) return kAccessDenied;
+  disk.header.clearPendingArea();
+  writeHeaderAt(file, 0, disk.header);
+  file.dos.commitToDisk();
+  return file.dos.error();
+}
+
+}  // namespace zdb
