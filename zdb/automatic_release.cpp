@@ -5,8 +5,8 @@
 namespace zdb {
 
 bool automaticReleaseDue(const ZdbFile& file, bool tableInStreamMode) {
-  if (file.inTransaction) return false;
-  return !tableInStreamMode || file.changedPageCount() >= kStreamFlushPages;
+  if (inTransaction(file)) return false;
+  return !tableInStreamMode || changedPageCount(file) >= kStreamFlushPages;
 }
 
 }  // namespace zdb

@@ -4,9 +4,9 @@
 #include <utility>
 
 #include "zdb/internal_error.h"
-#include "zdb/stored_records.h"
 #include "zdb/page_codec.h"
 #include "zdb/page_placement.h"
+#include "zdb/stored_records.h"
 #include "zdb/zdb_file.h"
 
 namespace zdb {
@@ -64,7 +64,7 @@ struct PathStep {
 // noting the pages passed in `path` when one is given. Only the page returned
 // may be used: loading a page may evict the clean pages passed before it.
 ZdbPage* descend(ZdbFile& file, ByteView key, std::uint8_t level, std::vector<PathStep>* path = nullptr) {
-  ZdbPage* page = getPage(file, file.header.rootPage);
+  ZdbPage* page = getPage(file, fileHeader(file).rootPage);
   if (page->level < level) failCheck(kBrokenTree);
   while (page->level > level) {
     const long i = lastAtOrBelow(*page, key).index;
@@ -204,7 +204,7 @@ void split(ZdbFile& file, ZdbPage& page) {
 void splitIfNeeded(ZdbFile& file, ZdbPage& page) {
   if (!needsSplit(page)) return;
   if (page.records().size() < 2) failCheck(1349);
-  split(file, page.number == file.header.rootPage ? *pushRootDown(file, page) : page);
+  split(file, page.number == fileHeader(file).rootPage ? *pushRootDown(file, page) : page);
 }
 
 // A page whose records changed: its estimate and frame are renewed, and it
@@ -308,7 +308,7 @@ std::optional<ZdbRecord> nextRecordWithPrefix(ZdbFile& file, ByteView key, ByteV
       return above.record->toRecord();
     }
   }
-  std::optional<ZdbRecord> found = answer(nextIn(file, getPage(file, file.header.rootPage), key, prefix), cursor);
+  std::optional<ZdbRecord> found = answer(nextIn(file, getPage(file, fileHeader(file).rootPage), key, prefix), cursor);
   if (found && !startsWithPrefix(found->key(), prefix)) found.reset();
   return found;
 }
@@ -321,7 +321,7 @@ std::optional<ZdbRecord> previousRecord(ZdbFile& file, ByteView key, PageCursor*
       if (i >= 0) return page->records()[static_cast<std::size_t>(i)].toRecord();
     }
   }
-  return answer(previousIn(file, getPage(file, file.header.rootPage), key), cursor);
+  return answer(previousIn(file, getPage(file, fileHeader(file).rootPage), key), cursor);
 }
 
 void insertRecord(ZdbFile& file, ZdbRecord record, PageCursor* place) {
@@ -382,12 +382,12 @@ void removeRecord(ZdbFile& file, ByteView key) {
     detachCursors(*parent);
   }
 
-  ZdbPage* root = getPage(file, file.header.rootPage);
+  ZdbPage* root = getPage(file, fileHeader(file).rootPage);
   if (root->records().empty() && root->level > 0) root->level = 0;  // the tree emptied out
   // Slots are freed last and from the highest number down, so that no freed
   // page is moved into another freed slot and the path stays valid meanwhile.
   std::sort(freed.rbegin(), freed.rend());
-  for (std::int32_t number : freed) freeSlot(file, classOfPage(file.header, number), number);
+  for (std::int32_t number : freed) freeSlot(file, classOfPage(fileHeader(file), number), number);
 }
 
 ZdbPage* findParentOf(ZdbFile& file, const ZdbPage& page, std::int32_t number) {

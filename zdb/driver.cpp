@@ -8,7 +8,6 @@
 #include "zdb/engine_error.h"
 #include "zdb/error_codes.h"
 #include "zdb/flush.h"
-#include "zdb/frame_io.h"
 #include "zdb/internal_error.h"
 #include "zdb/zdb_file.h"
 
@@ -100,7 +99,7 @@ int failOnDamage(ZdbTable& table, const InternalError* internal) {
       discardChanges(*table.file);
       releaseAfterOperation(*table.file);
     } catch (...) {
-      table.file->headerCurrent = false;
+      forgetHeader(*table.file);
     }
   }
   return kInvalidDataFile;

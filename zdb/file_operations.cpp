@@ -12,9 +12,8 @@
 #include "zdb/error_codes.h"
 #include "zdb/file_registry.h"
 #include "zdb/flush.h"
-#include "zdb/frame_io.h"
-#include "zdb/internal_error.h"
 #include "zdb/identifiers.h"
+#include "zdb/internal_error.h"
 #include "zdb/table_names.h"
 #include "zdb/table_records.h"
 #include "zdb/zdb_file.h"
@@ -121,7 +120,7 @@ int copyRecords(ZdbFile& from, const TableLocation& source, ZdbFile& to, const T
   renumbering.table = idNumber(issueId(to));
   renumbering.offset = renumbering.table;
   // Reserve every number the source issued, moved by the offset.
-  to.header.lastId = idBytes(idNumber(to.header.lastId) + idNumber(from.header.lastId));
+  setLastId(to, idBytes(idNumber(fileHeader(to).lastId) + idNumber(fileHeader(from).lastId)));
   insertRecord(to, tableNameRecord(target.tableName, renumbering.table));
   const ZdbId id = idBytes(*sourceTable);
   forEachWithPrefix(from, ByteView(id), [&](const ZdbRecord& record) {

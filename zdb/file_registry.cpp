@@ -13,7 +13,11 @@ constinit bool alive = false;
 struct Registry {
   Registry() { alive = true; }
   ~Registry() { alive = false; }
-  std::map<std::string, std::unique_ptr<ZdbFile>> files;
+  struct Entry {
+    ZdbFilePtr file;
+    int references = 1;
+  };
+  std::map<std::string, Entry> files;
 };
 
 Registry& registry() {
@@ -27,23 +31,22 @@ ZdbFile* attachFile(const std::string& path, OpenMode mode, int& error) {
   error = 0;
   auto& files = registry().files;
   if (auto found = files.find(path); found != files.end()) {
-    ++found->second->referenceCount;
-    return found->second.get();
+    ++found->second.references;
+    return found->second.file.get();
   }
-  auto file = openZdbFile(path, mode, error);
+  ZdbFilePtr file = openZdbFile(path, mode, error);
   if (file == nullptr) return nullptr;
-  file->referenceCount = 1;
   ZdbFile* raw = file.get();
-  files.emplace(path, std::move(file));
+  files.emplace(path, Registry::Entry{std::move(file)});
   return raw;
 }
 
 void detachFile(ZdbFile& file) {
-  if (--file.referenceCount > 0) return;
   auto& files = registry().files;
   for (auto it = files.begin(); it != files.end(); ++it) {
-    if (it->second.get() != &file) continue;
-    auto owned = std::move(it->second);
+    if (it->second.file.get() != &file) continue;
+    if (--it->second.references > 0) return;
+    ZdbFilePtr owned = std::move(it->second.file);
     files.erase(it);
     closeZdbFile(std::move(owned));
     return;
@@ -53,12 +56,12 @@ void detachFile(ZdbFile& file) {
 ZdbFile* openedFile(const std::string& path) {
   auto& files = registry().files;
   auto found = files.find(path);
-  return found == files.end() ? nullptr : found->second.get();
+  return found == files.end() ? nullptr : found->second.file.get();
 }
 
 void forEachOpenedFile(FunctionRef<void(const ZdbFile&)> visit) {
   if (!alive) return;
-  for (const auto& [path, file] : registry().files) visit(*file);
+  for (const auto& [path, entry] : registry().files) visit(*entry.file);
 }
 
 bool engineAlive() { return alive; }

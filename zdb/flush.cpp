@@ -4,11 +4,11 @@
 #include <vector>
 
 #include "zdb/error_codes.h"
+#include "zdb/file_state.h"
 #include "zdb/frame_io.h"
 #include "zdb/page_codec.h"
 #include "zdb/page_placement.h"
 #include "zdb/pending_area.h"
-#include "zdb/zdb_file.h"
 
 namespace zdb {
 

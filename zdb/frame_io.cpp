@@ -3,56 +3,12 @@
 #include <algorithm>
 
 #include "zdb/codec_bytes.h"
+#include "zdb/file_state.h"
 #include "zdb/internal_error.h"
 #include "zdb/page_codec.h"
 #include "zdb/page_placement.h"
-#include "zdb/zdb_file.h"
 
 namespace zdb {
-
-std::size_t readAt(ZdbFile& file, std::uint64_t offset, std::uint8_t* buffer, std::size_t count) {
-  if (file.ownerKey && count % kOwnerBlock != 0) failCheck(2519);
-  const std::int64_t n = file.dos.readAt(offset, buffer, count);
-  if (n < 0) {
-    reportRuntimeError("Error 330: disk read failure");
-    throw DiskReadFailure();
-  }
-  if (file.ownerKey) file.ownerKey->apply(offset, buffer, static_cast<std::size_t>(n));
-  return static_cast<std::size_t>(n);
-}
-
-bool writeAt(ZdbFile& file, std::uint64_t offset, std::uint8_t* buffer, std::size_t count) {
-  if (file.ownerKey && count % kOwnerBlock != 0) failCheck(2535);
-  file.frames.clear();
-  if (file.dos.error() != 0) return false;
-  if (!file.ownerKey) return file.dos.writeAt(offset, buffer, count);
-  file.ownerKey->apply(offset, buffer, count);
-  const bool ok = file.dos.writeAt(offset, buffer, count);
-  file.ownerKey->apply(offset, buffer, count);  // hand the caller its plain text back
-  return ok;
-}
-
-bool writePiecesAt(ZdbFile& file, std::uint64_t offset, iovec* pieces, int count) {
-  file.frames.clear();
-  if (file.dos.error() != 0) return false;
-  if (!file.ownerKey) return file.dos.writePiecesAt(offset, pieces, count);
-  // Enciphered in place and restored after, piece by piece at its own offset.
-  const std::vector<iovec> plain(pieces, pieces + count);
-  for (const iovec& piece : plain) {
-    if (piece.iov_len % kOwnerBlock != 0) failCheck(2535);
-  }
-  auto cipher = [&] {
-    std::uint64_t at = offset;
-    for (const iovec& piece : plain) {
-      file.ownerKey->apply(at, static_cast<std::uint8_t*>(piece.iov_base), piece.iov_len);
-      at += piece.iov_len;
-    }
-  };
-  cipher();
-  const bool ok = file.dos.writePiecesAt(offset, pieces, count);
-  cipher();
-  return ok;
-}
 
 namespace {
 
@@ -158,11 +114,6 @@ std::array<std::uint8_t, kHeaderLength> headerFrame(ZdbFile& file) {
 void writeHeaderHome(ZdbFile& file) {
   auto frame = headerFrame(file);
   writeAt(file, 0, frame.data(), frame.size());
-}
-
-bool setFileLength(ZdbFile& file, std::uint64_t length) {
-  file.frames.clear();
-  return file.dos.setLength(length);
 }
 
 }  // namespace zdb

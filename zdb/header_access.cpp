@@ -1,10 +1,26 @@
 #include "zdb/header_access.h"
 
 #include "zdb/error_codes.h"
+#include "zdb/file_state.h"
 #include "zdb/flush.h"
-#include "zdb/zdb_file.h"
+#include "zdb/recovery.h"
 
 namespace zdb {
+
+int reloadHeader(ZdbFile& file) {
+  dropAllPages(file);
+  file.relocations.clear();
+  const StoredHeader disk = readHeaderAt(file, 0);
+  if (disk.whole && !disk.valid()) return kInvalidDataFile;
+  takeHeader(file, disk.whole ? disk.header : newFileHeader());
+  file.headerEverRead = true;
+  if (file.header.hasPendingArea()) {
+    if (int error = recoverPendingArea(file); error != kOk) return error;
+  }
+  // A damaged region table would send placement and compaction off the file.
+  if (regionFault(file.header)) return kInvalidDataFile;
+  return kOk;
+}
 
 namespace {
 
@@ -83,7 +99,7 @@ int HeaderHold::release() {
 HeaderHold::~HeaderHold() {
   if (!held_) return;
   try {
-    if (file_.dirty || file_.changedPageCount() != 0) discardChanges(file_);
+    if (hasChanges(file_)) discardChanges(file_);
   } catch (...) {  // the changes are gone either way: the cache is dropped first
   }
   try {

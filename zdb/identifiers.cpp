@@ -6,14 +6,13 @@
 namespace zdb {
 
 ZdbId issueId(ZdbFile& file) {
-  if (file.readOnly()) failCheck(1148);
-  ZdbId id = file.header.lastId;
+  if (readOnly(file)) failCheck(1148);
+  ZdbId id = fileHeader(file).lastId;
   for (int i = 3; i >= 0; --i) {
     if (++id[i] != 0) break;
   }
   if (id[0] >= 0xFE) failCheck(1158);
-  file.header.lastId = id;
-  file.dirty = true;
+  setLastId(file, id);
   return id;
 }
 

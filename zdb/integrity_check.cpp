@@ -3,11 +3,11 @@
 #include <optional>
 #include <set>
 
+#include "zdb/file_state.h"
 #include "zdb/frame_io.h"
 #include "zdb/internal_error.h"
 #include "zdb/page_codec.h"
 #include "zdb/page_placement.h"
-#include "zdb/zdb_file.h"
 
 namespace zdb {
 

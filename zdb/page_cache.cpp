@@ -2,9 +2,7 @@
 
 #include <algorithm>
 
-#include "zdb/frame_io.h"
 #include "zdb/page_codec.h"
-#include "zdb/zdb_file.h"
 
 namespace zdb {
 
@@ -98,130 +96,46 @@ bool worthReusing(const ZdbPage& page) {
 
 }  // namespace
 
-void evictIdlePages(ZdbFile& file) {
-  PageCache& cache = file.cache;
-  while (cache.clean_.size() >= 20) {
-    ZdbPage* oldest = cache.clean_.front();
-    const std::size_t cleanCount = cache.clean_.size();
+void PageCache::evictIdle() {
+  while (clean_.size() >= 20) {
+    ZdbPage* oldest = clean_.front();
+    const std::size_t cleanCount = clean_.size();
     if (cleanCount < 100) {
-      const std::uint32_t idle = cache.counter_ - oldest->touchTime;
-      const std::uint32_t age = cache.counter_ - oldest->loadTime;
+      const std::uint32_t idle = counter_ - oldest->touchTime;
+      const std::uint32_t age = counter_ - oldest->loadTime;
       if (idle < 4 * (age / cleanCount)) break;
     }
-    PageCache::Spare dropped = cache.release(*oldest);
-    if (cache.spares_.size() < PageCache::kSparePages && worthReusing(*oldest)) {
-      cache.spares_.push_back(std::move(dropped));
-    }
+    Spare dropped = release(*oldest);
+    if (spares_.size() < kSparePages && worthReusing(*oldest)) spares_.push_back(std::move(dropped));
   }
 }
 
-namespace {
-
-// Fills a new or cleared page with page `number` of the file.
-void loadPage(ZdbFile& file, std::int32_t number, ZdbPage& page) {
-  page.number = number;
-  page.file = &file;
-  if (number < 0) {
-    // A temporary page that was never written; the root of a new tree
-    // starts with the empty record.
-    if (number == file.header.rootPage) page.records().append({}, 0);
-    page.recomputeEstimate();
-    return;
-  }
-  // Loading copies what it keeps of the frame.
-  const ByteView frame = readFrame(file, number);
-  // While the file has changes not yet written, the leaves it reads are
-  // mostly about to change too: they are decoded at once. Index pages seldom
-  // change, and the changed pages a transaction keeps push them out of the
-  // cache again and again: they stay as stored.
-  const ZdbPageHeader header = checkedPageHeader(frame);
-  if (file.dirty && header.level == 0) {
-    decodePage(frame, page.records(), page.children);
-  } else {
-    readChildNumbers(frame, header, page.children);
-    page.holdStored(frame, header);
-  }
-  page.level = header.level;
-  page.sizeEstimate = header.sizeEstimate;
+std::optional<PageCache::Spare> PageCache::takeSpare() {
+  if (spares_.empty()) return std::nullopt;
+  Spare spare = std::move(spares_.back());
+  spares_.pop_back();
+  return spare;
 }
 
-}  // namespace
+void PageCache::moveToChanged(ZdbPage& page) { changed_.splice(changed_.end(), clean_, page.listPosition); }
 
-ZdbPage* findPage(ZdbFile& file, std::int32_t number) {
-  ZdbPage* cached = file.cache.find(number);
-  if (cached) file.cache.touch(*cached);
-  return cached;
+void PageCache::moveToClean(ZdbPage& page) {
+  clean_.splice(clean_.end(), changed_, page.listPosition);
+  touch(page);
 }
 
-ZdbPage* getPage(ZdbFile& file, std::int32_t number) {
-  if (ZdbPage* cached = findPage(file, number)) return cached;
-  // Until adopted the loaded page is the spare's or the fresh pointer's
-  // alone: a frame that fails to load leaves nothing half-filled cached.
-  // (Records that fail to decode are found when they are read, every time.)
-  evictIdlePages(file);
-  std::vector<PageCache::Spare>& spares = file.cache.spares_;
-  if (!spares.empty()) {
-    PageCache::Spare spare = std::move(spares.back());
-    spares.pop_back();
-    spare.entry.mapped()->clearForReuse();
-    loadPage(file, number, *spare.entry.mapped());
-    return file.cache.adopt(std::move(spare));
-  }
-  auto page = std::make_unique<ZdbPage>();
-  loadPage(file, number, *page);
-  return file.cache.adopt(std::move(page));
-}
-
-ZdbPage* newPage(ZdbFile& file, std::uint8_t level) {
-  auto page = std::make_unique<ZdbPage>();
-  page->number = nextTemporaryNumber(file);
-  page->file = &file;
-  page->level = level;
-  page->recomputeEstimate();
-  ZdbPage* raw = file.cache.adopt(std::move(page));
-  markChanged(*raw);
-  return raw;
-}
-
-void markChanged(ZdbPage& page) {
-  page.file->dirty = true;
-  if (page.changed) return;
-  PageCache& cache = page.file->cache;
-  page.dropStored();
-  page.changed = true;
-  cache.changed_.splice(cache.changed_.end(), cache.clean_, page.listPosition);
-}
-
-void markWrittenHome(ZdbPage& page) {
-  page.frame.reset();
-  if (!page.changed) return;
-  // Back among the clean pages, after the eviction rule had its turn (a
-  // flush must not leave more clean pages cached than loads would), as the
-  // page the operations used last: it keeps its load time and is touched.
-  evictIdlePages(*page.file);
-  PageCache& cache = page.file->cache;
-  page.changed = false;
-  cache.clean_.splice(cache.clean_.end(), cache.changed_, page.listPosition);
-  cache.touch(page);
-}
-
-void dropPage(ZdbPage& page) { page.file->cache.release(page); }
-
-void dropAllPages(ZdbFile& file) {
-  PageCache& cache = file.cache;
-  for (auto& [number, page] : cache.pages_) detachCursors(*page);
-  cache.pages_.clear();
-  cache.clean_.clear();
-  cache.changed_.clear();
-  file.frames.clear();
-}
-
-void rekeyPage(ZdbPage& page, std::int32_t number) {
-  PageCache& cache = page.file->cache;
-  auto node = cache.pages_.extract(page.number);
+void PageCache::rekey(ZdbPage& page, std::int32_t number) {
+  auto node = pages_.extract(page.number);
   page.number = number;
   node.key() = number;
-  cache.pages_.insert(std::move(node));
+  pages_.insert(std::move(node));
+}
+
+void PageCache::clear() {
+  for (auto& [number, page] : pages_) detachCursors(*page);
+  pages_.clear();
+  clean_.clear();
+  changed_.clear();
 }
 
 }  // namespace zdb

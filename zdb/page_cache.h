@@ -1,7 +1,9 @@
 // The page cache of one ZDB file: pages (ZdbPage, their records decoded or
 // still as their frame stored them) found by number through a hash table, a
 // clean list in least-recently-used order that eviction takes from, and a
-// changed list whose pages are never evicted until a flush writes them.
+// changed list whose pages are never evicted until a flush writes them. The
+// file owns its cache and loads pages into it (zdb_file.h, file_pages.cpp);
+// the cache itself never reads the file.
 #pragma once
 
 #include <cstdint>
@@ -122,23 +124,27 @@ class PageCache {
   const std::list<ZdbPage*>& cleanPages() const { return clean_; }
   std::uint32_t touchCounter() const { return counter_; }
 
- private:
-  friend ZdbPage* getPage(ZdbFile& file, std::int32_t number);
-  friend ZdbPage* findPage(ZdbFile& file, std::int32_t number);
-  friend ZdbPage* newPage(ZdbFile& file, std::uint8_t level);
-  friend void markChanged(ZdbPage& page);
-  friend void markWrittenHome(ZdbPage& page);
-  friend void dropPage(ZdbPage& page);
-  friend void dropAllPages(ZdbFile& file);
-  friend void rekeyPage(ZdbPage& page, std::int32_t number);
-  friend void evictIdlePages(ZdbFile& file);
-
+ // The file's pages (file_pages.cpp) keep the cache through these.
   ZdbPage* adopt(std::unique_ptr<ZdbPage> page);
   ZdbPage* adopt(Spare spare);
   // Takes the page out of the cache with its hash and list nodes.
   Spare release(ZdbPage& page);
   void touch(ZdbPage& page);
+  // A spare kept by the eviction rule, if there is one.
+  std::optional<Spare> takeSpare();
+  // From the clean list to the changed list, and back (touched then).
+  void moveToChanged(ZdbPage& page);
+  void moveToClean(ZdbPage& page);
+  // Files the page under a new number.
+  void rekey(ZdbPage& page, std::int32_t number);
+  // Drops every page.
+  void clear();
+  // The eviction rule, run before every load. The storage of the pages it
+  // drops is kept for the loads that follow (a few, each no larger than an
+  // ordinary page needs), so that a steady scan allocates nothing per load.
+  void evictIdle();
 
+ private:
   // Eviction may drop several pages at once, which the next loads then
   // replace: a few are kept for them, so that loads allocate nothing.
   static constexpr std::size_t kSparePages = 16;
@@ -151,29 +157,5 @@ class PageCache {
   std::list<ZdbPage*> changed_;
   std::uint32_t counter_ = 0;
 };
-
-// The cached page, loading it when needed (evicting idle clean pages first).
-// A negative number not in the cache is a new empty page; the root of a tree
-// that was never written starts with the empty record.
-ZdbPage* getPage(ZdbFile& file, std::int32_t number);
-// The cached page, touched as getPage does, or null when it is not cached;
-// never loads.
-ZdbPage* findPage(ZdbFile& file, std::int32_t number);
-// A new empty page with the next temporary number, already changed.
-ZdbPage* newPage(ZdbFile& file, std::uint8_t level);
-void markChanged(ZdbPage& page);
-// The page's frame now stands at its home: it stays cached as a clean page,
-// the one used last (idle pages are evicted first, as before a load), and
-// loses the frame (a later change encodes it afresh).
-void markWrittenHome(ZdbPage& page);
-void dropPage(ZdbPage& page);
-// Empties the file's cache, the frames it keeps (frame_cache.h) with it.
-void dropAllPages(ZdbFile& file);
-// Files the page under a new number (relocation).
-void rekeyPage(ZdbPage& page, std::int32_t number);
-// The eviction rule, run before every load. The storage of the pages it
-// drops is kept for the loads that follow (a few, each no larger than an
-// ordinary page needs), so that a steady scan allocates nothing per load.
-void evictIdlePages(ZdbFile& file);
 
 }  // namespace zdb

@@ -1,9 +1,9 @@
 #include "zdb/page_placement.h"
 
 #include "zdb/btree.h"
+#include "zdb/file_state.h"
 #include "zdb/internal_error.h"
 #include "zdb/page_cache.h"
-#include "zdb/zdb_file.h"
 
 namespace zdb {
 

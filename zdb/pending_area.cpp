@@ -4,11 +4,11 @@
 
 #include "zdb/codec_bytes.h"
 #include "zdb/error_codes.h"
+#include "zdb/file_state.h"
 #include "zdb/frame_io.h"
 #include "zdb/internal_error.h"
 #include "zdb/page_cache.h"
 #include "zdb/page_codec.h"
-#include "zdb/zdb_file.h"
 
 namespace zdb {
 

@@ -5,12 +5,12 @@
 
 #include "zdb/btree.h"
 #include "zdb/error_codes.h"
+#include "zdb/file_state.h"
 #include "zdb/page_codec.h"
 #include "zdb/page_placement.h"
 #include "zdb/pending_area.h"
 #include "zdb/record_kinds.h"
 #include "zdb/transaction_control.h"
-#include "zdb/zdb_file.h"
 
 namespace zdb {
 

@@ -7,7 +7,6 @@
 
 #include "zdb/btree.h"
 #include "zdb/definition_stream.h"
-#include "zdb/frame_io.h"
 #include "zdb/integrity_check.h"
 #include "zdb/internal_error.h"
 #include "zdb/key_value.h"

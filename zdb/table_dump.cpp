@@ -7,7 +7,6 @@
 #include "zdb/btree.h"
 #include "zdb/definition_stream.h"
 #include "zdb/error_codes.h"
-#include "zdb/frame_io.h"
 #include "zdb/internal_error.h"
 #include "zdb/memo_text.h"
 #include "zdb/record_kinds.h"

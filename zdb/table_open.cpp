@@ -6,7 +6,6 @@
 #include "zdb/error_codes.h"
 #include "zdb/file_registry.h"
 #include "zdb/flush.h"
-#include "zdb/frame_io.h"
 #include "zdb/key_trees.h"
 #include "zdb/table_names.h"
 #include "zdb/table_records.h"
@@ -133,12 +132,10 @@ int operationCreate(ZdbTable& table, const DriverArgs&, DriverResult&) {
 }
 
 int cutToCommittedEnd(ZdbFile& file) {
-  if (file.readOnly()) return kOk;
+  if (readOnly(file)) return kOk;
   if (const int error = switchToWriting(file); error != kOk) return error;
   if (const int error = flush(file); error != kOk) return error;
-  // Frames of an interrupted flush lie beyond the committed end: keep them.
-  if (!file.writesHome() || file.header.hasPendingArea() || !file.relocations.empty()) return kOk;
-  return setFileLength(file, fileEnd(file.header)) ? kOk : file.error();
+  return trimToCommittedEnd(file);
 }
 
 int closeTable(ZdbTable& table) {

@@ -5,7 +5,6 @@
 #include "zdb/driver_operations.h"
 #include "zdb/error_codes.h"
 #include "zdb/flush.h"
-#include "zdb/frame_io.h"
 #include "zdb/key_maintenance.h"
 #include "zdb/key_trees.h"
 #include "zdb/key_value.h"

@@ -5,12 +5,12 @@
 
 #include "zdb/btree.h"
 #include "zdb/error_codes.h"
+#include "zdb/file_state.h"
 #include "zdb/flush.h"
 #include "zdb/header_access.h"
 #include "zdb/pending_area.h"
 #include "zdb/record_kinds.h"
 #include "zdb/transaction_control.h"
-#include "zdb/zdb_file.h"
 
 namespace zdb {
 
@@ -28,8 +28,6 @@ std::optional<std::int32_t>& transactionLockWait() {
   static std::optional<std::int32_t> wait;
   return wait;
 }
-
-bool hasChanges(const ZdbFile& file) { return file.dirty || file.changedPageCount() != 0; }
 
 std::vector<ZdbFile*> changedFiles() {
   std::vector<ZdbFile*> changed;

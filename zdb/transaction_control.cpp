@@ -57,8 +57,8 @@ int refuseDataFile(const PosixFile& tcf, const std::vector<const ZdbFile*>& atHa
   struct stat st {};
   if (::fstat(tcf.descriptor(), &st) != 0) return kAccessDenied;
   bool isDataFile = false;
-  for (const ZdbFile* file : atHand) isDataFile = isDataFile || sameFile(st, file->dos.descriptor());
-  forEachOpenedFile([&](const ZdbFile& file) { isDataFile = isDataFile || sameFile(st, file.dos.descriptor()); });
+  for (const ZdbFile* file : atHand) isDataFile = isDataFile || sameFile(st, fileDescriptor(*file));
+  forEachOpenedFile([&](const ZdbFile& file) { isDataFile = isDataFile || sameFile(st, fileDescriptor(file)); });
   return isDataFile ? kUnableToLogTransaction : kOk;
 }
 
@@ -83,8 +83,8 @@ void useDefaultTransactionControlFile() { controlFileName().clear(); }
 std::string transactionControlFileFor(const ZdbFile& dataFile) {
   if (!controlFileName().empty()) return controlFileName();
   std::error_code ignored;
-  const std::filesystem::path data = std::filesystem::absolute(dataFile.name, ignored);
-  return ((data.empty() ? std::filesystem::path(dataFile.name) : data).parent_path() / kDefaultTransactionControlFile)
+  const std::filesystem::path data = std::filesystem::absolute(fileName(dataFile), ignored);
+  return ((data.empty() ? std::filesystem::path(fileName(dataFile)) : data).parent_path() / kDefaultTransactionControlFile)
       .string();
 }
 
@@ -94,7 +94,7 @@ int transactionCommitted(const ZdbFile& file, const ZdbRecord& markRecord, bool&
   if (!mark) return kOk;
   int error = kOk;
   const auto vet = [&](const PosixFile& tcf) { return refuseDataFile(tcf, {&file}); };
-  std::unique_ptr<ZdbFile> tcf = openZdbFile(
+  ZdbFilePtr tcf = openZdbFile(
       mark->controlFile, guardedMode(kTcfLookupMode, kTransactionLockWaitSeconds), error, std::nullopt, vet);
   if (!tcf) return error == kFileNotFound || error == kPathNotFound ? kOk : error;
   HeaderHold header(*tcf);
@@ -111,7 +111,7 @@ int TransactionControlFile::open(const std::string& name, const std::vector<ZdbF
   OpenMode mode = guardedMode(kTcfMode, lockWaitSeconds);
   // The users of the data files, and nobody else, may write it.
   struct stat data {};
-  if (!dataFiles.empty() && ::fstat(dataFiles.front()->dos.descriptor(), &data) == 0) {
+  if (!dataFiles.empty() && ::fstat(fileDescriptor(*dataFiles.front()), &data) == 0) {
     mode.createPermissions = (data.st_mode & 0666u) & kNotWritableByOthers;
   } else {
     mode.createPermissions = 0644;

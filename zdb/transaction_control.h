@@ -23,6 +23,7 @@
 #include <vector>
 
 #include "zdb/record.h"
+#include "zdb/zdb_file.h"
 
 namespace zdb {
 
@@ -67,7 +68,7 @@ class TransactionControlFile {
   int leave(std::uint32_t number, bool& committed);
 
  private:
-  std::unique_ptr<ZdbFile> file_;
+  ZdbFilePtr file_;
   std::optional<std::int32_t> lockWaitSeconds_;
 };
 

@@ -1,16 +1,60 @@
-#include "zdb/zdb_file.h"
+// The file object: its raw transfers (through the owner key when there is
+// one), the header read and written in one place, the temporary page
+// numbers, and the small API the engine above the file layer uses.
+#include "zdb/file_state.h"
 
 #include "zdb/error_codes.h"
-#include "zdb/frame_io.h"
 #include "zdb/internal_error.h"
-#include "zdb/recovery.h"
-#include "zdb/transaction.h"
 
 namespace zdb {
 
-ZdbFile::~ZdbFile() {
-  leaveTransaction(*this);
-  dropAllPages(*this);
+std::size_t readAt(ZdbFile& file, std::uint64_t offset, std::uint8_t* buffer, std::size_t count) {
+  if (file.ownerKey && count % kOwnerBlock != 0) failCheck(2519);
+  const std::int64_t n = file.dos.readAt(offset, buffer, count);
+  if (n < 0) {
+    reportRuntimeError("Error 330: disk read failure");
+    throw DiskReadFailure();
+  }
+  if (file.ownerKey) file.ownerKey->apply(offset, buffer, static_cast<std::size_t>(n));
+  return static_cast<std::size_t>(n);
+}
+
+bool writeAt(ZdbFile& file, std::uint64_t offset, std::uint8_t* buffer, std::size_t count) {
+  if (file.ownerKey && count % kOwnerBlock != 0) failCheck(2535);
+  file.frames.clear();
+  if (file.dos.error() != 0) return false;
+  if (!file.ownerKey) return file.dos.writeAt(offset, buffer, count);
+  file.ownerKey->apply(offset, buffer, count);
+  const bool ok = file.dos.writeAt(offset, buffer, count);
+  file.ownerKey->apply(offset, buffer, count);  // hand the caller its plain text back
+  return ok;
+}
+
+bool writePiecesAt(ZdbFile& file, std::uint64_t offset, iovec* pieces, int count) {
+  file.frames.clear();
+  if (file.dos.error() != 0) return false;
+  if (!file.ownerKey) return file.dos.writePiecesAt(offset, pieces, count);
+  // Enciphered in place and restored after, piece by piece at its own offset.
+  const std::vector<iovec> plain(pieces, pieces + count);
+  for (const iovec& piece : plain) {
+    if (piece.iov_len % kOwnerBlock != 0) failCheck(2535);
+  }
+  auto cipher = [&] {
+    std::uint64_t at = offset;
+    for (const iovec& piece : plain) {
+      file.ownerKey->apply(at, static_cast<std::uint8_t*>(piece.iov_base), piece.iov_len);
+      at += piece.iov_len;
+    }
+  };
+  cipher();
+  const bool ok = file.dos.writePiecesAt(offset, pieces, count);
+  cipher();
+  return ok;
+}
+
+bool setFileLength(ZdbFile& file, std::uint64_t length) {
+  file.frames.clear();
+  return file.dos.setLength(length);
 }
 
 std::int32_t nextTemporaryNumber(ZdbFile& file) { return --file.temporaryCounter; }
@@ -31,52 +75,29 @@ bool writeHeaderAt(ZdbFile& file, std::uint64_t offset, const ZdbHeader& header)
   return writeAt(file, offset, bytes.data(), bytes.size());
 }
 
-int reloadHeader(ZdbFile& file) {
-  dropAllPages(file);
-  file.relocations.clear();
-  const StoredHeader disk = readHeaderAt(file, 0);
-  if (disk.whole && !disk.valid()) return kInvalidDataFile;
-  takeHeader(file, disk.whole ? disk.header : newFileHeader());
-  file.headerEverRead = true;
-  if (file.header.hasPendingArea()) {
-    if (int error = recoverPendingArea(file); error != kOk) return error;
-  }
-  // A damaged region table would send placement and compaction off the file.
-  if (regionFault(file.header)) return kInvalidDataFile;
-  return kOk;
+const std::string& fileName(const ZdbFile& file) { return file.name; }
+bool readOnly(const ZdbFile& file) { return file.readOnly(); }
+int fileDescriptor(const ZdbFile& file) { return file.dos.descriptor(); }
+int fileError(const ZdbFile& file) { return file.dos.error(); }
+
+const ZdbHeader& fileHeader(const ZdbFile& file) { return file.header; }
+
+void setLastId(ZdbFile& file, const std::array<std::uint8_t, 4>& lastId) {
+  file.header.lastId = lastId;
+  file.dirty = true;
 }
 
-std::unique_ptr<ZdbFile> openZdbFile(const std::string& path, OpenMode mode, int& error,
-                                     std::optional<std::string> ownerText, const OpenVet& vet) {
-  auto file = std::make_unique<ZdbFile>();
-  file->name = path;
-  file->mode = mode;
-  if (ownerText) file->ownerKey = OwnerKey::fromText(*ownerText);
-  error = file->dos.open(path, mode);
-  if (error != kOk) return nullptr;
-  file->createdByOpen = file->dos.created();
-  if (vet && (error = vet(file->dos)) != kOk) {
-    if (file->createdByOpen) PosixFile::removeFile(path);
-    return nullptr;
-  }
-  file->locks.emplace(file->dos.descriptor(), static_cast<int>(mode.toDosMode()));
-  {
-    // A read/write open starts as a writer, so that it settles a pending area.
-    const ScopedHeaderLock headerLock(*file->locks, mode.lockWaitSeconds);
-    if (!headerLock.held()) {
-      error = kFileIsAlreadyLocked;
-      return nullptr;
-    }
-    error = reloadHeader(*file);
-  }
-  if (error != kOk) return nullptr;
-  return file;
-}
+bool hasChanges(const ZdbFile& file) { return file.dirty || file.changedPageCount() != 0; }
+std::size_t changedPageCount(const ZdbFile& file) { return file.changedPageCount(); }
+bool inTransaction(const ZdbFile& file) { return file.inTransaction; }
+FileLocks& fileLocks(ZdbFile& file) { return *file.locks; }
+const FileLocks& fileLocks(const ZdbFile& file) { return *file.locks; }
+void forgetHeader(ZdbFile& file) { file.headerCurrent = false; }
 
-void closeZdbFile(std::unique_ptr<ZdbFile> file) {
-  if (!file) return;
-  dropAllPages(*file);
-  if (!file->dos.close()) failCheck(2410);
+int trimToCommittedEnd(ZdbFile& file) {
+  // Frames of an interrupted flush lie beyond the committed end: keep them.
+  if (!file.writesHome() || file.header.hasPendingArea() || !file.relocations.empty()) return kOk;
+  return setFileLength(file, fileEnd(file.header)) ? kOk : file.error();
 }
 
 }  // namespace zdb

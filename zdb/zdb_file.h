@@ -1,87 +1,59 @@
 // ZdbFile: one open ZDB file, shared by every table of that file in the
-// program. It owns the file handle, the in-memory header, the page cache,
-// the relocation list of a pending area found at open, and the flags the
-// flush and the locking layer work with.
+// program; the boundary between the file layer (the container, its page
+// cache, the pending area, flush and recovery) and everything above it, as a
+// pager is kept from its B-tree. Above this line a file is opaque: its state
+// (file_state.h) is the file layer's own.
 //
-// The engine core as the driver sees it:
-//   openZdbFile(path, mode, error)   file or null; error is the DOS code or 36.
-//                                    mode.createIfMissing creates an empty file.
-//   closeZdbFile(file)               drops the cache and closes; flush first.
-//   setFileLength(file, fileEnd(file.header))   cut to the committed end (Close)
-//   acquireHeader / becomeWriter / releaseHeader  around every operation
-//                                    (header_access.h); automaticReleaseDue
+// The file as the rest of the engine sees it:
+//   openZdbFile / closeZdbFile       below; the registry shares them (file_registry.h)
+//   getPage / findPage / newPage / markChanged / dropPage   read a page, change it
+//   flush(file), discardChanges(file)   write the changed pages, or forget them (flush.h)
+//   fileHeader(file), setLastId      the header: lastId, changeCount, rootPage, regions
+//   acquireHeader / becomeWriter / releaseHeader  lock and unlock around every
+//                                    operation (header_access.h); automaticReleaseDue
 //                                    says whether the release runs
 //   holdIdentifier / IdentifierClaim / lockTable  rows and tables (identifier_locks.h)
-//   logout / commit / rollback       transactions (transaction.h); the control
-//                                    file's name (transaction_control.h)
-//   findRecord / nextRecord / previousRecord / insertRecord / removeRecord,
-//     PageCursor                     the file's tree (btree.h)
+//   logout / commit / rollback       transactions (transaction.h)
+//   findRecord / nextRecord / ..., PageCursor     the file's tree (btree.h)
 //   issueId(file)                    identifiers (identifiers.h)
-//   flush(file), discardChanges(file)            (flush.h)
-//   file.changedPageCount()          for stream mode
-//   file.header                      lastId, changeCount, rootPage, regions
-//   file.error()                     the error word of the last write
 //   checkFileStructure(path or file) (integrity_check.h)
 // Every call may throw InternalError (a broken invariant or a damaged file,
 // already carrying its check number) or DiskReadFailure (already reported as
 // error 330); the entry point catches both and fails the operation.
 #pragma once
 
+#include <array>
+#include <cstddef>
 #include <cstdint>
 #include <functional>
-#include <map>
 #include <memory>
 #include <optional>
+#include <stdexcept>
 #include <string>
 
-#include "zdb/frame_cache.h"
-#include "zdb/lock_region.h"
-#include "zdb/owner_key.h"
-#include "zdb/page_cache.h"
 #include "zdb/posix_file.h"
 #include "zdb/zdb_header.h"
 
 namespace zdb {
 
-struct ZdbFile {
-  PosixFile dos;
-  std::string name;
-  OpenMode mode;
+struct ZdbFile;
+struct ZdbPage;
+class FileLocks;
 
-  // The locks of this open (shared, deny-write, reader mode, the header lock,
-  // held identifiers): the one record of the file's locking state. Set up
-  // right after the handle opens.
-  std::optional<FileLocks> locks;
-  bool inTransaction = false;  // joined the program's transaction (Logout)
-
-  ZdbHeader header = newFileHeader();
-  bool dirty = false;          // changed since the last flush
-  bool headerCurrent = false;  // header copy is current for the header lock held
-  bool headerEverRead = false;
-  bool createdByOpen = false;
-  std::uint64_t committedEnd = kHeaderLength;  // fileEnd at the start of a flush
-  std::int32_t temporaryCounter = 0;
-  PageCache cache;
-  FrameCache frames;  // emptied with the cache and by every write
-  std::map<std::uint32_t, std::uint32_t> relocations;  // home offset -> pending offset
-  std::uint32_t recoveredPendingStart = 0, recoveredPendingEnd = 0;  // the area they describe
-  std::optional<OwnerKey> ownerKey;
-  int referenceCount = 1;
-
-  bool readOnly() const { return mode.access == FileAccess::read; }
-  bool shared() const { return locks->shared(); }
-  bool denyWrite() const { return locks->denyWrite(); }
-  bool readerMode() const { return locks->readerMode(); }
-  // May write frames home now: it holds the writer lock, or nobody else may
-  // write the file. Anyone else only reads, even with write access.
-  bool writesHome() const {
-    return !readOnly() && (!shared() || (locks->headerLockHeld() && !readerMode()));
-  }
-  std::size_t changedPageCount() const { return cache.changedCount(); }
-  int error() const { return dos.error(); }
-
-  ~ZdbFile();
+// A read the operating system refused. It has already been reported as
+// error 330 ("disk read failure"); the entry point turns it into a failed
+// operation.
+class DiskReadFailure : public std::runtime_error {
+ public:
+  DiskReadFailure() : std::runtime_error("disk read failure") {}
 };
+
+// Owning a file closes it without a flush, as closeZdbFile does but without
+// its checks: unflushed changes are lost.
+struct ZdbFileDeleter {
+  void operator()(ZdbFile* file) const;
+};
+using ZdbFilePtr = std::unique_ptr<ZdbFile, ZdbFileDeleter>;
 
 // Opens (or creates, with mode.createIfMissing) the file, claims its sharing
 // mode (32 while another open conflicts), and reads its header under the
@@ -92,35 +64,57 @@ struct ZdbFile {
 // header lock is taken. On failure returns null and sets `error` to the DOS error,
 // 36 ("Invalid Data File") or the vet's error; the file object is discarded.
 using OpenVet = std::function<int(const PosixFile&)>;
-std::unique_ptr<ZdbFile> openZdbFile(const std::string& path, OpenMode mode, int& error,
-                                     std::optional<std::string> ownerText = std::nullopt, const OpenVet& vet = {});
+ZdbFilePtr openZdbFile(const std::string& path, OpenMode mode, int& error,
+                       std::optional<std::string> ownerText = std::nullopt, const OpenVet& vet = {});
 // Drops the cache and closes the handle (2410 if closing fails), which drops
 // every lock of the open. Unflushed changes are lost: flush first. A file in
 // the transaction leaves it.
-void closeZdbFile(std::unique_ptr<ZdbFile> file);
+void closeZdbFile(ZdbFilePtr file);
 
-// The next temporary page number (-1, -2, ...).
-std::int32_t nextTemporaryNumber(ZdbFile& file);
-// Makes `header` the file's in-memory header. Temporary numbers start over:
-// -1 belongs to the root of a tree that was never written.
-void takeHeader(ZdbFile& file, const ZdbHeader& header);
+const std::string& fileName(const ZdbFile& file);
+bool readOnly(const ZdbFile& file);
+// The open file description, to tell whether two handles name one file.
+int fileDescriptor(const ZdbFile& file);
+// The error word: the DOS error of the last failed write (5 for a short one).
+int fileError(const ZdbFile& file);
 
-// The header stored at `offset` (0, or its copy in a pending area). A file
-// that ends before the header's end holds none there: at 0 that is a file
-// never written.
-struct StoredHeader {
-  bool whole = false;  // all 512 bytes were there
-  ZdbHeader header;    // as stored, when whole
-  bool valid() const { return whole && carriesSignature(header); }
-};
-StoredHeader readHeaderAt(ZdbFile& file, std::uint64_t offset);
-// Writes `header` as it stands at `offset`; false (and the error word set)
-// when the write failed or an earlier one did.
-bool writeHeaderAt(ZdbFile& file, std::uint64_t offset, const ZdbHeader& header);
+// The in-memory header, current while the header lock is held.
+const ZdbHeader& fileHeader(const ZdbFile& file);
+// Sets the header's identifier counter (identifiers.h issues from it); the
+// file counts as changed.
+void setLastId(ZdbFile& file, const std::array<std::uint8_t, 4>& lastId);
+// Changes not yet flushed: changed pages, or a header changed without them.
+bool hasChanges(const ZdbFile& file);
+// For stream mode: the changed pages cached.
+std::size_t changedPageCount(const ZdbFile& file);
+// Joined the program's transaction (transaction.h).
+bool inTransaction(const ZdbFile& file);
+// The locks of the open: identifier locks work through them (identifier_locks.h).
+FileLocks& fileLocks(ZdbFile& file);
+const FileLocks& fileLocks(const ZdbFile& file);
+// After a failure nothing is known of the disk header: the next acquire reads it.
+void forgetHeader(ZdbFile& file);
+// At Close: cuts the file to its committed end when this open may write home
+// and no pending area lies past it. Returns kOk or the DOS error.
+int trimToCommittedEnd(ZdbFile& file);
 
-// Makes the in-memory header the one on disk (header lost or never read):
-// a short file keeps the new-file header, a missing signature is 36, a
-// pending area is recovered. Returns kOk or the error.
-int reloadHeader(ZdbFile& file);
+// The pages of the file's tree, through its page cache.
+//
+// The cached page, loading it when needed (evicting idle clean pages first).
+// A negative number not in the cache is a new empty page; the root of a tree
+// that was never written starts with the empty record.
+ZdbPage* getPage(ZdbFile& file, std::int32_t number);
+// The cached page, touched as getPage does, or null when it is not cached;
+// never loads.
+ZdbPage* findPage(ZdbFile& file, std::int32_t number);
+// A new empty page with the next temporary number, already changed.
+ZdbPage* newPage(ZdbFile& file, std::uint8_t level);
+// The page (and so its file) has changed: it stays cached until a flush.
+void markChanged(ZdbPage& page);
+// Discards the cached page (its records, frame and cursors' links).
+void dropPage(ZdbPage& page);
+
+// The file offset of placed page `number`.
+inline std::uint64_t homeOffsetOf(std::int32_t number) { return static_cast<std::uint64_t>(number) * 256 + 512; }
 
 }  // namespace zdb

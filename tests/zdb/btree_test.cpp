@@ -46,7 +46,7 @@ void expectSound(ZdbFile& file) {
 }
 
 // 200 records of 500 bytes: leaves of about 20 records under one index root.
-std::unique_ptr<ZdbFile> twoLevelTree(const TempDir& dir) {
+ZdbFilePtr twoLevelTree(const TempDir& dir) {
   auto file = openOrDie(dir.file("tree.zdb"));
   for (int i = 0; i < 200; ++i) insertRecord(*file, rec(keyText(i), std::string(500, 'd')));
   EXPECT_EQ(getPage(*file, file->header.rootPage)->level, 1);

@@ -11,9 +11,9 @@
 #include <string>
 
 #include "zdb/btree.h"
+#include "zdb/file_state.h"  // the tests look inside the file object
 #include "zdb/flush.h"
 #include "zdb/integrity_check.h"
-#include "zdb/zdb_file.h"
 
 namespace zdb::testing {
 
@@ -33,7 +33,7 @@ class TempDir {
 inline OpenMode readWrite() { return {FileAccess::readWrite, FileSharing::denyNone, true}; }
 inline OpenMode readOnlyMode() { return {FileAccess::read, FileSharing::denyNone, false}; }
 
-inline std::unique_ptr<ZdbFile> openOrDie(const std::string& path, OpenMode mode = readWrite()) {
+inline ZdbFilePtr openOrDie(const std::string& path, OpenMode mode = readWrite()) {
   int error = 0;
   auto file = openZdbFile(path, mode, error);
   EXPECT_EQ(error, 0) << path;

@@ -1,0 +1,107 @@
+// The file's pages: loading them into the file's page cache from their
+// frames, new pages, and the changes that move them between the cache's
+// lists (the file counts as changed with its first changed page).
+#include <memory>
+
+#include "zdb/file_state.h"
+#include "zdb/frame_io.h"
+#include "zdb/page_codec.h"
+
+namespace zdb {
+
+void evictIdlePages(ZdbFile& file) { file.cache.evictIdle(); }
+
+namespace {
+
+// Fills a new or cleared page with page `number` of the file.
+void loadPage(ZdbFile& file, std::int32_t number, ZdbPage& page) {
+  page.number = number;
+  page.file = &file;
+  if (number < 0) {
+    // A temporary page that was never written; the root of a new tree
+    // starts with the empty record.
+    if (number == file.header.rootPage) page.records().append({}, 0);
+    page.recomputeEstimate();
+    return;
+  }
+  // Loading copies what it keeps of the frame.
+  const ByteView frame = readFrame(file, number);
+  // While the file has changes not yet written, the leaves it reads are
+  // mostly about to change too: they are decoded at once. Index pages seldom
+  // change, and the changed pages a transaction keeps push them out of the
+  // cache again and again: they stay as stored.
+  const ZdbPageHeader header = checkedPageHeader(frame);
+  if (file.dirty && header.level == 0) {
+    decodePage(frame, page.records(), page.children);
+  } else {
+    readChildNumbers(frame, header, page.children);
+    page.holdStored(frame, header);
+  }
+  page.level = header.level;
+  page.sizeEstimate = header.sizeEstimate;
+}
+
+}  // namespace
+
+ZdbPage* findPage(ZdbFile& file, std::int32_t number) {
+  ZdbPage* cached = file.cache.find(number);
+  if (cached) file.cache.touch(*cached);
+  return cached;
+}
+
+ZdbPage* getPage(ZdbFile& file, std::int32_t number) {
+  if (ZdbPage* cached = findPage(file, number)) return cached;
+  // Until adopted the loaded page is the spare's or the fresh pointer's
+  // alone: a frame that fails to load leaves nothing half-filled cached.
+  // (Records that fail to decode are found when they are read, every time.)
+  evictIdlePages(file);
+  if (std::optional<PageCache::Spare> spare = file.cache.takeSpare()) {
+    spare->entry.mapped()->clearForReuse();
+    loadPage(file, number, *spare->entry.mapped());
+    return file.cache.adopt(std::move(*spare));
+  }
+  auto page = std::make_unique<ZdbPage>();
+  loadPage(file, number, *page);
+  return file.cache.adopt(std::move(page));
+}
+
+ZdbPage* newPage(ZdbFile& file, std::uint8_t level) {
+  auto page = std::make_unique<ZdbPage>();
+  page->number = nextTemporaryNumber(file);
+  page->file = &file;
+  page->level = level;
+  page->recomputeEstimate();
+  ZdbPage* raw = file.cache.adopt(std::move(page));
+  markChanged(*raw);
+  return raw;
+}
+
+void markChanged(ZdbPage& page) {
+  page.file->dirty = true;
+  if (page.changed) return;
+  page.dropStored();
+  page.changed = true;
+  page.file->cache.moveToChanged(page);
+}
+
+void markWrittenHome(ZdbPage& page) {
+  page.frame.reset();
+  if (!page.changed) return;
+  // Back among the clean pages, after the eviction rule had its turn (a
+  // flush must not leave more clean pages cached than loads would), as the
+  // page the operations used last: it keeps its load time and is touched.
+  evictIdlePages(*page.file);
+  page.changed = false;
+  page.file->cache.moveToClean(page);
+}
+
+void dropPage(ZdbPage& page) { page.file->cache.release(page); }
+
+void dropAllPages(ZdbFile& file) {
+  file.cache.clear();
+  file.frames.clear();
+}
+
+void rekeyPage(ZdbPage& page, std::int32_t number) { page.file->cache.rekey(page, number); }
+
+}  // namespace zdb

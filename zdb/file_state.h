@@ -1,0 +1,115 @@
+// The state of one open ZDB file, for the file layer alone: the modules that
+// keep the container (the file object, its pages and cache, frame reads and
+// writes, placement, the pending area, flush, recovery, header access, the
+// transaction) and the structure check and tests that look inside it. The
+// rest of the engine sees the opaque ZdbFile of zdb_file.h.
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <optional>
+#include <string>
+
+#include "zdb/frame_cache.h"
+#include "zdb/lock_region.h"
+#include "zdb/owner_key.h"
+#include "zdb/page_cache.h"
+#include "zdb/pending_area.h"
+#include "zdb/posix_file.h"
+#include "zdb/zdb_file.h"
+#include "zdb/zdb_header.h"
+
+namespace zdb {
+
+struct ZdbFile {
+  PosixFile dos;
+  std::string name;
+  OpenMode mode;
+
+  // The locks of this open (shared, deny-write, reader mode, the header lock,
+  // held identifiers): the one record of the file's locking state. Set up
+  // right after the handle opens.
+  std::optional<FileLocks> locks;
+  bool inTransaction = false;  // joined the program's transaction (Logout)
+
+  ZdbHeader header = newFileHeader();
+  bool dirty = false;          // changed since the last flush
+  bool headerCurrent = false;  // header copy is current for the header lock held
+  bool headerEverRead = false;
+  bool createdByOpen = false;
+  std::uint64_t committedEnd = kHeaderLength;  // fileEnd at the start of a flush
+  std::int32_t temporaryCounter = 0;
+  PageCache cache;
+  FrameCache frames;  // emptied with the cache and by every write
+  Relocations relocations;
+  std::uint32_t recoveredPendingStart = 0, recoveredPendingEnd = 0;  // the area they describe
+  std::optional<OwnerKey> ownerKey;
+
+  bool readOnly() const { return mode.access == FileAccess::read; }
+  bool shared() const { return locks->shared(); }
+  bool denyWrite() const { return locks->denyWrite(); }
+  bool readerMode() const { return locks->readerMode(); }
+  // May write frames home now: it holds the writer lock, or nobody else may
+  // write the file. Anyone else only reads, even with write access.
+  bool writesHome() const {
+    return !readOnly() && (!shared() || (locks->headerLockHeld() && !readerMode()));
+  }
+  std::size_t changedPageCount() const { return cache.changedCount(); }
+  int error() const { return dos.error(); }
+
+  // Leaves the transaction and drops the cache; the handle closes with it.
+  ~ZdbFile();
+};
+
+// The next temporary page number (-1, -2, ...).
+std::int32_t nextTemporaryNumber(ZdbFile& file);
+// Makes `header` the file's in-memory header. Temporary numbers start over:
+// -1 belongs to the root of a tree that was never written.
+void takeHeader(ZdbFile& file, const ZdbHeader& header);
+
+// The header stored at `offset` (0, or its copy in a pending area). A file
+// that ends before the header's end holds none there: at 0 that is a file
+// never written.
+struct StoredHeader {
+  bool whole = false;  // all 512 bytes were there
+  ZdbHeader header;    // as stored, when whole
+  bool valid() const { return whole && carriesSignature(header); }
+};
+StoredHeader readHeaderAt(ZdbFile& file, std::uint64_t offset);
+// Writes `header` as it stands at `offset`; false (and the error word set)
+// when the write failed or an earlier one did.
+bool writeHeaderAt(ZdbFile& file, std::uint64_t offset, const ZdbHeader& header);
+
+// Raw transfers; with an owner key the count must be a multiple of 64
+// (internal errors 2519 on read, 2535 on write). readAt returns the bytes
+// read (short at end of file) and throws DiskReadFailure on an I/O error.
+// writeAt returns false and leaves the DOS error in the error word; once the
+// word is set, writes are skipped until the flush clears it. Every write, and
+// setting the length, lets the kept frames go.
+std::size_t readAt(ZdbFile& file, std::uint64_t offset, std::uint8_t* buffer, std::size_t count);
+bool writeAt(ZdbFile& file, std::uint64_t offset, std::uint8_t* buffer, std::size_t count);
+// The pieces one after the other from `offset`, as writeAt; the pieces
+// themselves may be changed.
+bool writePiecesAt(ZdbFile& file, std::uint64_t offset, iovec* pieces, int count);
+bool setFileLength(ZdbFile& file, std::uint64_t length);
+
+// The cache's side of the file's pages (file_pages.cpp), beside the B-tree's
+// getPage and friends in zdb_file.h.
+//
+// The page's frame now stands at its home: it stays cached as a clean page,
+// the one used last (idle pages are evicted first, as before a load), and
+// loses the frame (a later change encodes it afresh).
+void markWrittenHome(ZdbPage& page);
+// Empties the file's cache, the frames it keeps (frame_cache.h) with it.
+void dropAllPages(ZdbFile& file);
+// Files the page under a new number (relocation).
+void rekeyPage(ZdbPage& page, std::int32_t number);
+// The eviction rule, run before every load (PageCache::evictIdle).
+void evictIdlePages(ZdbFile& file);
+
+// Makes the in-memory header the one on disk (header lost or never read):
+// a short file keeps the new-file header, a missing signature is 36, a
+// pending area is recovered. Returns kOk or the error.
+int reloadHeader(ZdbFile& file);
+
+}  // namespace zdb
