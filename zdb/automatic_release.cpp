@@ -1,5 +1,6 @@
 #include "zdb/automatic_release.h"
 
+#include "zdb/transaction.h"
 #include "zdb/zdb_file.h"
 
 namespace zdb {

@@ -30,7 +30,6 @@ struct ZdbFile {
   // held identifiers): the one record of the file's locking state. Set up
   // right after the handle opens.
   std::optional<FileLocks> locks;
-  bool inTransaction = false;  // joined the program's transaction (Logout)
 
   ZdbHeader header = newFileHeader();
   bool dirty = false;          // changed since the last flush

@@ -95,6 +95,9 @@ int abandonPendingArea(ZdbFile& file) {
   StoredHeader disk = readHeaderAt(file, 0);
   if (!disk.whole) return kAccessDenied;
   disk.header.clearPendingArea();
+  // The homes still hold the old state: an earlier failed write must not
+  // keep the header from saying so.
+  file.dos.clearError();
   writeHeaderAt(file, 0, disk.header);
   file.dos.commitToDisk();
   return file.dos.error();

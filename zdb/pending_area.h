@@ -70,8 +70,8 @@ int copyPendingFramesHome(ZdbFile& file);
 // Returns kOk or the error word.
 int writeHeaderWithoutPendingArea(ZdbFile& file);
 
-// Rewrites the header on disk without its pending bounds and commits it; the
-// in-memory header is left alone. Returns kOk, the error word, or 5 for a
+// Rewrites the header on disk without its pending bounds and commits it,
+// even after an earlier failed write; the in-memory header is left alone. Returns kOk, the error word, or 5 for a
 // file too short to hold a header.
 int abandonPendingArea(ZdbFile& file);
 

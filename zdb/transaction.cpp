@@ -5,12 +5,12 @@
 
 #include "zdb/btree.h"
 #include "zdb/error_codes.h"
-#include "zdb/file_state.h"
 #include "zdb/flush.h"
 #include "zdb/header_access.h"
 #include "zdb/pending_area.h"
 #include "zdb/record_kinds.h"
 #include "zdb/transaction_control.h"
+#include "zdb/zdb_file.h"
 
 namespace zdb {
 
@@ -41,9 +41,6 @@ std::vector<ZdbFile*> changedFiles() {
 bool abandonPendingAreas(const std::vector<ZdbFile*>& files, std::size_t count) {
   bool all = true;
   for (std::size_t i = 0; i < count; ++i) {
-    // Its home offsets still hold the old state; an earlier failed write must
-    // not keep the header from saying so.
-    files[i]->dos.clearError();
     if (abandonPendingArea(*files[i]) != kOk) all = false;
   }
   return all;
@@ -91,7 +88,6 @@ void endTransaction() {
   files.swap(transactionList());
   transactionLockWait().reset();
   for (ZdbFile* file : files) {
-    file->inTransaction = false;
     if (hasChanges(*file)) discardChanges(*file);
     releaseHeader(*file);
   }
@@ -114,10 +110,9 @@ class TransactionEnd {
 }  // namespace
 
 int logout(ZdbFile& file, std::optional<std::int32_t> lockWaitSeconds) {
-  if (file.inTransaction) return kOk;
+  if (inTransaction(file)) return kOk;
   if (int error = becomeWriter(file); error != kOk) return error;
   if (int error = acquireHeader(file, lockWaitSeconds); error != kOk) return error;
-  file.inTransaction = true;
   auto& wait = transactionLockWait();
   if (transactionList().empty()) wait = lockWaitSeconds;
   else if (lockWaitSeconds) wait = std::min(wait.value_or(*lockWaitSeconds), *lockWaitSeconds);
@@ -138,11 +133,14 @@ void rollback() {
   endTransaction();
 }
 
+bool inTransaction(const ZdbFile& file) {
+  const auto& list = transactionList();
+  return std::find(list.begin(), list.end(), &file) != list.end();
+}
+
 void leaveTransaction(ZdbFile& file) {
-  if (!file.inTransaction) return;
   auto& list = transactionList();
   list.erase(std::remove(list.begin(), list.end(), &file), list.end());
-  file.inTransaction = false;
 }
 
 }  // namespace zdb

@@ -16,7 +16,7 @@
 //                          and so are the control file's locks at commit
 //   commit()               kOk or the first error; the list is empty after
 //   rollback()             every listed file loses its changes
-//   inTransaction(file)    (file.inTransaction)
+//   inTransaction(file)    joined and not yet ended
 // Commit and Rollback let go of the header lock of every listed file.
 #pragma once
 
@@ -33,6 +33,8 @@ inline constexpr std::int32_t kTransactionLockWaitSeconds = 2;
 int logout(ZdbFile& file, std::optional<std::int32_t> lockWaitSeconds = std::nullopt);
 int commit();
 void rollback();
+
+bool inTransaction(const ZdbFile& file);
 
 // A file going away leaves the transaction, losing its unwritten changes.
 void leaveTransaction(ZdbFile& file);

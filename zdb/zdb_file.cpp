@@ -89,7 +89,6 @@ void setLastId(ZdbFile& file, const std::array<std::uint8_t, 4>& lastId) {
 
 bool hasChanges(const ZdbFile& file) { return file.dirty || file.changedPageCount() != 0; }
 std::size_t changedPageCount(const ZdbFile& file) { return file.changedPageCount(); }
-bool inTransaction(const ZdbFile& file) { return file.inTransaction; }
 FileLocks& fileLocks(ZdbFile& file) { return *file.locks; }
 const FileLocks& fileLocks(const ZdbFile& file) { return *file.locks; }
 void forgetHeader(ZdbFile& file) { file.headerCurrent = false; }

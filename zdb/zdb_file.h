@@ -87,8 +87,6 @@ void setLastId(ZdbFile& file, const std::array<std::uint8_t, 4>& lastId);
 bool hasChanges(const ZdbFile& file);
 // For stream mode: the changed pages cached.
 std::size_t changedPageCount(const ZdbFile& file);
-// Joined the program's transaction (transaction.h).
-bool inTransaction(const ZdbFile& file);
 // The locks of the open: identifier locks work through them (identifier_locks.h).
 FileLocks& fileLocks(ZdbFile& file);
 const FileLocks& fileLocks(const ZdbFile& file);

@@ -100,7 +100,7 @@ TEST_F(TransactionTest, CommitOverTwoFilesWritesBothThroughTheControlFile) {
     changeBothInTransaction(*fa, *fb);
     EXPECT_EQ(readWhole(a), bytesBefore);  // nothing written before the commit
     ASSERT_EQ(commit(), 0);
-    EXPECT_FALSE(fa->inTransaction);
+    EXPECT_FALSE(inTransaction(*fa));
     EXPECT_TRUE(automaticReleaseDue(*fa, false));
     EXPECT_TRUE(writerLockFree(a));
     EXPECT_TRUE(writerLockFree(b));
@@ -211,11 +211,11 @@ TEST_F(TransactionTest, LogoutGivesUpAfterItsWaitWhileAnotherUserHoldsTheFile) {
   auto reader = openOrDie(a, readOnlyMode());
   ASSERT_EQ(acquireHeader(*reader), 0);
   EXPECT_EQ(logout(*fa, 1), kFileIsAlreadyLocked);
-  EXPECT_FALSE(fa->inTransaction);
+  EXPECT_FALSE(inTransaction(*fa));
   EXPECT_EQ(commit(), 0);
   ASSERT_EQ(releaseHeader(*reader), 0);
   EXPECT_EQ(logout(*fa, 1), 0);
-  EXPECT_TRUE(fa->inTransaction);
+  EXPECT_TRUE(inTransaction(*fa));
   rollback();
 }
 
