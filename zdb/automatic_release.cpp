@@ -1,3 +1,5 @@
+// Whether an operation's end releases its file (automatic_release.h).
+
 #include "zdb/automatic_release.h"
 
 #include "zdb/transaction.h"

@@ -1,3 +1,5 @@
+// The file's one B-tree: search, insertion with splits, removal (btree.h).
+
 #include "zdb/btree.h"
 
 #include <algorithm>

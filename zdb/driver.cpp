@@ -1,3 +1,6 @@
+// The engine's single entry point: dispatching operations, catching broken
+// invariants and read failures (driver.h).
+
 #include "zdb/driver.h"
 
 #include <new>

@@ -1,6 +1,7 @@
 // A file object's life: opening (the handle, its sharing mode, the header
 // read under the header lock, an interrupted flush recovered), closing, and
 // the end of the object, which leaves the program's transaction.
+
 #include "zdb/error_codes.h"
 #include "zdb/file_state.h"
 #include "zdb/internal_error.h"

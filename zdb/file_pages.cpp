@@ -1,6 +1,7 @@
 // The file's pages: loading them into the file's page cache from their
 // frames, new pages, and the changes that move them between the cache's
 // lists (the file counts as changed with its first changed page).
+
 #include <memory>
 
 #include "zdb/file_state.h"

@@ -1,3 +1,5 @@
+// The program's open ZDB files, one per path, counted by reference.
+
 #include "zdb/file_registry.h"
 
 #include <map>

@@ -1,3 +1,5 @@
+// The two-phase flush of a file's changes (flush.h).
+
 #include "zdb/flush.h"
 
 #include <algorithm>

@@ -1,3 +1,5 @@
+// Page frames read from their regions and written home (frame_io.h).
+
 #include "zdb/frame_io.h"
 
 #include <algorithm>

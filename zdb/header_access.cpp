@@ -1,3 +1,6 @@
+// The header lock around every operation, and the refresh of the in-memory
+// header from the disk (header_access.h).
+
 #include "zdb/header_access.h"
 
 #include "zdb/error_codes.h"

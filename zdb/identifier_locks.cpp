@@ -1,3 +1,5 @@
+// Held rows and locked tables through the file's lock region (identifier_locks.h).
+
 #include "zdb/identifier_locks.h"
 
 #include "zdb/lock_region.h"

@@ -1,3 +1,5 @@
+// Table and record numbers issued from the header's counter (identifiers.h).
+
 #include "zdb/identifiers.h"
 
 #include "zdb/internal_error.h"

@@ -1,3 +1,5 @@
+// The structural check of a ZDB file as it stands on disk (integrity_check.h).
+
 #include "zdb/integrity_check.h"
 
 #include <optional>

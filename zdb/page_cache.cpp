@@ -1,3 +1,5 @@
+// The page cache's lists, lookup and eviction rule (page_cache.h).
+
 #include "zdb/page_cache.h"
 
 #include <algorithm>

@@ -1,3 +1,5 @@
+// Placing, moving and freeing pages in the size-class regions (page_placement.h).
+
 #include "zdb/page_placement.h"
 
 #include "zdb/btree.h"

@@ -1,3 +1,5 @@
+// Writing, walking, copying home and abandoning the pending area (pending_area.h).
+
 #include "zdb/pending_area.h"
 
 #include <algorithm>

@@ -1,3 +1,5 @@
+// Deciding an interrupted flush: the new state kept or abandoned (recovery.h).
+
 #include "zdb/recovery.h"
 
 #include <algorithm>

@@ -1,3 +1,5 @@
+// The check of a file's tables on top of the structure check (table_check.h).
+
 #include "zdb/table_check.h"
 
 #include <algorithm>

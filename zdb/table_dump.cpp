@@ -1,3 +1,5 @@
+// The text listing of a ZDB file for people (table_dump.h).
+
 #include "zdb/table_dump.h"
 
 #include <cstdio>

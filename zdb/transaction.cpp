@@ -1,3 +1,5 @@
+// The program's transaction: Logout, Commit, Rollback (transaction.h).
+
 #include "zdb/transaction.h"
 
 #include <algorithm>

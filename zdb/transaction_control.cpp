@@ -1,3 +1,6 @@
+// The transaction control file: its name, its numbers, the commit point
+// (transaction_control.h).
+
 #include "zdb/transaction_control.h"
 
 #include <sys/stat.h>

@@ -1,6 +1,7 @@
 // The file object: its raw transfers (through the owner key when there is
 // one), the header read and written in one place, the temporary page
 // numbers, and the small API the engine above the file layer uses.
+
 #include "zdb/file_state.h"
 
 #include "zdb/error_codes.h"

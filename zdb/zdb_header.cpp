@@ -1,3 +1,5 @@
+// The 512-byte file header encoded and decoded (zdb_header.h).
+
 #include "zdb/zdb_header.h"
 
 #include <algorithm>
