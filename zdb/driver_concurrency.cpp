@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "zdb/automatic_release.h"
+#include "zdb/error_codes.h"
 #include "zdb/header_access.h"
 #include "zdb/record_kinds.h"
 #include "zdb/transaction.h"
@@ -55,10 +56,10 @@ void unlockTableOf(ZdbFile& file, std::uint32_t table) { unlockTable(file, table
 
 int joinTransaction(ZdbTable& table, std::optional<std::int32_t> lockWaitSeconds) {
   const int error = logout(*table.file, lockWaitSeconds);
-  if (error != 0) return error;
+  if (error != kOk) return error;
   auto& tables = joinedTables();
   if (std::find(tables.begin(), tables.end(), &table) == tables.end()) tables.push_back(&table);
-  return 0;
+  return kOk;
 }
 
 int commitTransaction() {

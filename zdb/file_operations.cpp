@@ -41,11 +41,11 @@ std::string targetPath(const std::string& target, const std::string& sourcePath)
 // Copies the DOS file in blocks; a failed copy removes the partial target.
 int copyWholeFile(const std::string& from, const std::string& to) {
   PosixFile source;
-  if (const int error = source.open(from, OpenMode{FileAccess::read, FileSharing::denyNone, false}); error != 0) {
+  if (const int error = source.open(from, OpenMode{FileAccess::read, FileSharing::denyNone, false}); error != kOk) {
     return error;
   }
   PosixFile target;
-  if (const int error = target.open(to, OpenMode{FileAccess::readWrite, FileSharing::denyNone, true}); error != 0) {
+  if (const int error = target.open(to, OpenMode{FileAccess::readWrite, FileSharing::denyNone, true}); error != kOk) {
     return error;
   }
   std::vector<std::uint8_t> block;
@@ -55,16 +55,16 @@ int copyWholeFile(const std::string& from, const std::string& to) {
     block.resize(1024);
   }
   int error = target.setLength(0) ? 0 : target.error();
-  for (std::uint64_t offset = 0; error == 0;) {
+  for (std::uint64_t offset = 0; error == kOk;) {
     const std::int64_t got = source.readAt(offset, block.data(), block.size());
-    if (got < 0) error = source.error() != 0 ? source.error() : kAccessDenied;
+    if (got < 0) error = source.error() != kOk ? source.error() : kAccessDenied;
     if (got <= 0) break;
     if (!target.writeAt(offset, block.data(), static_cast<std::size_t>(got))) error = target.error();
     offset += static_cast<std::uint64_t>(got);
   }
-  if (error == 0 && !target.commitToDisk()) error = kAccessDenied;
+  if (error == kOk && !target.commitToDisk()) error = kAccessDenied;
   target.close();
-  if (error != 0) PosixFile::removeFile(to);
+  if (error != kOk) PosixFile::removeFile(to);
   return error;
 }
 
@@ -139,7 +139,7 @@ int copyTable(ZdbTable& table, const std::string& targetName, bool removeSource)
   TableLocation source, target;
   if (const int error = locateTable(table.declaration.fileName, source); error != kOk) return error;
   if (const int error = locateTable(targetName, target); error != kOk) return error;
-  int error = 0;
+  int error = kOk;
   ZdbFile* from = attachFile(source.path, OpenMode::fromDosMode(removeSource ? 0x42 : 0x40), error);
   if (from == nullptr) return error;
   ZdbFile* to = attachFile(target.path, OpenMode::fromDosMode(0x142), error);
@@ -175,7 +175,7 @@ int copyOrRename(ZdbTable& table, const DriverArgs& args, bool rename) {
     TableLocation source;
     if (const int error = locateTable(table.declaration.fileName, source); error != kOk) return error;
     const std::string to = targetPath(target, source.path);
-    if (rename && PosixFile::renameFile(source.path, to) == 0) return kOk;
+    if (rename && PosixFile::renameFile(source.path, to) == kOk) return kOk;
     const int error = copyWholeFile(source.path, to);
     if (error == kOk && rename) return PosixFile::removeFile(source.path);
     if (error == kOk) return kOk;

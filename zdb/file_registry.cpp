@@ -5,6 +5,7 @@
 #include <map>
 #include <memory>
 
+#include "zdb/error_codes.h"
 #include "zdb/zdb_file.h"
 
 namespace zdb {
@@ -30,7 +31,7 @@ Registry& registry() {
 }  // namespace
 
 ZdbFile* attachFile(const std::string& path, OpenMode mode, int& error) {
-  error = 0;
+  error = kOk;
   auto& files = registry().files;
   if (auto found = files.find(path); found != files.end()) {
     ++found->second.references;

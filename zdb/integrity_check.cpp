@@ -5,6 +5,7 @@
 #include <optional>
 #include <set>
 
+#include "zdb/error_codes.h"
 #include "zdb/file_state.h"
 #include "zdb/frame_io.h"
 #include "zdb/internal_error.h"
@@ -155,7 +156,7 @@ std::vector<std::string> checkFileStructure(ZdbFile& file) {
 }
 
 std::vector<std::string> checkFileStructure(const std::string& path) {
-  int error = 0;
+  int error = kOk;
   OpenMode mode{FileAccess::read, FileSharing::denyNone, false};
   try {
     auto file = openZdbFile(path, mode, error);

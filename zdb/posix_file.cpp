@@ -125,7 +125,7 @@ int PosixFile::open(const std::string& path, OpenMode mode) {
     return error_;
   }
   if (enforcer()) {
-    if (int refused = enforcer()(fd, path, mode); refused != 0) {
+    if (int refused = enforcer()(fd, path, mode); refused != kOk) {
       ::close(fd);
       if (created_) ::unlink(path.c_str());
       created_ = false;
@@ -134,8 +134,8 @@ int PosixFile::open(const std::string& path, OpenMode mode) {
     }
   }
   fd_ = fd;
-  error_ = 0;
-  return 0;
+  error_ = kOk;
+  return kOk;
 }
 
 std::int64_t PosixFile::readAt(std::uint64_t offset, void* buffer, std::size_t count) {
@@ -249,11 +249,11 @@ bool PosixFile::close() {
 }
 
 int PosixFile::removeFile(const std::string& path) {
-  return ::unlink(path.c_str()) == 0 ? 0 : dosErrorOf(errno, path);
+  return ::unlink(path.c_str()) == 0 ? kOk : dosErrorOf(errno, path);
 }
 
 int PosixFile::renameFile(const std::string& from, const std::string& to) {
-  return ::rename(from.c_str(), to.c_str()) == 0 ? 0 : dosErrorOf(errno, from);
+  return ::rename(from.c_str(), to.c_str()) == 0 ? kOk : dosErrorOf(errno, from);
 }
 
 }  // namespace zdb

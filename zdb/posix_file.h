@@ -53,7 +53,7 @@ struct OpenMode {
   unsigned toDosMode() const;
 };
 
-// Called after the descriptor is open; returns 0 to allow the open or a DOS
+// Called after the descriptor is open; returns kOk (0) to allow the open or a DOS
 // error (32) to refuse it. The default claims the open's sharing mode.
 using SharingEnforcer = std::function<int(int fd, const std::string& path, OpenMode mode)>;
 void setSharingEnforcer(SharingEnforcer enforcer);
@@ -70,7 +70,7 @@ class PosixFile {
   PosixFile& operator=(const PosixFile&) = delete;
   ~PosixFile();
 
-  // Returns 0 or a DOS error (also stored in the error word).
+  // Returns kOk (0) or a DOS error (also stored in the error word).
   int open(const std::string& path, OpenMode mode);
   bool isOpen() const { return fd_ >= 0; }
   int descriptor() const { return fd_; }

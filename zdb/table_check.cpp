@@ -9,6 +9,7 @@
 
 #include "zdb/btree.h"
 #include "zdb/definition_stream.h"
+#include "zdb/error_codes.h"
 #include "zdb/integrity_check.h"
 #include "zdb/internal_error.h"
 #include "zdb/key_value.h"
@@ -228,7 +229,7 @@ std::vector<std::string> checkZdbFile(const std::string& path) {
   Findings findings = checkFileStructure(path);
   if (!findings.empty()) return findings;
   try {
-    int error = 0;
+    int error = kOk;
     auto file = openZdbFile(path, OpenMode{FileAccess::read, FileSharing::denyNone, false}, error);
     if (!file) return {"the file cannot be opened (error " + std::to_string(error) + ")"};
     findings = checkTables(*file);

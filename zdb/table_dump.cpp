@@ -126,7 +126,7 @@ int dumpZdbFile(const std::string& path, std::ostream& out) {
     return kInvalidDataFile;
   }
   try {
-    int error = 0;
+    int error = kOk;
     auto file = openZdbFile(path, OpenMode{FileAccess::read, FileSharing::denyNone, false}, error);
     if (!file) {
       out << path << ": cannot be opened (error " << error << ": " << errorText(error) << ")\n";

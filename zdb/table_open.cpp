@@ -27,7 +27,7 @@ void leaveFile(ZdbTable& table) {
 
 // Attaches the table to its file with the header current. 0 or the error.
 int attach(ZdbTable& table, const TableLocation& location, unsigned mode) {
-  int error = 0;
+  int error = kOk;
   ZdbFile* file = attachFile(location.path, OpenMode::fromDosMode(mode), error);
   if (file == nullptr) return error;
   table.file = file;
