@@ -9,7 +9,6 @@
 #include "zdb/record_kinds.h"
 #include "zdb/transaction.h"
 #include "zdb/transaction_control.h"
-#include "zdb/zdb_file.h"
 #include "zdb/zdb_table.h"
 
 namespace zdb {

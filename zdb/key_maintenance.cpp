@@ -8,7 +8,6 @@
 #include "zdb/key_value.h"
 #include "zdb/row_fields.h"
 #include "zdb/table_records.h"
-#include "zdb/zdb_file.h"
 
 namespace zdb {
 namespace {

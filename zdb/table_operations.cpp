@@ -9,7 +9,6 @@
 #include "zdb/key_trees.h"
 #include "zdb/key_value.h"
 #include "zdb/table_records.h"
-#include "zdb/zdb_file.h"
 
 namespace zdb {
 namespace {

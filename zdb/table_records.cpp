@@ -6,7 +6,6 @@
 #include "zdb/definition_stream.h"
 #include "zdb/error_codes.h"
 #include "zdb/identifiers.h"
-#include "zdb/zdb_file.h"
 
 namespace zdb {
 

@@ -5,7 +5,6 @@
 #include "zdb/driver_concurrency.h"
 #include "zdb/error_codes.h"
 #include "zdb/file_registry.h"
-#include "zdb/zdb_file.h"
 
 namespace zdb {
 
