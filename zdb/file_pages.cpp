@@ -3,6 +3,7 @@
 // lists (the file counts as changed with its first changed page).
 
 #include <memory>
+#include <optional>
 
 #include "zdb/file_state.h"
 #include "zdb/frame_io.h"

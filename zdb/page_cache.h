@@ -124,7 +124,7 @@ class PageCache {
   const std::list<ZdbPage*>& cleanPages() const { return clean_; }
   std::uint32_t touchCounter() const { return counter_; }
 
- // The file's pages (file_pages.cpp) keep the cache through these.
+  // The file's pages (file_pages.cpp) keep the cache through these.
   ZdbPage* adopt(std::unique_ptr<ZdbPage> page);
   ZdbPage* adopt(Spare spare);
   // Takes the page out of the cache with its hash and list nodes.
