@@ -1,7 +1,7 @@
 // The state of one open ZDB file, for the file layer alone: the modules that
-// keep the container (the file object, its pages and cache, frame reads and
-// writes, placement, the pending area, flush, recovery, header access, the
-// transaction) and the structure check and tests that look inside it. The
+// keep the container (the file object and its life, its pages and cache,
+// frame reads and writes, placement, the pending area, flush, recovery,
+// header access) and the structure check and tests that look inside it. The
 // rest of the engine sees the opaque ZdbFile of zdb_file.h.
 #pragma once
 
