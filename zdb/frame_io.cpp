@@ -107,15 +107,24 @@ void writeFramesHome(ZdbFile& file, std::vector<ZdbPage*> pages) {
   }
 }
 
+namespace {
+
+// The header travels as a frame of its own: home 0, 512 bytes.
+void markHeaderFrame(ZdbHeader& header) {
+  header.homeOffset = 0;
+  header.frameSize = kHeaderLength;
+}
+
+}  // namespace
+
 std::array<std::uint8_t, kHeaderLength> headerFrame(ZdbFile& file) {
-  file.header.homeOffset = 0;
-  file.header.frameSize = kHeaderLength;
+  markHeaderFrame(file.header);
   return encodeHeader(file.header);
 }
 
 void writeHeaderHome(ZdbFile& file) {
-  auto frame = headerFrame(file);
-  writeAt(file, 0, frame.data(), frame.size());
+  markHeaderFrame(file.header);
+  writeHeaderAt(file, 0, file.header);
 }
 
 }  // namespace zdb
