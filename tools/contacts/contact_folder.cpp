@@ -1,0 +1,200 @@
+#include "tools/contacts/contact_folder.h"
+
+#include <filesystem>
+#include <map>
+#include <utility>
+
+#include "data/relations.h"
+#include "data/zorb.h"
+#include "tools/contacts/contact_records.h"
+#include "tools/folder/in_folder.h"
+#include "zdb/charset.h"
+#include "zdb/engine_error.h"
+#include "zdb/error_codes.h"
+#include "zdb/statements.h"
+
+namespace contacts {
+
+namespace {
+
+using namespace data;
+namespace fs = std::filesystem;
+
+constexpr std::int32_t kReadShared = 0x40;       // read, deny none
+constexpr std::int32_t kReadWriteShared = 0x42;  // the program's open mode
+
+std::string failure(const DataFile& file, const std::string& what) {
+  return what + " " + file.fileName + ": " + std::to_string(zdb::lastErrorCode()) + " " +
+         std::string(zdb::lastErrorText());
+}
+
+bool failed() { return zdb::lastErrorCode() != 0; }
+
+// Closes an open file on every way out.
+class OpenFile {
+ public:
+  explicit OpenFile(DataFile& file) : file_(file) {}
+  ~OpenFile() {
+    if (open_) statements::Close(file_);
+  }
+  OpenFile(const OpenFile&) = delete;
+  OpenFile& operator=(const OpenFile&) = delete;
+
+  bool open(std::int32_t mode) {
+    statements::Open(file_, mode);
+    open_ = !failed();
+    return open_;
+  }
+  // As the program opens its files: a missing one is created empty first.
+  bool openOrCreate() {
+    if (open(kReadWriteShared) || zdb::lastErrorCode() != zdb::kFileNotFound) return open_;
+    statements::Create(file_);
+    return !failed() && open(kReadWriteShared);
+  }
+
+ private:
+  DataFile& file_;
+  bool open_ = false;
+};
+
+// A person as names identify one: both names trimmed and in capitals.
+using PersonKey = std::pair<std::string, std::string>;
+
+std::string keyText(std::string text) {
+  text.erase(text.find_last_not_of(' ') + 1);
+  for (char& c : text) c = static_cast<char>(zdb::charset::toUpper(static_cast<std::uint8_t>(c), zdb::charset::CharSet::kAnsi));
+  return text;
+}
+
+struct Dates {
+  std::int32_t birthday = 0;
+  std::int32_t anniversary = 0;
+};
+
+bool readRelationDates(std::map<PersonKey, Dates>& dates, std::string& error) {
+  OpenFile relations(RELATIONS);
+  if (!relations.open(kReadShared)) {
+    if (zdb::lastErrorCode() == zdb::kFileNotFound) return true;  // no relations: no dates
+    error = failure(RELATIONS, "cannot open");
+    return false;
+  }
+  statements::SetFile(RELATIONS);
+  for (;;) {
+    statements::SkipMemos(RELATIONS);
+    statements::Next(RELATIONS);
+    if (zdb::lastErrorCode() == zdb::kRecordNotAvailable) return true;
+    if (failed()) {
+      error = failure(RELATIONS, "cannot read");
+      return false;
+    }
+    const Dates d{REL_BIRTHDAY.get(), REL_ANNIVERSARY.get()};
+    if (d.birthday == 0 && d.anniversary == 0) continue;
+    dates.try_emplace({keyText(REL_LAST_NAME.get()), keyText(REL_FIRST_NAME.get())}, d);
+  }
+}
+
+fs::path folderPath(const std::string& folder) { return fs::absolute(folder).lexically_normal(); }
+
+}  // namespace
+
+std::string storedPicturePath(const std::string& folder, const std::string& path) {
+  const fs::path picture(path);
+  if (!picture.is_absolute()) return path;
+  const fs::path relative = picture.lexically_normal().lexically_relative(folderPath(folder));
+  if (relative.empty() || *relative.begin() == "..") return path;
+  return relative.string();
+}
+
+std::string absolutePicturePath(const std::string& folder, const std::string& stored) {
+  if (stored.empty() || fs::path(stored).is_absolute()) return stored;
+  return (folderPath(folder) / stored).lexically_normal().string();
+}
+
+FolderOutcome forEachContact(const std::string& folder, const std::function<void(const Contact&)>& take) {
+  FolderOutcome outcome;
+  const tools::InFolder inFolder(folder);
+  if (!inFolder.entered()) {
+    outcome.error = "cannot enter the folder " + folder;
+    return outcome;
+  }
+  std::map<PersonKey, Dates> dates;
+  if (!readRelationDates(dates, outcome.error)) return outcome;
+
+  OpenFile names(zorb);
+  if (!names.open(kReadShared)) {
+    outcome.error = failure(zorb, "cannot open");
+    return outcome;
+  }
+  statements::SetKey(zorb, ZOR_KEY_LAST_NAME);
+  for (;;) {
+    statements::Next(zorb);
+    if (zdb::lastErrorCode() == zdb::kRecordNotAvailable) break;
+    if (failed()) {
+      outcome.error = failure(zorb, "cannot read");
+      return outcome;
+    }
+    Contact contact = contactOfRecord();
+    if (const auto d = dates.find({keyText(ZOR_LAST_NAME.get()), keyText(ZOR_FIRST_NAME.get())}); d != dates.end()) {
+      contact.birthday = d->second.birthday;
+      contact.anniversary = d->second.anniversary;
+    }
+    contact.picture = absolutePicturePath(folder, contact.picture);
+    take(contact);
+    ++outcome.contacts;
+  }
+  outcome.ok = true;
+  return outcome;
+}
+
+FolderOutcome addContacts(const std::string& folder, std::span<const Contact> contacts, const AddOptions& options) {
+  FolderOutcome outcome;
+  const tools::InFolder inFolder(folder);
+  if (!inFolder.entered()) {
+    outcome.error = "cannot enter the folder " + folder;
+    return outcome;
+  }
+  OpenFile names(zorb);
+  OpenFile relations(RELATIONS);
+  if (!names.openOrCreate()) {
+    outcome.error = failure(zorb, "cannot open");
+    return outcome;
+  }
+  if (!relations.openOrCreate()) {
+    outcome.error = failure(RELATIONS, "cannot open");
+    return outcome;
+  }
+  for (std::size_t start = 0; start < contacts.size(); start += options.batchSize) {
+    const std::span<const Contact> batch = contacts.subspan(start, std::min(options.batchSize, contacts.size() - start));
+    std::size_t relationsAdded = 0;
+    const auto abandon = [&](const std::string& error) {
+      statements::Rollback();
+      outcome.error = error;
+      return outcome;
+    };
+    statements::Logout(options.lockSeconds, zorb);
+    if (failed()) return abandon(failure(zorb, "cannot lock"));
+    statements::Logout(options.lockSeconds, RELATIONS);
+    if (failed()) return abandon(failure(RELATIONS, "cannot lock"));
+    for (const Contact& contact : batch) {
+      if (!putContactRecord(contact).empty()) return abandon("a contact that does not fit the names file was given");
+      statements::Add(zorb);
+      if (failed()) return abandon(failure(zorb, "cannot add to"));
+      if (!hasRelationDates(contact)) continue;
+      putRelationRecord(contact);
+      statements::Add(RELATIONS);
+      if (failed()) return abandon(failure(RELATIONS, "cannot add to"));
+      ++relationsAdded;
+    }
+    statements::Commit();
+    if (failed()) {
+      outcome.error = failure(zorb, "cannot write");
+      return outcome;
+    }
+    outcome.contacts += batch.size();
+    outcome.relations += relationsAdded;
+  }
+  outcome.ok = true;
+  return outcome;
+}
+
+}  // namespace contacts

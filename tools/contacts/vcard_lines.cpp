@@ -1,0 +1,286 @@
+#include "tools/contacts/vcard_lines.h"
+
+#include <cctype>
+
+#include "tools/contacts/contact_text.h"
+#include "zdb/charset.h"
+
+namespace contacts {
+
+namespace {
+
+char upper(char c) { return static_cast<char>(std::toupper(static_cast<unsigned char>(c))); }
+
+std::string upperCase(std::string_view text) {
+  std::string out(text);
+  for (char& c : out) c = upper(c);
+  return out;
+}
+
+bool containsIgnoringCase(std::string_view text, std::string_view part) {
+  return upperCase(text).find(upperCase(part)) != std::string::npos;
+}
+
+bool isNameCharacter(char c) { return std::isalnum(static_cast<unsigned char>(c)) || c == '-' || c == '.'; }
+
+// The part of a logical line before its value (where the parameters are).
+std::string_view headOf(std::string_view line) { return line.substr(0, line.find(':')); }
+
+struct LogicalLine {
+  std::size_t line;
+  std::string text;
+};
+
+std::vector<LogicalLine> unfolded(std::string_view text) {
+  std::vector<LogicalLine> lines;
+  bool softBreak = false;  // the last line is quoted-printable and ends in "="
+  std::size_t number = 0;
+  for (std::size_t at = 0; at < text.size();) {
+    std::size_t end = text.find('\n', at);
+    if (end == std::string_view::npos) end = text.size();
+    std::string_view physical = text.substr(at, end - at);
+    at = end + 1;
+    ++number;
+    if (!physical.empty() && physical.back() == '\r') physical.remove_suffix(1);
+    if (softBreak) {
+      lines.back().text.pop_back();  // the "=" of the soft break
+      lines.back().text += physical;
+    } else if (!physical.empty() && (physical[0] == ' ' || physical[0] == '\t') && !lines.empty()) {
+      lines.back().text += physical.substr(1);
+    } else if (physical.find_first_not_of(" \t") == std::string_view::npos) {
+      continue;
+    } else {
+      lines.push_back({number, std::string(physical)});
+    }
+    const std::string& last = lines.back().text;
+    softBreak = !last.empty() && last.back() == '=' && containsIgnoringCase(headOf(last), "QUOTED-PRINTABLE");
+  }
+  return lines;
+}
+
+bool isEncodingName(std::string_view word) {
+  for (std::string_view e : {"QUOTED-PRINTABLE", "BASE64", "B", "8BIT", "7BIT"}) {
+    if (equalsIgnoringCase(word, e)) return true;
+  }
+  return false;
+}
+
+std::string unquoted(std::string_view value) {
+  if (value.size() >= 2 && value.front() == '"' && value.back() == '"') value = value.substr(1, value.size() - 2);
+  return std::string(value);
+}
+
+// Parses "group.NAME;param=value;...:value" into `line`.
+void parse(std::string_view text, ContentLine& line) {
+  std::size_t at = 0;
+  while (at < text.size() && isNameCharacter(text[at])) ++at;
+  std::string_view name = text.substr(0, at);
+  if (const std::size_t dot = name.rfind('.'); dot != std::string_view::npos) {
+    line.group = std::string(name.substr(0, dot));
+    name = name.substr(dot + 1);
+  }
+  if (name.empty() || at == text.size() || (text[at] != ';' && text[at] != ':')) {
+    line.fault = "\"" + std::string(text.substr(0, 40)) + "\" is not a property followed by \":\" and its value";
+    return;
+  }
+  line.name = upperCase(name);
+  while (at < text.size() && text[at] == ';') {
+    const std::size_t start = ++at;
+    bool quoted = false;
+    while (at < text.size() && (quoted || (text[at] != ';' && text[at] != ':'))) {
+      if (text[at] == '"') quoted = !quoted;
+      ++at;
+    }
+    const std::string_view parameter = text.substr(start, at - start);
+    if (parameter.empty()) continue;
+    const std::size_t equals = parameter.find('=');
+    if (equals == std::string_view::npos) {
+      line.parameters.emplace_back(isEncodingName(parameter) ? "ENCODING" : "TYPE", std::string(parameter));
+    } else {
+      line.parameters.emplace_back(upperCase(parameter.substr(0, equals)), std::string(parameter.substr(equals + 1)));
+    }
+  }
+  if (at == text.size()) {
+    line.fault = "the property " + line.name + " has no \":\" before its value";
+    return;
+  }
+  line.value = std::string(text.substr(at + 1));
+}
+
+int hexDigit(char c) {
+  if (c >= '0' && c <= '9') return c - '0';
+  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+  return -1;
+}
+
+DecodedValue quotedPrintableDecoded(std::string_view text) {
+  DecodedValue result;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    if (text[i] != '=') {
+      result.bytes += text[i];
+      continue;
+    }
+    const int high = i + 1 < text.size() ? hexDigit(text[i + 1]) : -1;
+    const int low = i + 2 < text.size() ? hexDigit(text[i + 2]) : -1;
+    if (high < 0 || low < 0) {
+      result.problem = "has \"=\" not followed by two hexadecimal digits in its quoted-printable value";
+      return result;
+    }
+    result.bytes += static_cast<char>(high * 16 + low);
+    i += 2;
+  }
+  return result;
+}
+
+// Bytes of a Latin set to UTF-8 (Windows-1252 covers ISO-8859-1's letters).
+std::string utf8OfAnsi(std::string_view bytes) {
+  std::string out;
+  for (char c : bytes) appendUtf8(out, zdb::charset::ansiToUnicode(static_cast<std::uint8_t>(c)));
+  return out;
+}
+
+}  // namespace
+
+bool equalsIgnoringCase(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (std::size_t i = 0; i < a.size(); ++i) {
+    if (upper(a[i]) != upper(b[i])) return false;
+  }
+  return true;
+}
+
+std::vector<ContentLine> contentLines(std::string_view text) {
+  std::vector<ContentLine> lines;
+  for (const LogicalLine& logical : unfolded(text)) {
+    ContentLine line;
+    line.line = logical.line;
+    parse(logical.text, line);
+    lines.push_back(std::move(line));
+  }
+  return lines;
+}
+
+std::vector<std::string> parameterValues(const ContentLine& line, std::string_view name) {
+  std::vector<std::string> values;
+  for (const auto& [parameter, value] : line.parameters) {
+    if (parameter != name) continue;
+    std::size_t start = 0;
+    bool quoted = false;
+    for (std::size_t i = 0; i <= value.size(); ++i) {
+      if (i < value.size() && value[i] == '"') quoted = !quoted;
+      if (i == value.size() || (value[i] == ',' && !quoted)) {
+        values.push_back(unquoted(std::string_view(value).substr(start, i - start)));
+        start = i + 1;
+      }
+    }
+  }
+  return values;
+}
+
+bool hasParameterValue(const ContentLine& line, std::string_view name, std::string_view value) {
+  for (const std::string& v : parameterValues(line, name)) {
+    if (equalsIgnoringCase(v, value)) return true;
+  }
+  return false;
+}
+
+bool isBase64(const ContentLine& line) {
+  return hasParameterValue(line, "ENCODING", "B") || hasParameterValue(line, "ENCODING", "BASE64");
+}
+
+DecodedValue base64Decoded(std::string_view text) {
+  DecodedValue result;
+  std::uint32_t bits = 0;
+  int count = 0;
+  bool padded = false;
+  for (char c : text) {
+    int value = -1;
+    if (c >= 'A' && c <= 'Z') value = c - 'A';
+    else if (c >= 'a' && c <= 'z') value = c - 'a' + 26;
+    else if (c >= '0' && c <= '9') value = c - '0' + 52;
+    else if (c == '+' || c == '-') value = 62;
+    else if (c == '/' || c == '_') value = 63;
+    if (c == ' ' || c == '\t' || c == '\r' || c == '\n') continue;
+    if (c == '=') {
+      padded = true;
+      continue;
+    }
+    if (value < 0 || padded) {
+      result.problem = "has a base64 value that is not base64";
+      return result;
+    }
+    bits = bits << 6 | static_cast<std::uint32_t>(value);
+    if (++count == 4) {
+      result.bytes += static_cast<char>(bits >> 16);
+      result.bytes += static_cast<char>(bits >> 8);
+      result.bytes += static_cast<char>(bits);
+      bits = 0;
+      count = 0;
+    }
+  }
+  if (count == 1) {
+    result.problem = "has a base64 value cut short";
+  } else if (count == 2) {
+    result.bytes += static_cast<char>(bits >> 4);
+  } else if (count == 3) {
+    result.bytes += static_cast<char>(bits >> 10);
+    result.bytes += static_cast<char>(bits >> 2);
+  }
+  return result;
+}
+
+DecodedValue decodedValue(const ContentLine& line) {
+  if (isBase64(line)) return base64Decoded(line.value);
+  DecodedValue result;
+  if (hasParameterValue(line, "ENCODING", "QUOTED-PRINTABLE")) {
+    result = quotedPrintableDecoded(line.value);
+    if (!result.problem.empty()) return result;
+  } else {
+    result.bytes = line.value;
+  }
+  const std::vector<std::string> charsets = parameterValues(line, "CHARSET");
+  const std::string charset = charsets.empty() ? "UTF-8" : charsets.front();
+  if (equalsIgnoringCase(charset, "UTF-8")) {
+    if (!validUtf8(result.bytes)) result.problem = "is not valid UTF-8";
+  } else if (equalsIgnoringCase(charset, "ISO-8859-1") || equalsIgnoringCase(charset, "WINDOWS-1252") ||
+             equalsIgnoringCase(charset, "US-ASCII")) {
+    result.bytes = utf8OfAnsi(result.bytes);
+  } else {
+    result.problem = "is in the character set " + charset + ", which is not read here (UTF-8, ISO-8859-1 and "
+                     "Windows-1252 are)";
+  }
+  return result;
+}
+
+std::string unescaped(std::string_view text) {
+  std::string out;
+  out.reserve(text.size());
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    if (text[i] != '\\' || i + 1 == text.size()) {
+      out += text[i];
+      continue;
+    }
+    const char next = text[++i];
+    out += next == 'n' || next == 'N' ? '\n' : next;
+  }
+  return out;
+}
+
+std::vector<std::string> splitUnescaped(std::string_view text, char separator) {
+  std::vector<std::string> parts;
+  std::size_t start = 0;
+  for (std::size_t i = 0; i <= text.size(); ++i) {
+    if (i + 1 < text.size() && text[i] == '\\') {
+      ++i;
+      continue;
+    }
+    if (i == text.size() || text[i] == separator) {
+      parts.push_back(unescaped(text.substr(start, i - start)));
+      start = i + 1;
+    }
+  }
+  return parts;
+}
+
+}  // namespace contacts
