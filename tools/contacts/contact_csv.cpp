@@ -1,5 +1,6 @@
 #include "tools/contacts/contact_csv.h"
 
+#include <algorithm>
 #include <optional>
 
 #include "tools/contacts/contact_dates.h"
@@ -111,13 +112,13 @@ ReadResult readCsv(std::string_view text) {
   bool named = false;
   for (const std::string& header : rows.front().fields) {
     std::optional<ColumnOf> column = columnNamed(header);
-    for (const auto& earlier : columns) {
-      if (column && earlier && earlier->kind == column->kind && earlier->textField == column->textField) {
-        result.faults.push_back({1, "the column \"" + header + "\" comes twice; the second is left out"});
-        column.reset();
-      }
-    }
-    if (!column && header.find_first_not_of(' ') != std::string::npos) {
+    const auto same = [&](const std::optional<ColumnOf>& earlier) {
+      return earlier && earlier->kind == column->kind && earlier->textField == column->textField;
+    };
+    if (column && std::any_of(columns.begin(), columns.end(), same)) {
+      result.faults.push_back({1, "the column \"" + header + "\" comes twice; the second is left out"});
+      column.reset();
+    } else if (!column && header.find_first_not_of(' ') != std::string::npos) {
       result.faults.push_back({1, "the column \"" + header + "\" is not one of the contact's; it is left out"});
     }
     named |= column && column->kind == Column::kText && column->textField <= 1;
