@@ -4,7 +4,6 @@
 // adding takes the files' writer lock, so it waits for another program's
 // transaction to end, and that program sees the new contacts on its next read.
 #include <gtest/gtest.h>
-#include <stdlib.h>
 
 #include <chrono>
 #include <filesystem>
@@ -14,6 +13,7 @@
 
 #include "data/relations.h"
 #include "data/zorb.h"
+#include "tests/tools/temporary_root.h"
 #include "tests/zdb/other_program.h"
 #include "tools/contacts/contact_picture_uri.h"
 #include "tools/contacts/contact_transfer.h"
@@ -32,17 +32,11 @@ std::string trimmed(std::string text) {
   return text;
 }
 
-class ContactFolders : public ::testing::Test {
+class ContactFolders : public toolstest::TemporaryRoot {
  protected:
-  void SetUp() override {
-    std::string pattern = (fs::temp_directory_path() / "zorb-contacts-XXXXXX").string();
-    root_ = ::mkdtemp(pattern.data());
-  }
-  void TearDown() override { fs::remove_all(root_); }
-
   std::string folder(const std::string& name) const {
     fs::create_directories(root_ / name);
-    return (root_ / name).string();
+    return TemporaryRoot::folder(name);
   }
 
   static std::string exported(const std::string& dir, Format format) {
@@ -72,7 +66,6 @@ class ContactFolders : public ::testing::Test {
     return n;
   }
 
-  fs::path root_;
 };
 
 TEST_F(ContactFolders, TheSamplePhoneBookGoesOutAndInUnchanged) {

@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -45,6 +46,13 @@ struct InputFault {
   std::string message;
 };
 
+// Where a reader hands what it reads, in the order of the file.
+struct ReadSink {
+  std::function<void(ReadContact&)> contact;
+  std::function<void(const InputFault&)> fault;
+};
+
+// All that a reader read, at once.
 struct ReadResult {
   const char* unit = "line";  // what `line` counts: "line" (vCard) or "row" (CSV)
   std::vector<ReadContact> contacts;

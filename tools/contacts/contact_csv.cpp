@@ -76,6 +76,43 @@ bool blank(const CsvRow& row) {
   return true;
 }
 
+std::vector<std::optional<ColumnOf>> headerColumns(const CsvRow& row, const ReadSink& sink) {
+  std::vector<std::optional<ColumnOf>> columns;
+  for (const std::string& header : row.fields) {
+    std::optional<ColumnOf> column = columnNamed(header);
+    const auto same = [&](const std::optional<ColumnOf>& earlier) {
+      return earlier && earlier->kind == column->kind && earlier->textField == column->textField;
+    };
+    if (column && std::any_of(columns.begin(), columns.end(), same)) {
+      sink.fault({1, "the column \"" + header + "\" comes twice; the second is left out"});
+      column.reset();
+    } else if (!column && header.find_first_not_of(' ') != std::string::npos) {
+      sink.fault({1, "the column \"" + header + "\" is not one of the contact's; it is left out"});
+    }
+    columns.push_back(column);
+  }
+  return columns;
+}
+
+ReadContact contactOfRow(const CsvRow& row, const std::vector<std::optional<ColumnOf>>& columns) {
+  ReadContact read;
+  read.line = row.number;
+  if (!row.fault.empty()) read.problems.push_back(row.fault);
+  if (row.fields.size() > columns.size()) {
+    read.problems.push_back("the row has " + std::to_string(row.fields.size()) + " fields; the header has " +
+                            std::to_string(columns.size()));
+  }
+  for (std::size_t i = 0; i < row.fields.size() && i < columns.size(); ++i) {
+    if (!columns[i]) continue;
+    if (!validUtf8(row.fields[i])) {
+      read.problems.push_back("the field " + std::to_string(i + 1) + " is not valid UTF-8");
+      continue;
+    }
+    take(read, *columns[i], row.fields[i]);
+  }
+  return read;
+}
+
 }  // namespace
 
 void appendCsvHeader(std::string& out) {
@@ -99,55 +136,33 @@ void appendCsvRow(std::string& out, const Contact& c) {
   out += "\r\n";
 }
 
+void readCsv(std::string_view text, const ReadSink& sink) {
+  if (text.starts_with("\xEF\xBB\xBF")) text.remove_prefix(3);  // the byte order mark spreadsheets write
+  std::vector<std::optional<ColumnOf>> columns;
+  bool header = true;
+  bool named = false;
+  forEachCsvRow(text, [&](const CsvRow& row) {
+    if (header) {
+      header = false;
+      columns = headerColumns(row, sink);
+      named = std::any_of(columns.begin(), columns.end(), [](const std::optional<ColumnOf>& column) {
+        return column && column->kind == Column::kText && column->textField <= 1;
+      });
+      if (!named) sink.fault({1, "the header row names no Last Name or First Name column; nothing is imported"});
+      return;
+    }
+    if (!named || blank(row)) return;
+    ReadContact read = contactOfRow(row, columns);
+    sink.contact(read);
+  });
+  if (header) sink.fault({1, "the file has no header row"});
+}
+
 ReadResult readCsv(std::string_view text) {
   ReadResult result;
   result.unit = "row";
-  if (text.starts_with("\xEF\xBB\xBF")) text.remove_prefix(3);  // the byte order mark spreadsheets write
-  std::vector<CsvRow> rows = csvRows(text);
-  if (rows.empty()) {
-    result.faults.push_back({1, "the file has no header row"});
-    return result;
-  }
-  std::vector<std::optional<ColumnOf>> columns;
-  bool named = false;
-  for (const std::string& header : rows.front().fields) {
-    std::optional<ColumnOf> column = columnNamed(header);
-    const auto same = [&](const std::optional<ColumnOf>& earlier) {
-      return earlier && earlier->kind == column->kind && earlier->textField == column->textField;
-    };
-    if (column && std::any_of(columns.begin(), columns.end(), same)) {
-      result.faults.push_back({1, "the column \"" + header + "\" comes twice; the second is left out"});
-      column.reset();
-    } else if (!column && header.find_first_not_of(' ') != std::string::npos) {
-      result.faults.push_back({1, "the column \"" + header + "\" is not one of the contact's; it is left out"});
-    }
-    named |= column && column->kind == Column::kText && column->textField <= 1;
-    columns.push_back(column);
-  }
-  if (!named) {
-    result.faults.push_back({1, "the header row names no Last Name or First Name column; nothing is imported"});
-    return result;
-  }
-  for (std::size_t r = 1; r < rows.size(); ++r) {
-    const CsvRow& row = rows[r];
-    if (blank(row)) continue;
-    ReadContact read;
-    read.line = row.number;
-    if (!row.fault.empty()) read.problems.push_back(row.fault);
-    if (row.fields.size() > columns.size()) {
-      read.problems.push_back("the row has " + std::to_string(row.fields.size()) + " fields; the header has " +
-                              std::to_string(columns.size()));
-    }
-    for (std::size_t i = 0; i < row.fields.size() && i < columns.size(); ++i) {
-      if (!columns[i]) continue;
-      if (!validUtf8(row.fields[i])) {
-        read.problems.push_back("the field " + std::to_string(i + 1) + " is not valid UTF-8");
-        continue;
-      }
-      take(read, *columns[i], row.fields[i]);
-    }
-    result.contacts.push_back(std::move(read));
-  }
+  readCsv(text, {[&](ReadContact& read) { result.contacts.push_back(std::move(read)); },
+                 [&](const InputFault& fault) { result.faults.push_back(fault); }});
   return result;
 }
 

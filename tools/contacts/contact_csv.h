@@ -19,6 +19,7 @@ void appendCsvHeader(std::string& out);
 // The picture, if any, must be an absolute path already.
 void appendCsvRow(std::string& out, const Contact& contact);
 
+void readCsv(std::string_view text, const ReadSink& sink);
 ReadResult readCsv(std::string_view text);
 
 }  // namespace contacts

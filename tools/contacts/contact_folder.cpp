@@ -146,55 +146,69 @@ FolderOutcome forEachContact(const std::string& folder, const std::function<void
   return outcome;
 }
 
-FolderOutcome addContacts(const std::string& folder, std::span<const Contact> contacts, const AddOptions& options) {
-  FolderOutcome outcome;
-  const tools::InFolder inFolder(folder);
-  if (!inFolder.entered()) {
-    outcome.error = "cannot enter the folder " + folder;
-    return outcome;
+struct ContactWriter::OpenFiles {
+  explicit OpenFiles(const std::string& folder) : inFolder(folder) {}
+
+  tools::InFolder inFolder;  // declared first, so left after the files are closed
+  OpenFile names{zorb};
+  OpenFile relations{RELATIONS};
+};
+
+ContactWriter::ContactWriter(std::string folder, AddOptions options)
+    : folder_(std::move(folder)), options_(options) {
+  outcome_.ok = true;
+}
+
+ContactWriter::~ContactWriter() = default;
+
+bool ContactWriter::open() {
+  files_ = std::make_unique<OpenFiles>(folder_);
+  if (!files_->inFolder.entered()) {
+    outcome_.error = "cannot enter the folder " + folder_;
+  } else if (!files_->names.openOrCreate()) {
+    outcome_.error = failure(zorb, "cannot open");
+  } else if (!files_->relations.openOrCreate()) {
+    outcome_.error = failure(RELATIONS, "cannot open");
+  } else {
+    return true;
   }
-  OpenFile names(zorb);
-  OpenFile relations(RELATIONS);
-  if (!names.openOrCreate()) {
-    outcome.error = failure(zorb, "cannot open");
-    return outcome;
+  outcome_.ok = false;
+  return false;
+}
+
+bool ContactWriter::add(std::span<const ContactRecords> batch) {
+  if (!outcome_.ok || (!files_ && !open())) return false;
+  const auto abandon = [&](const std::string& error) {
+    statements::Rollback();
+    outcome_.error = error;
+    outcome_.ok = false;
+    return false;
+  };
+  statements::Logout(options_.lockSeconds, zorb);
+  if (failed()) return abandon(failure(zorb, "cannot lock"));
+  statements::Logout(options_.lockSeconds, RELATIONS);
+  if (failed()) return abandon(failure(RELATIONS, "cannot lock"));
+  std::size_t relationsAdded = 0;
+  for (const ContactRecords& contact : batch) {
+    restoreRecords(contact);
+    statements::Add(zorb);
+    if (failed()) return abandon(failure(zorb, "cannot add to"));
+    if (!contact.hasRelationDates()) continue;
+    putRelationRecord(contact);
+    statements::Add(RELATIONS);
+    if (failed()) return abandon(failure(RELATIONS, "cannot add to"));
+    ++relationsAdded;
   }
-  if (!relations.openOrCreate()) {
-    outcome.error = failure(RELATIONS, "cannot open");
-    return outcome;
+  statements::Commit();
+  if (failed()) {
+    outcome_.error = "cannot write the contacts: " + std::to_string(zdb::lastErrorCode()) + " " +
+                     std::string(zdb::lastErrorText());
+    outcome_.ok = false;
+    return false;
   }
-  for (std::size_t start = 0; start < contacts.size(); start += options.batchSize) {
-    const std::span<const Contact> batch = contacts.subspan(start, std::min(options.batchSize, contacts.size() - start));
-    std::size_t relationsAdded = 0;
-    const auto abandon = [&](const std::string& error) {
-      statements::Rollback();
-      outcome.error = error;
-      return outcome;
-    };
-    statements::Logout(options.lockSeconds, zorb);
-    if (failed()) return abandon(failure(zorb, "cannot lock"));
-    statements::Logout(options.lockSeconds, RELATIONS);
-    if (failed()) return abandon(failure(RELATIONS, "cannot lock"));
-    for (const Contact& contact : batch) {
-      if (!putContactRecord(contact).empty()) return abandon("a contact that does not fit the names file was given");
-      statements::Add(zorb);
-      if (failed()) return abandon(failure(zorb, "cannot add to"));
-      if (!hasRelationDates(contact)) continue;
-      putRelationRecord(contact);
-      statements::Add(RELATIONS);
-      if (failed()) return abandon(failure(RELATIONS, "cannot add to"));
-      ++relationsAdded;
-    }
-    statements::Commit();
-    if (failed()) {
-      outcome.error = failure(zorb, "cannot write");
-      return outcome;
-    }
-    outcome.contacts += batch.size();
-    outcome.relations += relationsAdded;
-  }
-  outcome.ok = true;
-  return outcome;
+  outcome_.contacts += batch.size();
+  outcome_.relations += relationsAdded;
+  return true;
 }
 
 }  // namespace contacts

@@ -16,10 +16,12 @@
 
 #include <cstddef>
 #include <functional>
+#include <memory>
 #include <span>
 #include <string>
 
 #include "tools/contacts/contact.h"
+#include "tools/contacts/contact_records.h"
 
 namespace contacts {
 
@@ -34,16 +36,36 @@ struct FolderOutcome {
 FolderOutcome forEachContact(const std::string& folder, const std::function<void(const Contact&)>& take);
 
 struct AddOptions {
-  std::size_t batchSize = 1000;
+  std::size_t batchSize = 5000;
   int lockSeconds = 10;  // how long a batch waits for another program's lock
 };
 
-// Adds the contacts in their order, creating the files that are missing.
-// Each contact must have passed putContactRecord (see contact_records.h) and
-// have its picture as storedPicturePath gives it. A failed batch is rolled
-// back and ends the adding; the batches before it stay.
-FolderOutcome addContacts(const std::string& folder, std::span<const Contact> contacts,
-                          const AddOptions& options = {});
+// Adds batches of contacts, as putContactRecord made their records (see
+// contact_records.h; the picture as storedPicturePath gives it), to a
+// folder's files, creating the ones that are missing; they are opened on the
+// first batch and closed at the end. A batch that fails is rolled back and
+// ends the adding; the batches before it stay.
+class ContactWriter {
+ public:
+  ContactWriter(std::string folder, AddOptions options);
+  ~ContactWriter();
+  ContactWriter(const ContactWriter&) = delete;
+  ContactWriter& operator=(const ContactWriter&) = delete;
+
+  const AddOptions& options() const { return options_; }
+  bool add(std::span<const ContactRecords> batch);
+  // What was added so far; `ok` until a batch failed.
+  const FolderOutcome& outcome() const { return outcome_; }
+
+ private:
+  struct OpenFiles;
+  bool open();
+
+  std::string folder_;
+  AddOptions options_;
+  FolderOutcome outcome_;
+  std::unique_ptr<OpenFiles> files_;
+};
 
 // A picture's path as the names file keeps it: relative to the data folder
 // when inside it (the program runs there), else absolute; and back.

@@ -1,5 +1,7 @@
 #include "tools/contacts/contact_records.h"
 
+#include <algorithm>
+
 #include "data/relations.h"
 #include "data/zorb.h"
 #include "tools/contacts/contact_fields.h"
@@ -19,11 +21,11 @@ zdb::charset::CharSet namesCharSet() {
 RecordText fitted(std::string_view label, const std::string& utf8, std::size_t length, bool multiLine,
                   std::vector<std::string>& problems) {
   RecordText text = recordTextOfUtf8(utf8, namesCharSet(), multiLine);
-  const std::string shown = std::string(label) + " \"" + utf8 + "\"";
+  const auto shown = [&] { return std::string(label) + " \"" + utf8 + "\""; };
   if (!text.problem.empty()) {
-    problems.push_back(shown + " " + text.problem);
+    problems.push_back(shown() + " " + text.problem);
   } else if (text.ansi.size() > length) {
-    problems.push_back(shown + " has " + std::to_string(text.ansi.size()) + " characters; the field holds " +
+    problems.push_back(shown() + " has " + std::to_string(text.ansi.size()) + " characters; the field holds " +
                        std::to_string(length));
   }
   return text;
@@ -56,16 +58,23 @@ Contact contactOfRecord() {
   return contact;
 }
 
-bool hasRelationDates(const Contact& contact) { return contact.birthday != 0 || contact.anniversary != 0; }
+ContactRecords keptRecords(const Contact& contact) {
+  return {zorb.record, ZOR_COMMENTS.declaration().buffer, contact.birthday, contact.anniversary};
+}
 
-void putRelationRecord(const Contact& contact) {
+void restoreRecords(const ContactRecords& records) {
+  std::copy(records.names.begin(), records.names.end(), zorb.record.begin());
+  std::copy(records.comments.begin(), records.comments.end(), ZOR_COMMENTS.declaration().buffer.begin());
+}
+
+void putRelationRecord(const ContactRecords& records) {
   clearRecord(RELATIONS);
   clearMemos(RELATIONS);
   REL_LAST_NAME.set(ZOR_LAST_NAME.get());
   REL_FIRST_NAME.set(ZOR_FIRST_NAME.get());
   REL_RELATION.set(ZOR_RELATIONSHIP.get());
-  REL_BIRTHDAY.set(contact.birthday);
-  REL_ANNIVERSARY.set(contact.anniversary);
+  REL_BIRTHDAY.set(records.birthday);
+  REL_ANNIVERSARY.set(records.anniversary);
 }
 
 }  // namespace contacts

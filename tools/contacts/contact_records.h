@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "tools/contacts/contact.h"
+#include "zdb/record.h"
 
 namespace contacts {
 
@@ -20,10 +21,22 @@ std::vector<std::string> putContactRecord(const Contact& contact);
 // relations file).
 Contact contactOfRecord();
 
-bool hasRelationDates(const Contact& contact);
+// A contact as putContactRecord left it in the buffers, kept to be added
+// later without converting its text again.
+struct ContactRecords {
+  zdb::Bytes names;
+  zdb::Bytes comments;
+  std::int32_t birthday = 0;
+  std::int32_t anniversary = 0;
 
-// Fills the relation record for the contact just put into the names record:
-// its names and relationship (as the relation form copies them) and its dates.
-void putRelationRecord(const Contact& contact);
+  bool hasRelationDates() const { return birthday != 0 || anniversary != 0; }
+};
+
+ContactRecords keptRecords(const Contact& contact);
+void restoreRecords(const ContactRecords& records);
+
+// Fills the relation record for the contact now in the names record: its
+// names and relationship (as the relation form copies them) and its dates.
+void putRelationRecord(const ContactRecords& records);
 
 }  // namespace contacts

@@ -38,6 +38,8 @@ std::optional<char32_t> nextCodePoint(std::string_view text, std::size_t& at) {
   return value;
 }
 
+bool isPrintableAscii(char c) { return c >= 0x20 && c < 0x7F; }
+
 // The ANSI byte of `u` if `set` stores it unchanged.
 std::optional<std::uint8_t> storedByte(char32_t u, CharSet set) {
   if (u > 0xFFFF) return std::nullopt;
@@ -73,6 +75,10 @@ RecordText recordTextOfUtf8(std::string_view utf8, CharSet set, bool multiLine) 
   RecordText result;
   result.ansi.reserve(utf8.size());
   for (std::size_t at = 0; at < utf8.size();) {
+    if (isPrintableAscii(utf8[at])) {  // most text, the same in every set
+      result.ansi += utf8[at++];
+      continue;
+    }
     const std::optional<char32_t> u = nextCodePoint(utf8, at);
     if (!u) {
       result.problem = "is not valid UTF-8";
@@ -92,7 +98,11 @@ RecordText recordTextOfUtf8(std::string_view utf8, CharSet set, bool multiLine) 
 
 bool validUtf8(std::string_view text) {
   for (std::size_t at = 0; at < text.size();) {
-    if (!nextCodePoint(text, at)) return false;
+    if (static_cast<unsigned char>(text[at]) < 0x80) {
+      ++at;
+    } else if (!nextCodePoint(text, at)) {
+      return false;
+    }
   }
   return true;
 }

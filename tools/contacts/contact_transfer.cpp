@@ -17,6 +17,8 @@ std::string where(const ImportRequest& request, const char* unit, std::size_t li
   return request.source + ": " + unit + " " + std::to_string(line) + ": ";
 }
 
+std::string contactCount(std::size_t n) { return std::to_string(n) + (n == 1 ? " contact" : " contacts"); }
+
 }  // namespace
 
 std::string displayName(const Contact& contact) {
@@ -55,47 +57,61 @@ int exportContacts(const std::string& folder, Format format, std::ostream& out, 
 
 int importContacts(std::string_view text, const std::string& folder, const ImportRequest& request, std::ostream& out,
                    std::ostream& errors) {
-  ReadResult read = request.format == Format::kCsv ? readCsv(text) : readVCards(text);
-  for (const InputFault& fault : read.faults) errors << where(request, read.unit, fault.line) << fault.message << "\n";
-
-  std::vector<Contact> accepted;
-  std::vector<std::size_t> acceptedLines;
-  std::size_t keptOut = 0;
-  std::size_t withDates = 0;
-  for (ReadContact& card : read.contacts) {
+  const char* unit = request.format == Format::kCsv ? "row" : "line";
+  ContactWriter writer(folder, request.add);
+  std::vector<ContactRecords> batch;
+  std::size_t accepted = 0, keptOut = 0, withDates = 0, faults = 0;
+  const auto addBatch = [&] {
+    if (!batch.empty() && writer.outcome().ok) writer.add(batch);
+    batch.clear();
+  };
+  ReadSink sink;
+  sink.fault = [&](const InputFault& fault) {
+    errors << where(request, unit, fault.line) << fault.message << "\n";
+    ++faults;
+  };
+  sink.contact = [&](ReadContact& card) {
     Contact& contact = card.contact;
     contact.picture = storedPicturePath(folder, contact.picture);
     std::vector<std::string> problems = std::move(card.problems);
     for (std::string& problem : putContactRecord(contact)) problems.push_back(std::move(problem));
-    const std::string at = where(request, read.unit, card.line) + displayName(contact);
+    const std::string at = where(request, unit, card.line) + displayName(contact);
     for (const std::string& problem : problems) errors << at << " is not imported: " << problem << "\n";
     if (!problems.empty()) {
       ++keptOut;
-      continue;
+      return;
     }
     for (const std::string& note : card.notes) errors << at << ": " << note << "\n";
-    withDates += hasRelationDates(contact) ? 1 : 0;
-    acceptedLines.push_back(card.line);
-    accepted.push_back(std::move(contact));
-  }
-  const std::string leftOut = keptOut == 0 ? "" : "; " + std::to_string(keptOut) + " not imported (see above)";
-  const bool complete = keptOut == 0 && read.faults.empty();
-
-  if (request.dryRun) {
-    for (std::size_t i = 0; i < accepted.size(); ++i) {
-      out << "would add " << displayName(accepted[i]) << " (" << read.unit << " " << acceptedLines[i] << ")\n";
+    ++accepted;
+    withDates += contact.birthday != 0 || contact.anniversary != 0 ? 1 : 0;
+    if (request.dryRun) {
+      out << "would add " << displayName(contact) << " (" << unit << " " << card.line << ")\n";
+      return;
     }
-    out << "would add " << accepted.size() << " contacts (" << withDates << " with a birthday or anniversary) to "
+    batch.push_back(keptRecords(contact));
+    if (batch.size() >= writer.options().batchSize) addBatch();
+  };
+  if (request.format == Format::kCsv) {
+    readCsv(text, sink);
+  } else {
+    readVCards(text, sink);
+  }
+  addBatch();
+
+  const std::string leftOut = keptOut == 0 ? "" : "; " + std::to_string(keptOut) + " not imported (see above)";
+  const bool complete = keptOut == 0 && faults == 0;
+  if (request.dryRun) {
+    out << "would add " << contactCount(accepted) << " (" << withDates << " with a birthday or anniversary) to "
         << folder << leftOut << "\n";
     return complete ? 0 : 1;
   }
-  const FolderOutcome outcome = addContacts(folder, accepted, request.add);
+  const FolderOutcome& outcome = writer.outcome();
   if (!outcome.ok) {
-    errors << outcome.error << "; " << outcome.contacts << " of the " << accepted.size()
+    errors << outcome.error << "; " << outcome.contacts << " of the " << accepted
            << " contacts were added before, the rest not\n";
     return 1;
   }
-  out << "added " << outcome.contacts << " contacts (" << outcome.relations
+  out << "added " << contactCount(outcome.contacts) << " (" << outcome.relations
       << " relation records with their dates) to " << folder << leftOut << "\n";
   return complete ? 0 : 1;
 }

@@ -2,14 +2,15 @@
 
 namespace contacts {
 
-std::vector<CsvRow> csvRows(std::string_view text) {
-  std::vector<CsvRow> rows;
+void forEachCsvRow(std::string_view text, const std::function<void(const CsvRow&)>& take) {
   std::size_t line = 1;
   std::size_t at = 0;
+  CsvRow row;
   while (at < text.size()) {
-    CsvRow row;
-    row.number = rows.size() + 1;
+    ++row.number;
     row.line = line;
+    row.fields.clear();
+    row.fault.clear();
     std::string field;
     bool rowEnded = false;
     while (!rowEnded) {
@@ -49,9 +50,8 @@ std::vector<CsvRow> csvRows(std::string_view text) {
       }
       ++at;
     }
-    rows.push_back(std::move(row));
+    take(row);
   }
-  return rows;
 }
 
 void appendCsvField(std::string& out, std::string_view field) {

@@ -4,6 +4,7 @@
 // the line it begins on; a row that breaks the quoting rules says where.
 #pragma once
 
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -17,7 +18,8 @@ struct CsvRow {
   std::string fault;  // empty when the row is well formed
 };
 
-std::vector<CsvRow> csvRows(std::string_view text);
+// Hands over each row in turn.
+void forEachCsvRow(std::string_view text, const std::function<void(const CsvRow&)>& take);
 
 // A field as a CSV file holds it: quoted when it has a comma, a quote, a line
 // break or a blank at either end.

@@ -1,7 +1,5 @@
 #include "tools/contacts/vcard_lines.h"
 
-#include <cctype>
-
 #include "tools/contacts/contact_text.h"
 #include "zdb/charset.h"
 
@@ -9,7 +7,8 @@ namespace contacts {
 
 namespace {
 
-char upper(char c) { return static_cast<char>(std::toupper(static_cast<unsigned char>(c))); }
+// Property and parameter names are ASCII.
+char upper(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - ('a' - 'A')) : c; }
 
 std::string upperCase(std::string_view text) {
   std::string out(text);
@@ -21,42 +20,12 @@ bool containsIgnoringCase(std::string_view text, std::string_view part) {
   return upperCase(text).find(upperCase(part)) != std::string::npos;
 }
 
-bool isNameCharacter(char c) { return std::isalnum(static_cast<unsigned char>(c)) || c == '-' || c == '.'; }
+bool isNameCharacter(char c) {
+  return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-' || c == '.';
+}
 
 // The part of a logical line before its value (where the parameters are).
 std::string_view headOf(std::string_view line) { return line.substr(0, line.find(':')); }
-
-struct LogicalLine {
-  std::size_t line;
-  std::string text;
-};
-
-std::vector<LogicalLine> unfolded(std::string_view text) {
-  std::vector<LogicalLine> lines;
-  bool softBreak = false;  // the last line is quoted-printable and ends in "="
-  std::size_t number = 0;
-  for (std::size_t at = 0; at < text.size();) {
-    std::size_t end = text.find('\n', at);
-    if (end == std::string_view::npos) end = text.size();
-    std::string_view physical = text.substr(at, end - at);
-    at = end + 1;
-    ++number;
-    if (!physical.empty() && physical.back() == '\r') physical.remove_suffix(1);
-    if (softBreak) {
-      lines.back().text.pop_back();  // the "=" of the soft break
-      lines.back().text += physical;
-    } else if (!physical.empty() && (physical[0] == ' ' || physical[0] == '\t') && !lines.empty()) {
-      lines.back().text += physical.substr(1);
-    } else if (physical.find_first_not_of(" \t") == std::string_view::npos) {
-      continue;
-    } else {
-      lines.push_back({number, std::string(physical)});
-    }
-    const std::string& last = lines.back().text;
-    softBreak = !last.empty() && last.back() == '=' && containsIgnoringCase(headOf(last), "QUOTED-PRINTABLE");
-  }
-  return lines;
-}
 
 bool isEncodingName(std::string_view word) {
   for (std::string_view e : {"QUOTED-PRINTABLE", "BASE64", "B", "8BIT", "7BIT"}) {
@@ -65,18 +34,23 @@ bool isEncodingName(std::string_view word) {
   return false;
 }
 
-std::string unquoted(std::string_view value) {
+std::string_view unquoted(std::string_view value) {
   if (value.size() >= 2 && value.front() == '"' && value.back() == '"') value = value.substr(1, value.size() - 2);
-  return std::string(value);
+  return value;
 }
 
 // Parses "group.NAME;param=value;...:value" into `line`.
 void parse(std::string_view text, ContentLine& line) {
+  line.group = {};
+  line.name.clear();
+  line.parameters.clear();
+  line.value = {};
+  line.fault.clear();
   std::size_t at = 0;
   while (at < text.size() && isNameCharacter(text[at])) ++at;
   std::string_view name = text.substr(0, at);
   if (const std::size_t dot = name.rfind('.'); dot != std::string_view::npos) {
-    line.group = std::string(name.substr(0, dot));
+    line.group = name.substr(0, dot);
     name = name.substr(dot + 1);
   }
   if (name.empty() || at == text.size() || (text[at] != ';' && text[at] != ':')) {
@@ -95,16 +69,51 @@ void parse(std::string_view text, ContentLine& line) {
     if (parameter.empty()) continue;
     const std::size_t equals = parameter.find('=');
     if (equals == std::string_view::npos) {
-      line.parameters.emplace_back(isEncodingName(parameter) ? "ENCODING" : "TYPE", std::string(parameter));
+      line.parameters.emplace_back(isEncodingName(parameter) ? "ENCODING" : "TYPE", parameter);
     } else {
-      line.parameters.emplace_back(upperCase(parameter.substr(0, equals)), std::string(parameter.substr(equals + 1)));
+      line.parameters.emplace_back(upperCase(parameter.substr(0, equals)), parameter.substr(equals + 1));
     }
   }
   if (at == text.size()) {
     line.fault = "the property " + line.name + " has no \":\" before its value";
     return;
   }
-  line.value = std::string(text.substr(at + 1));
+  line.value = text.substr(at + 1);
+}
+
+// Physical lines, each without its line end, counted from 1.
+class PhysicalLines {
+ public:
+  explicit PhysicalLines(std::string_view text) : text_(text) {}
+
+  bool atEnd() const { return at_ >= text_.size(); }
+  std::size_t number() const { return number_; }
+  std::string_view peek() const {
+    std::size_t end = text_.find('\n', at_);
+    if (end == std::string_view::npos) end = text_.size();
+    std::string_view line = text_.substr(at_, end - at_);
+    if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+    return line;
+  }
+  std::string_view next() {
+    const std::string_view line = peek();
+    const std::size_t end = text_.find('\n', at_);
+    at_ = end == std::string_view::npos ? text_.size() : end + 1;
+    ++number_;
+    return line;
+  }
+
+ private:
+  std::string_view text_;
+  std::size_t at_ = 0;
+  std::size_t number_ = 0;
+};
+
+bool continues(std::string_view line) { return !line.empty() && (line[0] == ' ' || line[0] == '\t'); }
+
+// A quoted-printable value that ends in "=" goes on in the next line.
+bool endsInSoftBreak(std::string_view line) {
+  return !line.empty() && line.back() == '=' && containsIgnoringCase(headOf(line), "QUOTED-PRINTABLE");
 }
 
 int hexDigit(char c) {
@@ -150,15 +159,32 @@ bool equalsIgnoringCase(std::string_view a, std::string_view b) {
   return true;
 }
 
-std::vector<ContentLine> contentLines(std::string_view text) {
-  std::vector<ContentLine> lines;
-  for (const LogicalLine& logical : unfolded(text)) {
-    ContentLine line;
-    line.line = logical.line;
-    parse(logical.text, line);
-    lines.push_back(std::move(line));
+void forEachContentLine(std::string_view text, const std::function<void(const ContentLine&)>& take) {
+  PhysicalLines lines(text);
+  ContentLine line;
+  std::string unfolded;  // a line with continuations, put together
+  while (!lines.atEnd()) {
+    std::string_view logical = lines.next();
+    if (logical.find_first_not_of(" \t") == std::string_view::npos) continue;
+    line.line = lines.number();
+    bool joined = false;
+    while (!lines.atEnd()) {
+      const bool softBreak = endsInSoftBreak(logical);
+      if (!softBreak && !continues(lines.peek())) break;
+      if (!joined) unfolded.assign(logical);
+      joined = true;
+      const std::string_view next = lines.next();
+      if (softBreak) {
+        unfolded.pop_back();  // the "=" of the soft break
+        unfolded += next;
+      } else {
+        unfolded += next.substr(1);
+      }
+      logical = unfolded;
+    }
+    parse(logical, line);
+    take(line);
   }
-  return lines;
 }
 
 std::vector<std::string> parameterValues(const ContentLine& line, std::string_view name) {
@@ -170,7 +196,7 @@ std::vector<std::string> parameterValues(const ContentLine& line, std::string_vi
     for (std::size_t i = 0; i <= value.size(); ++i) {
       if (i < value.size() && value[i] == '"') quoted = !quoted;
       if (i == value.size() || (value[i] == ',' && !quoted)) {
-        values.push_back(unquoted(std::string_view(value).substr(start, i - start)));
+        values.emplace_back(unquoted(value.substr(start, i - start)));
         start = i + 1;
       }
     }
@@ -179,8 +205,12 @@ std::vector<std::string> parameterValues(const ContentLine& line, std::string_vi
 }
 
 bool hasParameterValue(const ContentLine& line, std::string_view name, std::string_view value) {
-  for (const std::string& v : parameterValues(line, name)) {
-    if (equalsIgnoringCase(v, value)) return true;
+  for (const auto& [parameter, values] : line.parameters) {
+    if (parameter == name && containsIgnoringCase(values, value)) {
+      for (const std::string& v : parameterValues(line, name)) {
+        if (equalsIgnoringCase(v, value)) return true;
+      }
+    }
   }
   return false;
 }
@@ -237,7 +267,7 @@ DecodedValue decodedValue(const ContentLine& line) {
     result = quotedPrintableDecoded(line.value);
     if (!result.problem.empty()) return result;
   } else {
-    result.bytes = line.value;
+    result.bytes.assign(line.value);
   }
   const std::vector<std::string> charsets = parameterValues(line, "CHARSET");
   const std::string charset = charsets.empty() ? "UTF-8" : charsets.front();
@@ -254,6 +284,7 @@ DecodedValue decodedValue(const ContentLine& line) {
 }
 
 std::string unescaped(std::string_view text) {
+  if (text.find('\\') == std::string_view::npos) return std::string(text);
   std::string out;
   out.reserve(text.size());
   for (std::size_t i = 0; i < text.size(); ++i) {

@@ -7,6 +7,7 @@
 // ENCODING for the encodings' own names.
 #pragma once
 
+#include <functional>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -14,16 +15,19 @@
 
 namespace contacts {
 
+// The views look into the text or into the unfolded line: they are valid
+// while the line is handed over.
 struct ContentLine {
   std::size_t line = 0;
-  std::string group;  // "item1" of "item1.TEL", or empty
-  std::string name;   // upper case
-  std::vector<std::pair<std::string, std::string>> parameters;  // name upper case, value unquoted
-  std::string value;  // as written, escapes and encodings still in it
-  std::string fault;  // why the line is not a content line, or empty
+  std::string_view group;  // "item1" of "item1.TEL", or empty
+  std::string name;        // upper case
+  std::vector<std::pair<std::string, std::string_view>> parameters;  // name upper case, value as written
+  std::string_view value;  // as written, escapes and encodings still in it
+  std::string fault;       // why the line is not a content line, or empty
 };
 
-std::vector<ContentLine> contentLines(std::string_view text);
+// Hands over each content line in turn.
+void forEachContentLine(std::string_view text, const std::function<void(const ContentLine&)>& take);
 
 // Every value a parameter has (TYPE=home,voice;TYPE=pref gives three).
 std::vector<std::string> parameterValues(const ContentLine& line, std::string_view name);

@@ -1,6 +1,8 @@
 #include "tools/contacts/vcard_read.h"
 
+#include <cctype>
 #include <optional>
+#include <utility>
 
 #include "tools/contacts/contact_dates.h"
 #include "tools/contacts/contact_picture_uri.h"
@@ -42,42 +44,51 @@ std::string joinedNonEmpty(const std::vector<std::string>& parts, std::string_vi
 
 std::string part(const std::vector<std::string>& parts, std::size_t i) { return i < parts.size() ? parts[i] : ""; }
 
+enum class Property { kName, kFormattedName, kAddress, kTelephone, kEmail, kNote, kCategories, kPhoto, kBirthday,
+                      kAnniversary };
+
+std::optional<Property> propertyNamed(std::string_view name) {
+  static constexpr std::pair<std::string_view, Property> kProperties[] = {
+      {"N", Property::kName},         {"FN", Property::kFormattedName},   {"ADR", Property::kAddress},
+      {"TEL", Property::kTelephone},  {"EMAIL", Property::kEmail},        {"NOTE", Property::kNote},
+      {"CATEGORIES", Property::kCategories}, {"PHOTO", Property::kPhoto}, {"BDAY", Property::kBirthday},
+      {"ANNIVERSARY", Property::kAnniversary}, {"X-ANNIVERSARY", Property::kAnniversary},
+  };
+  for (const auto& [known, property] : kProperties) {
+    if (name == known) return property;
+  }
+  return std::nullopt;
+}
+
 class CardBuilder {
  public:
   explicit CardBuilder(std::size_t line) { card_.line = line; }
 
   void take(const ContentLine& line) {
     if (!line.fault.empty()) return problem(line, line.fault);
-    const std::string& name = line.name;
-    if (name == "VERSION" || name == "BEGIN" || name == "END") return;
-    const bool known = name == "N" || name == "FN" || name == "ADR" || name == "TEL" || name == "EMAIL" ||
-                       name == "NOTE" || name == "CATEGORIES" || name == "PHOTO" || name == "BDAY" ||
-                       name == "ANNIVERSARY" || name == "X-ANNIVERSARY";
-    if (!known) return;
-    if (name == "PHOTO") return takePhoto(line);
+    const std::optional<Property> property = propertyNamed(line.name);
+    if (!property) return;  // a property the names file has no place for
+    if (*property == Property::kPhoto) return takePhoto(line);
     const DecodedValue value = decodedValue(line);
-    if (!value.problem.empty()) return problem(line, name + " " + value.problem);
+    if (!value.problem.empty()) return problem(line, line.name + " " + value.problem);
     const std::string& text = value.bytes;
-    if (name == "N") {
-      const std::vector<std::string> parts = splitUnescaped(text, ';');
-      contact().lastName = part(parts, 0);
-      contact().firstName = part(parts, 1);
-      hasN_ = true;
-    } else if (name == "FN") {
-      formattedName_ = unescaped(text);
-    } else if (name == "ADR") {
-      takeAddress(line, splitUnescaped(text, ';'));
-    } else if (name == "TEL") {
-      takeTelephone(line, unescaped(text));
-    } else if (name == "EMAIL") {
-      extras_.push_back(labelled("E-mail", line, unescaped(text)));
-    } else if (name == "NOTE") {
-      notes_.push_back(unescaped(text));
-    } else if (name == "CATEGORIES") {
-      takeCategories(splitUnescaped(text, ','));
-    } else {
-      takeDate(line, name == "BDAY" ? "Birthday" : "Anniversary", unescaped(text),
-               name == "BDAY" ? contact().birthday : contact().anniversary);
+    switch (*property) {
+      case Property::kName: {
+        const std::vector<std::string> parts = splitUnescaped(text, ';');
+        contact().lastName = part(parts, 0);
+        contact().firstName = part(parts, 1);
+        hasN_ = true;
+        break;
+      }
+      case Property::kFormattedName: formattedName_ = unescaped(text); break;
+      case Property::kAddress: takeAddress(line, splitUnescaped(text, ';')); break;
+      case Property::kTelephone: takeTelephone(line, unescaped(text)); break;
+      case Property::kEmail: extras_.push_back(labelled("E-mail", line, unescaped(text))); break;
+      case Property::kNote: notes_.push_back(unescaped(text)); break;
+      case Property::kCategories: takeCategories(splitUnescaped(text, ',')); break;
+      case Property::kBirthday: takeDate(line, "Birthday", unescaped(text), contact().birthday); break;
+      case Property::kAnniversary: takeDate(line, "Anniversary", unescaped(text), contact().anniversary); break;
+      case Property::kPhoto: break;
     }
   }
 
@@ -166,8 +177,8 @@ class CardBuilder {
     if (!picture.problem.empty()) return problem(line, "PHOTO " + picture.problem);
     if (picture.embedded) return noteEmbeddedPicture(line);
     if (!picture.path) {
-      card_.notes.push_back("line " + std::to_string(line.line) + ": the picture " + line.value.substr(0, 60) +
-                            " is not a file; imported without it");
+      card_.notes.push_back("line " + std::to_string(line.line) + ": the picture " +
+                            std::string(line.value.substr(0, 60)) + " is not a file; imported without it");
       return;
     }
     contact().picture = *picture.path;
@@ -195,33 +206,39 @@ bool isCardBoundary(const ContentLine& line, std::string_view name) {
 
 }  // namespace
 
-ReadResult readVCards(std::string_view text) {
-  ReadResult result;
+void readVCards(std::string_view text, const ReadSink& sink) {
   std::optional<CardBuilder> card;
   bool strayReported = false;
-  for (const ContentLine& line : contentLines(text)) {
+  const auto finish = [&](const char* problem) {
+    ReadContact read = card->finished();
+    if (problem != nullptr) read.problems.push_back(problem);
+    sink.contact(read);
+    card.reset();
+  };
+  forEachContentLine(text, [&](const ContentLine& line) {
     if (isCardBoundary(line, "BEGIN")) {
       if (card) {
         card->problem(line.line, "a new card begins before this one's END:VCARD");
-        result.contacts.push_back(card->finished());
+        finish(nullptr);
       }
       card.emplace(line.line);
       strayReported = false;
     } else if (!card) {
-      if (!strayReported) result.faults.push_back({line.line, "text outside BEGIN:VCARD ... END:VCARD is skipped"});
+      if (!strayReported) sink.fault({line.line, "text outside BEGIN:VCARD ... END:VCARD is skipped"});
       strayReported = true;
     } else if (isCardBoundary(line, "END")) {
-      result.contacts.push_back(card->finished());
-      card.reset();
+      finish(nullptr);
     } else {
       card->take(line);
     }
-  }
-  if (card) {
-    ReadContact last = card->finished();
-    last.problems.push_back("the card has no END:VCARD");
-    result.contacts.push_back(std::move(last));
-  }
+  });
+  if (card) finish("the card has no END:VCARD");
+}
+
+ReadResult readVCards(std::string_view text) {
+  ReadResult result;
+  readVCards(text, {[&](ReadContact& read) { result.contacts.push_back(std::move(read)); },
+                    [&](const InputFault& fault) { result.faults.push_back(fault); }});
   return result;
 }
 

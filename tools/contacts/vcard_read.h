@@ -14,6 +14,7 @@
 
 namespace contacts {
 
+void readVCards(std::string_view text, const ReadSink& sink);
 ReadResult readVCards(std::string_view text);
 
 }  // namespace contacts
