@@ -125,6 +125,9 @@ FolderOutcome forEachContact(const std::string& folder, const std::function<void
     outcome.error = failure(zorb, "cannot open");
     return outcome;
   }
+  // In stream mode the scan keeps its reader lock from the first read to the
+  // end: it sees one state of the file, however other programs change it.
+  statements::Stream(zorb);
   statements::SetKey(zorb, ZOR_KEY_LAST_NAME);
   for (;;) {
     statements::Next(zorb);
@@ -142,6 +145,7 @@ FolderOutcome forEachContact(const std::string& folder, const std::function<void
     take(contact);
     ++outcome.contacts;
   }
+  statements::Flush(zorb);
   outcome.ok = true;
   return outcome;
 }
@@ -162,6 +166,8 @@ ContactWriter::ContactWriter(std::string folder, AddOptions options)
 ContactWriter::~ContactWriter() = default;
 
 bool ContactWriter::open() {
+  std::error_code ignored;  // a folder that cannot be made cannot be entered either
+  fs::create_directories(folder_, ignored);
   files_ = std::make_unique<OpenFiles>(folder_);
   if (!files_->inFolder.entered()) {
     outcome_.error = "cannot enter the folder " + folder_;

@@ -1,12 +1,13 @@
 // The contacts of a data folder, through the engine's statements as the
 // program makes them, while copies of the program may have the files open.
 //
-// Reading takes every contact in last-name order with the dates of its
-// relation record. The relations file has no record that stands for a
-// contact itself; a relation belongs to a contact by its names, as the
-// relation form fills them from the contact: the contact's relation record is
-// the first (in record order) whose last and first names equal the contact's,
-// regardless of case, and that carries a birthday or an anniversary.
+// Reading takes every contact in last-name order, as the names file stood
+// when the reading began, with the dates of its relation record. The
+// relations file has no record that stands for a contact itself; a relation
+// belongs to a contact by its names, as the relation form fills them from the
+// contact: the contact's relation record is the first (in record order)
+// whose last and first names equal the contact's, regardless of case, and
+// that carries a birthday or an anniversary.
 //
 // Adding writes each batch of contacts (and the relation records of those
 // with dates) under one transaction over both files, with the files' writer
@@ -42,9 +43,9 @@ struct AddOptions {
 
 // Adds batches of contacts, as putContactRecord made their records (see
 // contact_records.h; the picture as storedPicturePath gives it), to a
-// folder's files, creating the ones that are missing; they are opened on the
-// first batch and closed at the end. A batch that fails is rolled back and
-// ends the adding; the batches before it stay.
+// folder's files, creating the folder and the files that are missing; they
+// are opened on the first batch and closed at the end. A batch that fails is
+// rolled back and ends the adding; the batches before it stay.
 class ContactWriter {
  public:
   ContactWriter(std::string folder, AddOptions options);

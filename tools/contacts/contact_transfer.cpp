@@ -31,8 +31,14 @@ std::string displayName(const Contact& contact) {
 
 int exportContacts(const std::string& folder, Format format, std::ostream& out, std::ostream& errors) {
   std::string text;
-  if (format == Format::kCsv) appendCsvHeader(text);
+  // The header goes out once the folder could be read, and only then.
+  bool headerDue = format == Format::kCsv;
+  const auto header = [&] {
+    if (headerDue) appendCsvHeader(text);
+    headerDue = false;
+  };
   const FolderOutcome outcome = forEachContact(folder, [&](const Contact& contact) {
+    header();
     if (format == Format::kCsv) {
       appendCsvRow(text, contact);
     } else {
@@ -43,6 +49,7 @@ int exportContacts(const std::string& folder, Format format, std::ostream& out, 
       text.clear();
     }
   });
+  if (outcome.ok) header();
   out << text << std::flush;
   if (!outcome.ok) {
     errors << outcome.error << "\n";
