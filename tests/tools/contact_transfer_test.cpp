@@ -7,6 +7,8 @@
 
 #include <chrono>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -111,6 +113,25 @@ TEST_F(ContactFolders, NamesAndCommentsKeepTheirCharactersAndPicturesTheirPlace)
   EXPECT_NE(text.find("N:Müller;Zoë;;;"), std::string::npos) << text;
   EXPECT_NE(text.find("BDAY:20000229"), std::string::npos) << text;
   EXPECT_NE(text.find("PHOTO:file://" + fs::path(dir).string()), std::string::npos) << text;
+}
+
+TEST_F(ContactFolders, APictureTheCardHoldsIsKeptAsAFileOfTheFolder) {
+  const std::string dir = folder("pictures");
+  fs::create_directories(fs::path(dir) / "pictures");
+  { std::ofstream(fs::path(dir) / "pictures" / "1.jpg") << "a picture of the user's"; }
+  const std::string jpeg = "\xFF\xD8\xFF\xE0 and the rest";  // "/9j/4CBhbmQgdGhlIHJlc3Q=" in base64
+  const std::string card = "BEGIN:VCARD\r\nVERSION:3.0\r\nN:Ng;Ed\r\nPHOTO;ENCODING=b;TYPE=JPEG:/9j/4CBhbmQgdGhl\r\n"
+                           " IHJlc3Q=\r\nEND:VCARD\r\n";
+  const fs::path previous = fs::current_path();
+  fs::current_path(root_);  // the folder given relative to the working directory
+  const Imported result = imported(card, "pictures", Format::kVCard);
+  fs::current_path(previous);
+  ASSERT_EQ(result.code, 0) << result.errors;
+  std::ifstream saved(fs::path(dir) / "pictures" / "2.jpg", std::ios::binary);
+  EXPECT_EQ(std::string(std::istreambuf_iterator<char>(saved), {}), jpeg);
+  const std::string text = exported(dir, Format::kVCard);
+  EXPECT_NE(text.find("PHOTO:" + contacts::uriOfPicturePath(dir + "/pictures/2.jpg") + "\r\n"), std::string::npos)
+      << text;
 }
 
 TEST_F(ContactFolders, ContactsThatDoNotFitAreReportedAndTheRestAdded) {

@@ -76,15 +76,23 @@ TEST(VCardRead, ReadsTheStylesOfOtherAddressBooks) {
   }
 }
 
-TEST(VCardRead, TellsOfPicturesItCannotKeep) {
-  const contacts::ReadResult read = readVCards(cardCases()[3].text + 
-      "BEGIN:VCARD\r\nVERSION:4.0\r\nFN:Web Photo\r\nPHOTO:https://example.org/p.jpg\r\nEND:VCARD\r\n");
-  ASSERT_EQ(read.contacts.size(), 2u);
-  ASSERT_EQ(read.contacts[0].notes.size(), 1u);
-  EXPECT_NE(read.contacts[0].notes[0].find("line 5: the picture held in the card"), std::string::npos);
-  ASSERT_EQ(read.contacts[1].notes.size(), 1u);
-  EXPECT_NE(read.contacts[1].notes[0].find("https://example.org/p.jpg is not a file"), std::string::npos);
-  EXPECT_TRUE(read.contacts[1].contact.picture.empty());
+TEST(VCardRead, KeepsThePicturesACardHoldsAndTellsOfTheOthers) {
+  const std::string card = "BEGIN:VCARD\r\nVERSION:4.0\r\nFN:A B\r\nPHOTO:";
+  const contacts::ReadResult read = readVCards(
+      cardCases()[3].text + card + "data:image/jpeg;base64,/9j/4AAQ\r\nEND:VCARD\r\n" + card +
+      "https://example.org/p.jpg\r\nEND:VCARD\r\n" + card + "data:image/png;base64,iVBORw0KGgo=\r\nEND:VCARD\r\n");
+  ASSERT_EQ(read.contacts.size(), 4u);
+  for (std::size_t i : {0, 1}) {
+    EXPECT_TRUE(read.contacts[i].heldPicture.starts_with("\xFF\xD8\xFF\xE0")) << i;
+    EXPECT_TRUE(read.contacts[i].notes.empty()) << i;
+  }
+  EXPECT_EQ(read.contacts[0].heldPicture.size(), (48u + 72 + 4) / 4 * 3 - 1);  // the three folded lines joined
+  ASSERT_EQ(read.contacts[2].notes.size(), 1u);
+  EXPECT_NE(read.contacts[2].notes[0].find("line 20: the picture https://example.org/p.jpg is not a file"),
+            std::string::npos) << read.contacts[2].notes[0];
+  ASSERT_EQ(read.contacts[3].notes.size(), 1u);
+  EXPECT_NE(read.contacts[3].notes[0].find("of a kind the program does not show"), std::string::npos);
+  for (const auto& contact : read.contacts) EXPECT_TRUE(contact.contact.picture.empty());
 }
 
 TEST(VCardRead, WhatItWritesItReadsBack) {

@@ -34,6 +34,7 @@ struct Contact {
 
 struct ReadContact {
   Contact contact;
+  std::string heldPicture;            // a picture the card holds itself, to be kept as a file
   std::size_t line = 0;               // the card's first line, or the CSV row
   std::vector<std::string> problems;  // any of these keeps the contact out
   std::vector<std::string> notes;     // imported without what these name

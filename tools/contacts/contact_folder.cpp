@@ -112,6 +112,7 @@ std::string absolutePicturePath(const std::string& folder, const std::string& st
 
 FolderOutcome forEachContact(const std::string& folder, const std::function<void(const Contact&)>& take) {
   FolderOutcome outcome;
+  const std::string absoluteFolder = folderPath(folder).string();  // before entering it
   const tools::InFolder inFolder(folder);
   if (!inFolder.entered()) {
     outcome.error = "cannot enter the folder " + folder;
@@ -141,7 +142,7 @@ FolderOutcome forEachContact(const std::string& folder, const std::function<void
       contact.birthday = d->second.birthday;
       contact.anniversary = d->second.anniversary;
     }
-    contact.picture = absolutePicturePath(folder, contact.picture);
+    contact.picture = absolutePicturePath(absoluteFolder, contact.picture);
     take(contact);
     ++outcome.contacts;
   }

@@ -1,8 +1,10 @@
 #include "tools/contacts/contact_transfer.h"
 
+#include <filesystem>
 #include <vector>
 
 #include "tools/contacts/contact_csv.h"
+#include "tools/contacts/contact_pictures.h"
 #include "tools/contacts/contact_records.h"
 #include "tools/contacts/vcard_read.h"
 #include "tools/contacts/vcard_write.h"
@@ -62,12 +64,15 @@ int exportContacts(const std::string& folder, Format format, std::ostream& out, 
   return 0;
 }
 
-int importContacts(std::string_view text, const std::string& folder, const ImportRequest& request, std::ostream& out,
-                   std::ostream& errors) {
+int importContacts(std::string_view text, const std::string& givenFolder, const ImportRequest& request,
+                   std::ostream& out, std::ostream& errors) {
+  // Absolute: the writer works inside the folder once it has opened the files.
+  const std::string folder = std::filesystem::absolute(givenFolder).lexically_normal().string();
   const char* unit = request.format == Format::kCsv ? "row" : "line";
   ContactWriter writer(folder, request.add);
   std::vector<ContactRecords> batch;
   std::size_t accepted = 0, keptOut = 0, withDates = 0, faults = 0;
+  unsigned nextPicture = 1;
   const auto addBatch = [&] {
     if (!batch.empty() && writer.outcome().ok) writer.add(batch);
     batch.clear();
@@ -88,11 +93,21 @@ int importContacts(std::string_view text, const std::string& folder, const Impor
       ++keptOut;
       return;
     }
+    if (!card.heldPicture.empty() && !request.dryRun) {
+      const SavedPicture saved = savePicture(folder, card.heldPicture, nextPicture);
+      if (saved.error.empty()) {
+        contact.picture = saved.path;
+        putContactRecord(contact);  // a short path of plain letters: it fits
+      } else {
+        card.notes.push_back("the picture held in the card is not kept: " + saved.error);
+      }
+    }
     for (const std::string& note : card.notes) errors << at << ": " << note << "\n";
     ++accepted;
     withDates += contact.birthday != 0 || contact.anniversary != 0 ? 1 : 0;
     if (request.dryRun) {
-      out << "would add " << displayName(contact) << " (" << unit << " " << card.line << ")\n";
+      out << "would add " << displayName(contact) << " (" << unit << " " << card.line << ")"
+          << (card.heldPicture.empty() ? "" : " with the picture the card holds") << "\n";
       return;
     }
     batch.push_back(keptRecords(contact));
@@ -109,7 +124,7 @@ int importContacts(std::string_view text, const std::string& folder, const Impor
   const bool complete = keptOut == 0 && faults == 0;
   if (request.dryRun) {
     out << "would add " << contactCount(accepted) << " (" << withDates << " with a birthday or anniversary) to "
-        << folder << leftOut << "\n";
+        << givenFolder << leftOut << "\n";
     return complete ? 0 : 1;
   }
   const FolderOutcome& outcome = writer.outcome();
@@ -119,7 +134,7 @@ int importContacts(std::string_view text, const std::string& folder, const Impor
     return 1;
   }
   out << "added " << contactCount(outcome.contacts) << " (" << outcome.relations
-      << " relation records with their dates) to " << folder << leftOut << "\n";
+      << " relation records with their dates) to " << givenFolder << leftOut << "\n";
   return complete ? 0 : 1;
 }
 

@@ -6,6 +6,7 @@
 
 #include "tools/contacts/contact_dates.h"
 #include "tools/contacts/contact_picture_uri.h"
+#include "tools/contacts/contact_pictures.h"
 #include "tools/contacts/contact_text.h"
 #include "tools/contacts/vcard_lines.h"
 
@@ -171,23 +172,41 @@ class CardBuilder {
     if (isBase64(line)) {
       const DecodedValue data = decodedValue(line);
       if (!data.problem.empty()) return problem(line, "PHOTO " + data.problem);
-      return noteEmbeddedPicture(line);
+      return keepHeldPicture(line, data.bytes);
     }
     const PictureReference picture = pictureOfUri(line.value);
     if (!picture.problem.empty()) return problem(line, "PHOTO " + picture.problem);
-    if (picture.embedded) return noteEmbeddedPicture(line);
+    if (picture.embedded) return takeDataUri(line);
     if (!picture.path) {
-      card_.notes.push_back("line " + std::to_string(line.line) + ": the picture " +
-                            std::string(line.value.substr(0, 60)) + " is not a file; imported without it");
-      return;
+      return note(line, "the picture " + std::string(line.value.substr(0, 60)) +
+                            " is not a file; imported without it");
     }
     contact().picture = *picture.path;
   }
 
-  void noteEmbeddedPicture(const ContentLine& line) {
-    card_.notes.push_back("line " + std::to_string(line.line) +
-                          ": the picture held in the card is not kept (the program shows picture files); imported "
-                          "without it");
+  // data:[media type][;base64],data
+  void takeDataUri(const ContentLine& line) {
+    const std::size_t comma = line.value.find(',');
+    const std::string_view head = line.value.substr(0, comma);
+    if (comma == std::string_view::npos || head.size() < 7 ||
+        !equalsIgnoringCase(head.substr(head.size() - 7), ";base64")) {
+      return note(line, "the picture held in the card is not base64; imported without it");
+    }
+    const DecodedValue data = base64Decoded(line.value.substr(comma + 1));
+    if (!data.problem.empty()) return problem(line, "PHOTO " + data.problem);
+    keepHeldPicture(line, data.bytes);
+  }
+
+  void keepHeldPicture(const ContentLine& line, const std::string& picture) {
+    if (pictureExtension(picture).empty()) {
+      return note(line, "the picture held in the card is of a kind the program does not show (it shows JPEG, GIF, "
+                        "BMP and PCX); imported without it");
+    }
+    card_.heldPicture = picture;
+  }
+
+  void note(const ContentLine& line, const std::string& what) {
+    card_.notes.push_back("line " + std::to_string(line.line) + ": " + what);
   }
 
   ReadContact card_;
