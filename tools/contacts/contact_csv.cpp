@@ -7,7 +7,6 @@
 #include "tools/contacts/contact_fields.h"
 #include "tools/contacts/contact_text.h"
 #include "tools/contacts/csv_rows.h"
-#include "tools/contacts/vcard_lines.h"
 
 namespace contacts {
 

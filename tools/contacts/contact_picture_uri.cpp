@@ -3,7 +3,6 @@
 #include <cctype>
 
 #include "tools/contacts/contact_text.h"
-#include "tools/contacts/vcard_lines.h"
 
 namespace contacts {
 
@@ -11,13 +10,6 @@ namespace {
 
 bool isPlain(unsigned char c) {
   return std::isalnum(c) || c == '-' || c == '.' || c == '_' || c == '~' || c == '/';
-}
-
-int hexValue(char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  return -1;
 }
 
 bool startsWithIgnoringCase(std::string_view text, std::string_view prefix) {
@@ -66,8 +58,8 @@ PictureReference pictureOfUri(std::string_view uri) {
       decoded += path[i];
       continue;
     }
-    const int high = i + 1 < path.size() ? hexValue(path[i + 1]) : -1;
-    const int low = i + 2 < path.size() ? hexValue(path[i + 2]) : -1;
+    const int high = i + 1 < path.size() ? hexDigitValue(path[i + 1]) : -1;
+    const int low = i + 2 < path.size() ? hexDigitValue(path[i + 2]) : -1;
     if (high < 0 || low < 0 || (high == 0 && low == 0)) {
       reference.problem = "\"" + std::string(uri) + "\" is not a well-formed file URI";
       return reference;

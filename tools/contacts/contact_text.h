@@ -30,6 +30,13 @@ bool validUtf8(std::string_view text);
 // One code point as UTF-8.
 void appendUtf8(std::string& out, char32_t codePoint);
 
+// ASCII letters compared without regard to case (the names of vCard
+// properties and parameters, CSV headers, URI schemes).
+bool equalsIgnoringCase(std::string_view a, std::string_view b);
+
+// The value of a hexadecimal digit, or -1 (quoted-printable, percent-encoding).
+int hexDigitValue(char c);
+
 // Line ends as the program stores them (CR LF), from CR LF, LF or CR alone.
 std::string withStoredLineEnds(std::string_view text);
 

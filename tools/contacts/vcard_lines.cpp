@@ -116,13 +116,6 @@ bool endsInSoftBreak(std::string_view line) {
   return !line.empty() && line.back() == '=' && containsIgnoringCase(headOf(line), "QUOTED-PRINTABLE");
 }
 
-int hexDigit(char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  return -1;
-}
-
 DecodedValue quotedPrintableDecoded(std::string_view text) {
   DecodedValue result;
   for (std::size_t i = 0; i < text.size(); ++i) {
@@ -130,8 +123,8 @@ DecodedValue quotedPrintableDecoded(std::string_view text) {
       result.bytes += text[i];
       continue;
     }
-    const int high = i + 1 < text.size() ? hexDigit(text[i + 1]) : -1;
-    const int low = i + 2 < text.size() ? hexDigit(text[i + 2]) : -1;
+    const int high = i + 1 < text.size() ? hexDigitValue(text[i + 1]) : -1;
+    const int low = i + 2 < text.size() ? hexDigitValue(text[i + 2]) : -1;
     if (high < 0 || low < 0) {
       result.problem = "has \"=\" not followed by two hexadecimal digits in its quoted-printable value";
       return result;
@@ -150,14 +143,6 @@ std::string utf8OfAnsi(std::string_view bytes) {
 }
 
 }  // namespace
-
-bool equalsIgnoringCase(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i) {
-    if (upper(a[i]) != upper(b[i])) return false;
-  }
-  return true;
-}
 
 void forEachContentLine(std::string_view text, const std::function<void(const ContentLine&)>& take) {
   PhysicalLines lines(text);

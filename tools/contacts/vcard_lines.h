@@ -50,6 +50,4 @@ DecodedValue base64Decoded(std::string_view text);
 std::string unescaped(std::string_view text);
 std::vector<std::string> splitUnescaped(std::string_view text, char separator);
 
-bool equalsIgnoringCase(std::string_view a, std::string_view b);
-
 }  // namespace contacts
