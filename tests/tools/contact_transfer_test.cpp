@@ -2,7 +2,8 @@
 // and in again unchanged in both formats; contacts that do not fit are
 // reported with their line and the rest added; a dry run adds nothing; the
 // adding takes the files' writer lock, so it waits for another program's
-// transaction to end, and that program sees the new contacts on its next read.
+// transaction to end, and that program sees the new contacts on its next read;
+// an import killed part way has added whole batches only.
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -23,6 +24,7 @@
 #include "tools/sample/sample_fill.h"
 #include "zdb/engine_error.h"
 #include "zdb/statements.h"
+#include "zdb/table_check.h"
 
 namespace {
 
@@ -198,6 +200,35 @@ TEST_F(ContactFolders, AddingWaitsForAnotherProgramsTransactionAndThatProgramSee
   program.send('c');
   EXPECT_EQ(program.exitCode(), 3);
   EXPECT_EQ(records(dir, data::RELATIONS), 1);
+}
+
+TEST_F(ContactFolders, AnImportCutShortLeavesWholeBatchesOnly) {
+  const std::string dir = folder("cut");
+  std::string cards;
+  for (int i = 0; i < 40000; ++i) {
+    cards += "BEGIN:VCARD\nN:Name" + std::to_string(i % 997) + ";Ann\nNOTE:Comment " + std::to_string(i) +
+             "\nBDAY:19700203\nEND:VCARD\n";
+  }
+  {
+    zdbtest::OtherProgram importer([&](zdbtest::OtherProgram& self) {
+      self.send('S');
+      return imported(cards, dir, Format::kVCard, false, {.batchSize = 500}).code;
+    });
+    ASSERT_EQ(importer.receive(), 'S');
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  }  // killed as it goes out of scope
+
+  const std::int32_t contacts = fs::exists(fs::path(dir) / "zorb.dat") ? records(dir, data::zorb) : 0;
+  EXPECT_EQ(contacts % 500, 0) << contacts;
+  EXPECT_LT(contacts, 40000) << "the import ended before it was cut short";
+  if (contacts > 0) {
+    EXPECT_EQ(records(dir, data::RELATIONS), contacts);
+  }
+  for (const char* file : {"zorb.dat", "REL.DAT"}) {
+    if (fs::exists(fs::path(dir) / file)) {
+      EXPECT_EQ(zdb::checkZdbFile(dir + "/" + file), std::vector<std::string>{}) << file;
+    }
+  }
 }
 
 }  // namespace
