@@ -62,9 +62,10 @@ class ContactFolders : public toolstest::TemporaryRoot {
     return {code, out.str(), errors.str()};
   }
 
+  // As the program opens a file (which finishes a flush a crash cut short).
   static std::int32_t records(const std::string& dir, data::DataFile& file) {
     const tools::InFolder in(dir);
-    statements::Open(file, 0x40);
+    statements::Open(file, 0x42);
     const std::int32_t n = statements::Records(file);
     statements::Close(file);
     return n;
@@ -95,7 +96,7 @@ TEST_F(ContactFolders, TheSamplePhoneBookGoesOutAndInUnchanged) {
 TEST_F(ContactFolders, NamesAndCommentsKeepTheirCharactersAndPicturesTheirPlace) {
   const std::string dir = folder("one");
   const std::string card =
-      "BEGIN:VCARD\r\nVERSION:4.0\r\nN:Müller;Zoë;;;\r\nNOTE:Straße 5\\nÇa va\r\n"
+      "BEGIN:VCARD\r\nVERSION:4.0\r\nN:Müller;Zoë;;;\r\nNOTE:Straße 5\\nÇa\tva\r\n"
       "PHOTO:" + contacts::uriOfPicturePath(dir + "/pictures/zoë.jpg") + "\r\nBDAY:20000229\r\nEND:VCARD\r\n";
   const Imported result = imported(card, dir, Format::kVCard);
   ASSERT_EQ(result.code, 0) << result.errors;
@@ -107,12 +108,13 @@ TEST_F(ContactFolders, NamesAndCommentsKeepTheirCharactersAndPicturesTheirPlace)
     ASSERT_EQ(zdb::lastErrorCode(), 0);
     EXPECT_EQ(trimmed(data::ZOR_LAST_NAME.get()), "M\xFCller");  // ANSI in the buffer, OEM in the file
     EXPECT_EQ(trimmed(data::ZOR_IMAGE.get()), "pictures/zo\xEB.jpg");  // within the folder: relative
-    EXPECT_EQ(trimmed(data::ZOR_COMMENTS.get()), "Stra\xDF" "e 5\r\n\xC7" "a va");
+    EXPECT_EQ(trimmed(data::ZOR_COMMENTS.get()), "Stra\xDF" "e 5\r\n\xC7" "a\tva");
     statements::Close(data::zorb);
   }
   EXPECT_EQ(records(dir, data::RELATIONS), 1);
   const std::string text = exported(dir, Format::kVCard);
   EXPECT_NE(text.find("N:Müller;Zoë;;;"), std::string::npos) << text;
+  EXPECT_NE(text.find("NOTE:Straße 5\\nÇa\tva\r\n"), std::string::npos) << text;
   EXPECT_NE(text.find("BDAY:20000229"), std::string::npos) << text;
   EXPECT_NE(text.find("PHOTO:file://" + fs::path(dir).string()), std::string::npos) << text;
 }
@@ -221,9 +223,8 @@ TEST_F(ContactFolders, AnImportCutShortLeavesWholeBatchesOnly) {
   const std::int32_t contacts = fs::exists(fs::path(dir) / "zorb.dat") ? records(dir, data::zorb) : 0;
   EXPECT_EQ(contacts % 500, 0) << contacts;
   EXPECT_LT(contacts, 40000) << "the import ended before it was cut short";
-  if (contacts > 0) {
-    EXPECT_EQ(records(dir, data::RELATIONS), contacts);
-  }
+  const std::int32_t relations = fs::exists(fs::path(dir) / "REL.DAT") ? records(dir, data::RELATIONS) : 0;
+  EXPECT_EQ(relations, contacts);
   for (const char* file : {"zorb.dat", "REL.DAT"}) {
     if (fs::exists(fs::path(dir) / file)) {
       EXPECT_EQ(zdb::checkZdbFile(dir + "/" + file), std::vector<std::string>{}) << file;

@@ -84,10 +84,10 @@ RecordText recordTextOfUtf8(std::string_view utf8, CharSet set, bool multiLine) 
       result.problem = "is not valid UTF-8";
       return result;
     }
-    const bool lineEnd = *u == '\r' || *u == '\n';
+    const bool layout = *u == '\r' || *u == '\n' || *u == '\t';
     const bool control = *u < 0x20 || *u == 0x7F || (*u >= 0x80 && *u < 0xA0);
     const std::optional<std::uint8_t> byte = storedByte(*u, set);
-    if (!byte || (control && !(multiLine && lineEnd))) {
+    if (!byte || (control && !(multiLine && layout))) {
       result.problem = "holds " + quotedCharacter(*u) + ", which the file cannot store";
       return result;
     }

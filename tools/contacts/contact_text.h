@@ -21,7 +21,7 @@ struct RecordText {
 };
 
 // UTF-8 -> ANSI bytes that `set` stores unchanged. Controls are refused,
-// except CR and LF where `multiLine`.
+// except CR, LF and tab where `multiLine`.
 RecordText recordTextOfUtf8(std::string_view utf8, zdb::charset::CharSet set, bool multiLine = false);
 
 // Whether the UTF-8 text is well formed (no overlong forms, no surrogates).
