@@ -2,7 +2,6 @@
 // file it writes passes the structural check, the files hold the counts in
 // proportion to the contacts, and a folder holding data is never touched.
 #include <gtest/gtest.h>
-#include <stdlib.h>
 
 #include <filesystem>
 #include <fstream>
@@ -16,24 +15,14 @@
 #include "zdb/statements.h"
 #include "zdb/table_check.h"
 #include "tools/sample/sample_fill.h"
+#include "tests/tools/temporary_root.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 using namespace data;
 
-class SampleFolder : public ::testing::Test {
- protected:
-  void SetUp() override {
-    std::string pattern = (fs::temp_directory_path() / "zorb-sample-XXXXXX").string();
-    root_ = ::mkdtemp(pattern.data());
-  }
-  void TearDown() override { fs::remove_all(root_); }
-
-  std::string folder(const std::string& name) const { return (root_ / name).string(); }
-
-  fs::path root_;
-};
+using SampleFolder = toolstest::TemporaryRoot;
 
 std::string trimmed(std::string text) {
   text.erase(text.find_last_not_of(' ') + 1);

@@ -1,13 +1,11 @@
 #include "tools/sample/sample_fill.h"
 
-#include <fcntl.h>
-#include <unistd.h>
-
 #include <filesystem>
 #include <functional>
 #include <system_error>
 
 #include "data/files.h"
+#include "tools/folder/in_folder.h"
 #include "zdb/engine_error.h"
 #include "zdb/statements.h"
 
@@ -24,24 +22,6 @@ std::string failure(const DataFile& file, const std::string& what) {
   return what + " " + file.fileName + ": " + std::to_string(zdb::lastErrorCode()) + " " +
          std::string(zdb::lastErrorText());
 }
-
-// Works in the folder and returns to the directory it came from, whatever happens.
-class InFolder {
- public:
-  explicit InFolder(const fs::path& folder) : previous_(::open(".", O_RDONLY | O_DIRECTORY)) {
-    entered_ = previous_ >= 0 && ::chdir(folder.c_str()) == 0;
-  }
-  ~InFolder() {
-    if (previous_ < 0) return;
-    if (::fchdir(previous_) != 0) { /* the process keeps working in the folder */ }
-    ::close(previous_);
-  }
-  bool entered() const { return entered_; }
-
- private:
-  int previous_;
-  bool entered_ = false;
-};
 
 std::string existingDataFile(const fs::path& folder) {
   for (const DataFile* file : kDataFiles) {
@@ -170,7 +150,7 @@ FillResult fillSampleFolder(const std::string& folderName, std::uint32_t contact
     result.message = folderName + " already holds " + existing + "; choose an empty folder";
     return result;
   }
-  const InFolder inFolder(folder);
+  const tools::InFolder inFolder(folder);
   if (!inFolder.entered()) {
     result.message = "cannot enter the folder " + folderName;
     return result;
