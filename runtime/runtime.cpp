@@ -2,10 +2,12 @@
 
 #include <QApplication>
 #include <QPalette>
+#include <QPointer>
 #include <QStyle>
 #include <QStyleFactory>
 
 #include "runtime/control.h"
+#include "runtime/damaged_file_report.h"
 #include "runtime/message_box.h"
 #include "runtime/window.h"
 #include "zdb/engine_messages.h"
@@ -15,8 +17,15 @@ namespace runtime {
 
 namespace {
 
-QCoro::Task<void> showRuntimeError(std::string title, std::string text) {
-  co_await message(fromAnsi(text), fromAnsi(title), Icon::kHand, kOk);
+// The box comes up over the window whose thread met the fault (the frame
+// when it has gone meanwhile).
+QCoro::Task<void> showRuntimeError(std::string title, std::string text, QPointer<QWidget> over) {
+  co_await message(fromAnsi(text), fromAnsi(title), Icon::kHand, kOk, 0, over.data());
+}
+
+void reportInBox(const std::string& title, const std::string& text) {
+  QPointer<QWidget> over = raisingWindow();
+  start([title, text, over] { return showRuntimeError(title, text, over); });
 }
 
 QCoro::Task<void> showEngineMessage(std::string title, std::string text) {
@@ -48,8 +57,9 @@ void initialiseRuntime() {
   setLook();
   // Both are reported from inside code that goes on at once: each box comes
   // up as a thread of its own.
-  zdb::setRuntimeErrorHandler([](const std::string& title, const std::string& text) {
-    start([title, text] { return showRuntimeError(title, text); });
+  zdb::setRuntimeErrorHandler(reportInBox);
+  zdb::setDamagedFileHandler([](const std::string& title, const std::string& fault, const std::string& path) {
+    if (firstReportOf(fault, path)) reportInBox(title, damagedFileMessage(fault, path));
   });
   zdb::setMessageBoxHandler([](const std::string& title, const std::string& text) {
     start([title, text] { return showEngineMessage(title, text); });

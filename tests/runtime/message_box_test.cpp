@@ -148,6 +148,45 @@ TEST(RuntimeError, InternalErrorsEscapingAThreadAreShownInARuntimeErrorBox) {
   zdb::setRuntimeErrorHandler(nullptr);
 }
 
+// A window placed away from the screen's corner raises a box, and then an
+// internal error is reported from its thread: both boxes stand centred on it.
+TEST(MessageBox, BoxesStandCentredOnTheWindowThatRaisedThem) {
+  initialiseRuntime();
+  WindowDefinition definition;
+  definition.label = "PLACED$WINDOW";
+  definition.x = 150;
+  definition.y = 90;
+  definition.width = 200;
+  definition.height = 120;
+  Window* placed = nullptr;
+  bool asked = false;
+  start([&]() -> QCoro::Task<void> {
+    Window window(definition);
+    window.open();
+    placed = &window;
+    co_await message(QStringLiteral("Over the window?"), QStringLiteral("Box"));
+    zdb::reportRuntimeError("Internal error : zdbbt line 9");
+    asked = true;
+    while (co_await window.accept()) {
+    }
+  });
+  auto centreOf = [](QWidget* widget) { return widget->frameGeometry().center(); };
+  auto expectCentred = [&](const QString& text) {
+    ASSERT_TRUE(pumpUntil([&] { return findMessageBox(text) != nullptr; }));
+    QMessageBox* box = findMessageBox(text);
+    const QPoint offset = centreOf(box) - centreOf(placed->topWidget());
+    EXPECT_LE(offset.manhattanLength(), 2) << offset.x() << "," << offset.y();
+    box->button(QMessageBox::Ok)->click();
+  };
+  expectCentred(QStringLiteral("Over the window?"));
+  ASSERT_TRUE(pumpUntil([&] { return asked; }));
+  expectCentred(QStringLiteral("Internal error : zdbbt line 9"));
+  placed->post(event::kCloseWindow);
+  ASSERT_TRUE(pumpUntil([] { return Window::openWindows().empty(); }));
+  zdb::setRuntimeErrorHandler(nullptr);
+  zdb::setDamagedFileHandler(nullptr);
+}
+
 TEST(FileError, KeepsTheLastCodeItsTextAndTheFileOfTheLastFailure) {
   postFileError(zdb::kFileNotFound, "zorb");
   EXPECT_EQ(errorCode(), 2);
