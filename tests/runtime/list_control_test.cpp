@@ -3,6 +3,7 @@
 // events and key notifications posted with the list's field number and the
 // system's key codes, and registered keys winning over button keys.
 #include "runtime/list_control.h"
+#include "runtime/dialog_units.h"
 
 #include <QApplication>
 #include <QMouseEvent>
@@ -194,8 +195,8 @@ TEST_F(ListControlTest, KeyNotificationsCarryTheSystemsCodesAndTheCharacter) {
 
 TEST_F(ListControlTest, MouseButtonsNotifyOnlyWhenRegistered) {
   fill(3);
-  const int rowHeight = list->fontMetrics().height() + 2;
-  const QPoint secondRow(10, 3 + rowHeight + rowHeight + rowHeight / 2);  // below the heading line
+  const int rowHeight = DialogUnits(list->font()).toPixelsY(8);
+  const QPoint secondRow(10, rowHeight + rowHeight + rowHeight / 2);  // below the heading line
   QTest::mouseDClick(list, Qt::LeftButton, {}, secondRow);
   QTest::mouseClick(list, Qt::RightButton, {}, secondRow);
   pump();
