@@ -1,5 +1,6 @@
 #include "zdb/salvage.h"
 
+#include <algorithm>
 #include <filesystem>
 #include <map>
 #include <set>
@@ -36,8 +37,9 @@ struct FoundTable {
   std::map<std::uint32_t, ZdbRecord> rows;  // by record number
   std::set<Bytes> entries;                  // whole entry records as stored
   std::optional<Statistics> rowStatistics;
-  std::vector<ZdbRecord> definitionBlocks;
-  std::vector<ZdbRecord> memoChunks;
+  // By key: a page that two damaged regions both claim is read twice.
+  std::map<Bytes, ZdbRecord> definitionBlocks;
+  std::map<Bytes, ZdbRecord> memoChunks;
 };
 
 struct Found {
@@ -65,14 +67,33 @@ void take(const ZdbRecord& record, Found& found) {
       if (record.key()[5] == kDataKind) table.rowStatistics = readStatistics(record);
       break;
     case RecordKind::kDefinition:
-      table.definitionBlocks.push_back(record);
+      table.definitionBlocks.emplace(Bytes(record.key().begin(), record.key().end()), record);
       break;
     case RecordKind::kMemo:
-      table.memoChunks.push_back(record);
+      table.memoChunks.emplace(Bytes(record.key().begin(), record.key().end()), record);
       break;
     default:
       break;
   }
+}
+
+// The pages of region k that lie in the file, by number; none when the
+// region's bounds make no sense. Pages past the end (a cut file) count as
+// placed and unreadable.
+std::vector<std::int32_t> pagesOfRegion(const ZdbHeader& h, int k, std::uint64_t fileLength, SalvageResult& result) {
+  const std::int64_t start = h.regionStart[k], end = h.regionEnd[k];
+  if (start < 0 || end < start || (end - start) % k != 0) return {};
+  std::vector<std::int32_t> pages;
+  for (std::int64_t p = start; p < end; p += k) {
+    if (homeOffsetOf(static_cast<std::int32_t>(p)) + static_cast<std::uint64_t>(k) * kPageUnit > fileLength) {
+      const auto beyond = static_cast<std::uint32_t>((end - p) / k);
+      result.pagesPlaced += beyond;
+      result.pagesUnreadable += beyond;
+      break;
+    }
+    pages.push_back(static_cast<std::int32_t>(p));
+  }
+  return pages;
 }
 
 // Reads every placed page by itself; the leaves that decode give up their
@@ -80,9 +101,9 @@ void take(const ZdbRecord& record, Found& found) {
 Found readLeaves(ZdbFile& file, SalvageResult& result) {
   Found found;
   found.lastId = file.header.lastId;
-  const ZdbHeader& h = file.header;
+  const std::uint64_t length = static_cast<std::uint64_t>(std::max<std::int64_t>(file.dos.length(), 0));
   for (int k = 1; k <= kSizeClasses; ++k) {
-    for (std::int32_t p = h.regionStart[k]; p < h.regionEnd[k]; p += k) {
+    for (const std::int32_t p : pagesOfRegion(file.header, k, length, result)) {
       ++result.pagesPlaced;
       try {
         const Bytes frame = readFrameFromDisk(file, p);
@@ -169,10 +190,10 @@ void copyTable(ZdbFile& out, std::uint32_t number, const FoundTable& table, cons
     copied.insert(recordNumber);
   }
   std::map<std::pair<std::uint32_t, std::uint8_t>, std::set<std::uint16_t>> pieces;  // offsets per memo
-  for (const ZdbRecord& chunk : table.memoChunks) {
-    const auto key = readMemoChunkKey(chunk);
-    if (!key || !copied.contains(key->recordNumber)) continue;
-    pieces[{key->recordNumber, key->memo}].insert(key->offset);
+  for (const auto& [key, chunk] : table.memoChunks) {
+    const auto place = readMemoChunkKey(chunk);
+    if (!place || !copied.contains(place->recordNumber)) continue;
+    pieces[{place->recordNumber, place->memo}].insert(place->offset);
     insertRecord(out, chunk);
   }
   std::set<std::uint32_t> gapped;
@@ -193,7 +214,9 @@ void writeCopy(ZdbFile& out, Found& found, SalvageResult& result) {
     report.name = table.name ? *table.name : "table " + std::to_string(number) + " (its name is lost)";
     report.rowsCounted = table.rowStatistics ? std::optional(table.rowStatistics->count) : std::nullopt;
     report.rowsFound = static_cast<std::uint32_t>(table.rows.size());
-    const auto stream = joinDefinitionBlocks(table.definitionBlocks);
+    std::vector<ZdbRecord> blocks;
+    for (const auto& [key, block] : table.definitionBlocks) blocks.push_back(block);
+    const auto stream = joinDefinitionBlocks(blocks);
     const auto definition = stream ? readDefinitionStream(*stream) : std::nullopt;
     const auto schema = definition ? schemaOf(*definition, number, table) : std::nullopt;
     if (!table.name || !schema) {

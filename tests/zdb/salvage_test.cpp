@@ -162,4 +162,27 @@ TEST(SalvageRefuses, AnExistingCopyIsNotOverwrittenAndAFileThatIsNoZdbFileGivesN
   EXPECT_FALSE(std::filesystem::exists(directory.file("new.dat")));
 }
 
+// The engine's kept damaged files (headers, regions and pages broken in
+// many ways): each gives a sound copy or a reason why there is none, and
+// none makes the salvage fault or hang.
+TEST(SalvageRefuses, EveryKeptDamagedFileGivesASoundCopyOrAReason) {
+  WorkingDirectory directory;
+  zdb::setRuntimeErrorHandler([](const std::string&, const std::string&) {});
+  int copies = 0;
+  for (const auto& entry : std::filesystem::directory_iterator(ZDB_FUZZ_INPUTS)) {
+    SCOPED_TRACE(entry.path().filename().string());
+    const std::string copy = directory.file(entry.path().filename().string() + ".copy");
+    const zdb::SalvageResult result = zdb::salvageZdbFile(entry.path().string(), copy);
+    if (!result.written) {
+      EXPECT_FALSE(result.failure.empty());
+      EXPECT_FALSE(std::filesystem::exists(copy));
+      continue;
+    }
+    ++copies;
+    EXPECT_EQ(zdb::checkZdbFile(copy), std::vector<std::string>{});
+  }
+  EXPECT_GT(copies, 0);
+  zdb::setRuntimeErrorHandler(nullptr);
+}
+
 }  // namespace
