@@ -21,7 +21,7 @@ std::string shellWord(const std::string& path) {
 std::string damagedFileMessage(const std::string& fault, const std::string& path) {
   const std::string file = shellWord(path);
   return fault + "\n\nThe data file " + path +
-         " is damaged. What can still be read of it is shown; the damaged part is left out.\n\n"
+         " is damaged or cannot be read. What can still be read of it is shown; the rest is left out.\n\n"
          "zdbtool check " + file + " lists the damage.\n"
          "zdbtool salvage " + file + " NEWFILE copies what can still be read into a new file.";
 }

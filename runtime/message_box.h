@@ -5,9 +5,9 @@
 
 #include <QString>
 
-class QWidget;
-
 #include <qcoro/qcorotask.h>
+
+class QWidget;
 
 namespace runtime {
 

@@ -78,7 +78,7 @@ TEST_F(DamagedNamesFile, OneBoxPerCauseNamesTheFileAndPagingGoesOnPastTheDamage)
   for (QMessageBox* box : boxes) {
     EXPECT_TRUE(texts.insert(box->text()).second) << "stacked: " << box->text().toStdString();
     EXPECT_TRUE(box->text().startsWith("Internal error : zdbbt line ")) << box->text().toStdString();
-    EXPECT_TRUE(box->text().contains("The data file " + path + " is damaged."));
+    EXPECT_TRUE(box->text().contains("The data file " + path + " is damaged or cannot be read."));
     EXPECT_TRUE(box->text().contains("zdbtool check " + path + " lists the damage."));
   }
 }

@@ -187,6 +187,40 @@ TEST(MessageBox, BoxesStandCentredOnTheWindowThatRaisedThem) {
   zdb::setDamagedFileHandler(nullptr);
 }
 
+std::vector<QMessageBox*> visibleBoxes() {
+  std::vector<QMessageBox*> boxes;
+  for (QWidget* widget : QApplication::topLevelWidgets())
+    if (auto* box = qobject_cast<QMessageBox*>(widget); box && box->isVisible()) boxes.push_back(box);
+  return boxes;
+}
+
+// A fault in a file is shown once per file and cause, with the commands to
+// list and rescue its contents written so that they can be pasted as they are.
+TEST(RuntimeError, ADamagedFileIsReportedOncePerFileAndCause) {
+  initialiseRuntime();
+  const std::string path = "/tmp/my data/zorb.dat";
+  for (int i = 0; i < 3; ++i) zdb::reportRuntimeError("Internal error : zdbbt line 1462", path);
+  zdb::reportRuntimeError("Internal error : zdbbt line 1587", path);
+  zdb::reportRuntimeError("Internal error : zdbbt line 1462", "/tmp/REL.DAT");
+  // Given time, no fourth box comes up.
+  ASSERT_TRUE(pumpUntil([] { return visibleBoxes().size() >= 3; }));
+  testing_gui::pump();
+  QStringList texts;
+  for (QMessageBox* box : visibleBoxes()) texts << box->text();
+  ASSERT_EQ(texts.size(), 3);
+  texts.sort();
+  EXPECT_EQ(texts[0],
+            "Internal error : zdbbt line 1462\n\nThe data file /tmp/REL.DAT is damaged or cannot be read. What can "
+            "still be read of it is shown; the rest is left out.\n\nzdbtool check /tmp/REL.DAT lists the damage.\n"
+            "zdbtool salvage /tmp/REL.DAT NEWFILE copies what can still be read into a new file.");
+  EXPECT_TRUE(texts[1].contains("zdbtool check '/tmp/my data/zorb.dat' lists the damage."));
+  EXPECT_TRUE(texts[2].startsWith("Internal error : zdbbt line 1587"));
+  for (QMessageBox* box : visibleBoxes()) box->button(QMessageBox::Ok)->click();
+  testing_gui::pump();
+  zdb::setRuntimeErrorHandler(nullptr);
+  zdb::setDamagedFileHandler(nullptr);
+}
+
 TEST(FileError, KeepsTheLastCodeItsTextAndTheFileOfTheLastFailure) {
   postFileError(zdb::kFileNotFound, "zorb");
   EXPECT_EQ(errorCode(), 2);
