@@ -15,6 +15,7 @@
 #include "zdb/internal_error.h"
 #include "runtime/thread.h"
 #include "runtime/window.h"
+#include "runtime/window_widgets.h"
 #include "tests/support/gui_helpers.h"
 
 namespace {
@@ -192,6 +193,23 @@ std::vector<QMessageBox*> visibleBoxes() {
   for (QWidget* widget : QApplication::topLevelWidgets())
     if (auto* box = qobject_cast<QMessageBox*>(widget); box && box->isVisible()) boxes.push_back(box);
   return boxes;
+}
+
+// A thread without a window of its own: the box stands on the frame.
+TEST(MessageBox, ABoxOfAThreadWithoutWindowsStandsCentredOnTheFrame) {
+  FrameWidget frame;
+  frame.setGeometry(120, 80, 640, 480);
+  frame.show();
+  setAppFrame(&frame);
+  int answer = 0;
+  start([&] { return askOnce(kOk, kOk, &answer); });
+  ASSERT_TRUE(pumpUntil([] { return findMessageBox("Close me") != nullptr; }));
+  QMessageBox* box = findMessageBox("Close me");
+  const QPoint offset = box->frameGeometry().center() - frame.frameGeometry().center();
+  EXPECT_LE(offset.manhattanLength(), 2) << offset.x() << "," << offset.y();
+  box->button(QMessageBox::Ok)->click();
+  ASSERT_TRUE(pumpUntil([&] { return answer != 0; }));
+  setAppFrame(nullptr);
 }
 
 // A fault in a file is shown once per file and cause, with the commands to
