@@ -1,6 +1,11 @@
 #include "zdb/salvage.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
 #include <filesystem>
 #include <map>
 #include <set>
@@ -232,29 +237,44 @@ void writeCopy(ZdbFile& out, Found& found, SalvageResult& result) {
   out.dirty = true;
 }
 
-}  // namespace
-
-SalvageResult salvageZdbFile(const std::string& path, const std::string& outPath) {
-  SalvageResult result;
-  std::error_code exists;
-  if (std::filesystem::exists(outPath, exists) || exists) {
-    result.failure = outPath + " exists already: the copy goes to a new file";
-    return result;
+// Claims the copy's name: the file is made here, empty, or not at all, so
+// that no file that exists (or appears meanwhile) is ever written over.
+bool claimNewFile(const std::string& outPath, SalvageResult& result) {
+  const int fd = ::open(outPath.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+  if (fd < 0) {
+    result.failure = errno == EEXIST ? outPath + " exists already: the copy goes to a new file"
+                                     : outPath + " cannot be created: " + std::strerror(errno);
+    return false;
   }
+  ::close(fd);
+  return true;
+}
+
+Found readSource(const std::string& path, SalvageResult& result, bool& opened) {
+  opened = false;
+  try {
+    int error = 0;
+    auto file = openZdbFile(path, OpenMode{FileAccess::read, FileSharing::denyNone, false}, error);
+    if (!file) {
+      result.failure = path + " cannot be opened" + errorDetail(error);
+      return {};
+    }
+    Found found = readLeaves(*file, result);
+    closeZdbFile(std::move(file));
+    opened = true;
+    return found;
+  } catch (const InternalError& failure) {
+    result.failure = path + " cannot be opened: " + internalErrorMessage(failure.check());
+  } catch (const DiskReadFailure&) {
+    result.failure = path + " cannot be read";
+  }
+  return {};
+}
+
+int writeTarget(const std::string& outPath, Found& found, SalvageResult& result) {
   int error = 0;
-  auto file = openZdbFile(path, OpenMode{FileAccess::read, FileSharing::denyNone, false}, error);
-  if (!file) {
-    result.failure = path + " cannot be opened" + errorDetail(error);
-    return result;
-  }
-  Found found = readLeaves(*file, result);
-  closeZdbFile(std::move(file));
-
-  auto out = openZdbFile(outPath, OpenMode{FileAccess::readWrite, FileSharing::denyAll, true}, error);
-  if (!out) {
-    result.failure = outPath + " cannot be created" + errorDetail(error);
-    return result;
-  }
+  auto out = openZdbFile(outPath, OpenMode{FileAccess::readWrite, FileSharing::denyAll, false}, error);
+  if (!out) return error;
   try {
     error = acquireHeader(*out);
     if (error == kOk) error = becomeWriter(*out);
@@ -265,11 +285,25 @@ SalvageResult salvageZdbFile(const std::string& path, const std::string& outPath
   } catch (const InternalError& failure) {
     error = kInvalidDataFile;
     result.failure = internalErrorMessage(failure.check());
+  } catch (const DiskReadFailure&) {
+    error = kInvalidDataFile;
   }
   closeZdbFile(std::move(out));
+  return error;
+}
+
+}  // namespace
+
+SalvageResult salvageZdbFile(const std::string& path, const std::string& outPath) {
+  SalvageResult result;
+  bool opened = false;
+  Found found = readSource(path, result, opened);
+  if (!opened || !claimNewFile(outPath, result)) return result;
+  const int error = writeTarget(outPath, found, result);
   if (error != kOk) {
     if (result.failure.empty()) result.failure = "writing " + outPath + " failed" + errorDetail(error);
-    std::filesystem::remove(outPath, exists);
+    std::error_code ignored;
+    std::filesystem::remove(outPath, ignored);
     return result;
   }
   result.written = true;

@@ -10,7 +10,9 @@
 #include "browse_fixture.h"
 #include "runtime/runtime.h"
 #include "tools/sample/sample_fill.h"
+#include "zdb/error_codes.h"
 #include "zdb/internal_error.h"
+#include "zdb/salvage.h"
 
 namespace {
 
@@ -38,12 +40,25 @@ void damageTheMiddle(const QString& path) {
   ASSERT_EQ(file.write(bytes), bytes.size());
 }
 
+// Every contact's names and telephone, in the order of the last-name key.
+std::vector<std::string> contactsInKeyOrder() {
+  std::vector<std::string> contacts;
+  openForTest(data::zorb);
+  statements::SetKey(data::zorb, data::ZOR_KEY_LAST_NAME);
+  for (statements::Next(data::zorb); zdb::lastErrorCode() == 0; statements::Next(data::zorb))
+    contacts.push_back(data::ZOR_LAST_NAME.get() + data::ZOR_FIRST_NAME.get() + data::ZOR_TELEPHONE.get());
+  EXPECT_EQ(zdb::lastErrorCode(), zdb::kRecordNotAvailable);
+  statements::Close(data::zorb);
+  return contacts;
+}
+
 class DamagedNamesFile : public BrowseTest {
  protected:
   void SetUp() override {
     BrowseTest::SetUp();
     runtime::initialiseRuntime();
     ASSERT_TRUE(sample::fillSampleFolder(directory.path().toStdString(), 2000, 1).ok);
+    ASSERT_TRUE(QFile::copy(directory.filePath("zorb.dat"), directory.filePath("zorb.intact")));
     damageTheMiddle(directory.filePath("zorb.dat"));
   }
   void TearDown() override {
@@ -81,6 +96,32 @@ TEST_F(DamagedNamesFile, OneBoxPerCauseNamesTheFileAndPagingGoesOnPastTheDamage)
     EXPECT_TRUE(box->text().contains("The data file " + path + " is damaged or cannot be read."));
     EXPECT_TRUE(box->text().contains("zdbtool check " + path + " lists the damage."));
   }
+}
+
+// The salvaged copy takes the damaged file's place: the program opens it,
+// finds every copied contact by each key, and meets no damage any more.
+TEST_F(DamagedNamesFile, TheSalvagedCopyTakesTheDamagedFilesPlace) {
+  const std::string damaged = directory.filePath("zorb.dat").toStdString();
+  const zdb::SalvageResult salvaged = zdb::salvageZdbFile(damaged, damaged + ".new");
+  ASSERT_TRUE(salvaged.written) << salvaged.failure;
+  ASSERT_EQ(salvaged.tables.size(), 1u);
+  EXPECT_GT(salvaged.tables.front().rowsLost(), 0u);
+  ASSERT_TRUE(QFile::remove(directory.filePath("zorb.dat")));
+  ASSERT_TRUE(QFile::rename(directory.filePath("zorb.dat.new"), directory.filePath("zorb.dat")));
+
+  const std::vector<std::string> copied = contactsInKeyOrder();
+  EXPECT_EQ(copied.size(), salvaged.tables.front().rowsCopied);
+  // In the intact file's order: each key entry was built as the program
+  // builds it (text keys in the file's own character set).
+  ASSERT_TRUE(QFile::rename(directory.filePath("zorb.dat"), directory.filePath("zorb.salvaged")));
+  ASSERT_TRUE(QFile::rename(directory.filePath("zorb.intact"), directory.filePath("zorb.dat")));
+  const std::vector<std::string> intact = contactsInKeyOrder();
+  std::size_t at = 0;
+  for (const std::string& contact : intact)
+    if (at < copied.size() && copied[at] == contact) ++at;
+  EXPECT_EQ(at, copied.size()) << "the copy's order departs from the intact file's at " << at;
+  testing_gui::pump();
+  EXPECT_TRUE(runtimeErrorBoxes().empty());
 }
 
 }  // namespace
