@@ -1,7 +1,8 @@
 // Every window of the program, built with real widgets in the fonts it
-// uses: each list column and each entry is wide enough for its picture's
-// text (an entry at its natural size), each list shows as many rows as its height holds lines, and no
-// prompt runs into an entry. A new window joins the table with one line.
+// uses: each list column and each entry at its natural size is wide enough
+// for its picture's text, each list shows as many rows as its height holds
+// lines, and no prompt runs into an entry. A new window joins the table
+// kWindows below with one line.
 #include <QFontInfo>
 #include <QLabel>
 #include <QLineEdit>
@@ -70,13 +71,14 @@ class WindowFit : public ::testing::TestWithParam<WindowUnderTest> {
 };
 
 TEST_P(WindowFit, ListColumnsShowTheirPicturesTextAndAsManyRowsAsTheirLines) {
+  int lists = 0;
   for (const runtime::ControlDefinition& definition : window->definition().controls) {
     if (definition.kind != runtime::ControlKind::kList) continue;
+    ++lists;
     auto* list = runtime::listControl(*window, definition.field);
     ASSERT_NE(list, nullptr);
     window->select(definition.field);  // its tab shown: laid out as the user sees it
     testing_gui::pump();
-    const runtime::DialogUnits units(list->font());
     // The heading takes one line: the rest of the height holds rows.
     EXPECT_EQ(list->visibleRows(), definition.height / 8 - 1) << definition.text.toStdString();
     const int rowsRight = list->width() - list->findChild<QScrollBar*>()->width();
@@ -92,6 +94,7 @@ TEST_P(WindowFit, ListColumnsShowTheirPicturesTextAndAsManyRowsAsTheirLines) {
       left += list->columnWidth(c);
     }
   }
+  if (lists == 0) GTEST_SKIP() << "the window has no list";
 }
 
 // The layouts were drawn in Arial: each text is measured in Arial or in
@@ -112,14 +115,15 @@ TEST_P(WindowFit, EntriesHoldTheirPicturesTextAndNoPromptRunsIntoAnEntry) {
     runtime::Control* control = window->control(definition.field);
     if (!control) continue;
     QWidget* widget = control->widget();
-    // An entry sized by the layout scrolls its text; one at its natural
-    // size must hold its picture's text in its own font.
-    if (definition.kind == runtime::ControlKind::kEntry && definition.width < 0) {
+    if (definition.kind == runtime::ControlKind::kEntry) {
+      entries.push_back(widget->geometry());
+      // An entry sized by the layout scrolls its text; one at its natural
+      // size must hold its picture's text in its own font.
       auto* edit = static_cast<QLineEdit*>(widget);
       const QMargins margins = edit->textMargins();
       const double room = edit->width() - 8 - margins.left() - margins.right();  // frame and cursor
-      EXPECT_GE(room, pictureTextWidth(definition.picture, edit->font()) - 0.5) << definition.picture;
-      entries.push_back(widget->geometry());
+      if (definition.width < 0)
+        EXPECT_GE(room, pictureTextWidth(definition.picture, edit->font()) - 0.5) << definition.picture;
     }
     if (definition.kind == runtime::ControlKind::kPrompt) {
       auto* label = static_cast<QLabel*>(widget);
