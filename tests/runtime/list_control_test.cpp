@@ -3,7 +3,6 @@
 // events and key notifications posted with the list's field number and the
 // system's key codes, and registered keys winning over button keys.
 #include "runtime/list_control.h"
-#include "runtime/dialog_units.h"
 
 #include <QApplication>
 #include <QMouseEvent>
@@ -13,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include "runtime/dialog_units.h"
 #include "runtime/list_events.h"
 #include "runtime/window.h"
 #include "tests/support/gui_helpers.h"
