@@ -17,20 +17,18 @@ namespace runtime {
 
 namespace {
 
-// The box comes up over the window whose thread met the fault (the frame
-// when it has gone meanwhile).
-QCoro::Task<void> showRuntimeError(std::string title, std::string text, QPointer<QWidget> over) {
-  co_await message(fromAnsi(text), fromAnsi(title), Icon::kHand, kOk, 0, over.data());
+// Run-time errors and engine messages come up over the window whose thread made them (the
+// frame when it has gone meanwhile), as a thread of their own.
+QCoro::Task<void> showReport(std::string title, std::string text, Icon icon, QPointer<QWidget> over) {
+  co_await message(fromAnsi(text), fromAnsi(title), icon, kOk, 0, over.data());
 }
 
-void reportInBox(const std::string& title, const std::string& text) {
+void reportInBox(const std::string& title, const std::string& text, Icon icon) {
   QPointer<QWidget> over = raisingWindow();
-  start([title, text, over] { return showRuntimeError(title, text, over); });
+  start([title, text, icon, over] { return showReport(title, text, icon, over); });
 }
 
-QCoro::Task<void> showEngineMessage(std::string title, std::string text) {
-  co_await message(fromAnsi(text), fromAnsi(title), Icon::kInformation, kOk);
-}
+void reportRuntimeErrorInBox(const std::string& title, const std::string& text) { reportInBox(title, text, Icon::kHand); }
 
 QCoro::Task<void> runAndQuit(Procedure first) {
   co_await first();
@@ -55,14 +53,13 @@ void setLook() {
 
 void initialiseRuntime() {
   setLook();
-  // Both are reported from inside code that goes on at once: each box comes
-  // up as a thread of its own.
-  zdb::setRuntimeErrorHandler(reportInBox);
+  // All are reported from inside code that goes on at once.
+  zdb::setRuntimeErrorHandler(reportRuntimeErrorInBox);
   zdb::setDamagedFileHandler([](const std::string& title, const std::string& fault, const std::string& path) {
-    if (firstReportOf(fault, path)) reportInBox(title, damagedFileMessage(fault, path));
+    if (firstReportOf(fault, path)) reportRuntimeErrorInBox(title, damagedFileMessage(fault, path));
   });
   zdb::setMessageBoxHandler([](const std::string& title, const std::string& text) {
-    start([title, text] { return showEngineMessage(title, text); });
+    reportInBox(title, text, Icon::kInformation);
   });
 }
 
