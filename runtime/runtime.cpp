@@ -17,8 +17,8 @@ namespace runtime {
 
 namespace {
 
-// Run-time errors and engine messages come up over the window whose thread made them (the
-// frame when it has gone meanwhile), as a thread of their own.
+// Run-time errors and engine messages come up over the window whose thread
+// made them (the frame when it has gone meanwhile), as a thread of their own.
 QCoro::Task<void> showReport(std::string title, std::string text, Icon icon, QPointer<QWidget> over) {
   co_await message(fromAnsi(text), fromAnsi(title), icon, kOk, 0, over.data());
 }
