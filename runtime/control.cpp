@@ -10,6 +10,7 @@
 #include <QPushButton>
 #include <QSpinBox>
 #include <QTabWidget>
+#include <cmath>
 
 #include "runtime/access_keys.h"
 #include "runtime/click_region.h"
@@ -175,9 +176,11 @@ QWidget* Control::build(QWidget* surface) {
 QSize Control::naturalSize(const DialogUnits& units) const {
   switch (definition_.kind) {
     case ControlKind::kEntry: {
+      // Room for the picture's characters at the average letter width of
+      // the entry's own font, and its frame and margins.
       const int chars = picture_ ? picture_->width() : 20;
       QFontMetrics metrics(widget_->font());
-      const int textWidth = metrics.averageCharWidth() * (chars + 1);
+      const int textWidth = static_cast<int>(std::ceil(DialogUnits(widget_->font()).averageLetterWidth() * chars));
       return {textWidth + 8, std::max(units.toPixelsY(12), metrics.height() + 6)};
     }
     case ControlKind::kButton:

@@ -17,9 +17,17 @@ std::vector<Window*>& windowList() {
   return windows;
 }
 
+// The layouts were drawn in Arial: where it is missing its metric-compatible
+// twin stands in, so that every text keeps the room it was drawn in.
+// (A substitute already listed is not added again.)
+void preferMetricCompatibleFonts() {
+  QFont::insertSubstitution(QStringLiteral("Arial"), QStringLiteral("Liberation Sans"));
+}
+
 }  // namespace
 
 QFont defaultWindowFont() {
+  preferMetricCompatibleFonts();
   QFont font(QStringLiteral("Arial"));
   font.setPointSize(9);
   return font;

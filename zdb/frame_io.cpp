@@ -14,7 +14,7 @@ std::size_t readAt(ZdbFile& file, std::uint64_t offset, std::uint8_t* buffer, st
   if (file.ownerKey && count % kOwnerBlock != 0) failCheck(2519);
   const std::int64_t n = file.dos.readAt(offset, buffer, count);
   if (n < 0) {
-    reportRuntimeError("Error 330: disk read failure");
+    reportRuntimeError("Error 330: disk read failure", file.name);
     throw DiskReadFailure();
   }
   if (file.ownerKey) file.ownerKey->apply(offset, buffer, static_cast<std::size_t>(n));

@@ -334,7 +334,9 @@ TEST_F(WindowTest, PlacesControlsInDialogUnitsOfTheWindowFont) {
   seen.window->setPosition(kDate, 60, 30);
   EXPECT_EQ(date->pos(), units.toPixels(QPoint(60, 30)));
   QFontMetricsF metrics(seen.window->surface()->font());
-  EXPECT_EQ(units.toPixelsX(400), qRound(metrics.averageCharWidth() * 100));
+  // x: the average width of the 52 letters (wider than the font's own average).
+  const double letters = metrics.horizontalAdvance(QStringLiteral("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz"));
+  EXPECT_EQ(units.toPixelsX(416), qRound(letters * 2));
   EXPECT_EQ(units.toPixelsY(800), qRound(metrics.height() * 100));
 }
 
