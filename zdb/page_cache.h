@@ -133,9 +133,6 @@ class PageCache {
   friend ZdbPage* newPage(ZdbFile& file, std::uint8_t level);
   friend void markChanged(ZdbPage& page);
   friend void markMoved(ZdbPage& page);
-// As markChanged for a page that only moves: one still holding its frame
-// keeps its stored records as they are.
-void markMoved(ZdbPage& page);
   friend void markWrittenHome(ZdbPage& page);
   friend void dropPage(ZdbPage& page);
   friend void dropAllPages(ZdbFile& file);
