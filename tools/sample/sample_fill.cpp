@@ -97,8 +97,8 @@ bool addAll(DataFile& file, std::uint32_t count, const std::function<void(std::u
             std::string& message) {
   if (!createAndOpen(file, message)) return false;
   bool ok = true;
-  for (std::uint32_t from = 0; from < count && ok; from += std::min(kAddsPerTransaction, count - from)) {
-    ok = addInTransaction(file, from, from + std::min(kAddsPerTransaction, count - from), put, message);
+  for (std::uint32_t from = 0; from < count && ok; from += kAddsPerTransaction) {
+    ok = addInTransaction(file, from, std::min(count, from + kAddsPerTransaction), put, message);
   }
   statements::Close(file);
   if (ok && zdb::lastErrorCode() != 0) {
