@@ -23,7 +23,7 @@ std::size_t readAt(ZdbFile& file, std::uint64_t offset, std::uint8_t* buffer, st
 
 bool writeAt(ZdbFile& file, std::uint64_t offset, std::uint8_t* buffer, std::size_t count) {
   if (file.ownerKey && count % kOwnerBlock != 0) failCheck(2535);
-  file.frames.clear();
+  file.frames.forgetRange(offset, count);
   if (file.dos.error() != 0) return false;
   if (!file.ownerKey) return file.dos.writeAt(offset, buffer, count);
   file.ownerKey->apply(offset, buffer, count);
@@ -33,7 +33,9 @@ bool writeAt(ZdbFile& file, std::uint64_t offset, std::uint8_t* buffer, std::siz
 }
 
 bool writePiecesAt(ZdbFile& file, std::uint64_t offset, iovec* pieces, int count) {
-  file.frames.clear();
+  std::size_t length = 0;
+  for (int i = 0; i < count; ++i) length += pieces[i].iov_len;
+  file.frames.forgetRange(offset, length);
   if (file.dos.error() != 0) return false;
   if (!file.ownerKey) return file.dos.writePiecesAt(offset, pieces, count);
   // Enciphered in place and restored after, piece by piece at its own offset.

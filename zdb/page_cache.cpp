@@ -29,6 +29,18 @@ void detachCursors(ZdbPage& page) {
 
 void ZdbPage::recomputeEstimate() { sizeEstimate = static_cast<std::uint32_t>(sizeEstimateOf(records(), level)); }
 
+Bytes ZdbPage::firstKey() const {
+  if (!stored_.held()) {
+    const ByteView key = records_.front().key();
+    return Bytes(key.begin(), key.end());
+  }
+  // Every key is at or above the empty one: the search stops at the first record.
+  const StoredRecords::Search first = stored_.find({}, KeyBound::kAtOrAbove);
+  if (!first.record) return {};
+  const ByteView key = first.record->key();
+  return Bytes(key.begin(), key.end());
+}
+
 void ZdbPage::clearForReuse() {
   PageRecords records = std::move(records_);
   StoredRecords stored = std::move(stored_);
@@ -117,8 +129,10 @@ void evictIdlePages(ZdbFile& file) {
 
 namespace {
 
+enum class Load { kForUse, kToMove };
+
 // Fills a new or cleared page with page `number` of the file.
-void loadPage(ZdbFile& file, std::int32_t number, ZdbPage& page) {
+void loadPage(ZdbFile& file, std::int32_t number, ZdbPage& page, Load load) {
   page.number = number;
   page.file = &file;
   if (number < 0) {
@@ -135,7 +149,8 @@ void loadPage(ZdbFile& file, std::int32_t number, ZdbPage& page) {
   // change, and the changed pages a transaction keeps push them out of the
   // cache again and again: they stay as stored.
   const ZdbPageHeader header = checkedPageHeader(frame);
-  if (file.dirty && header.level == 0) {
+  if (load == Load::kToMove) page.frame.emplace(frame.begin(), frame.end());
+  if (file.dirty && header.level == 0 && load == Load::kForUse) {
     decodePage(frame, page.records(), page.children);
   } else {
     readChildNumbers(frame, header, page.children);
@@ -153,7 +168,8 @@ ZdbPage* findPage(ZdbFile& file, std::int32_t number) {
   return cached;
 }
 
-ZdbPage* getPage(ZdbFile& file, std::int32_t number) {
+ZdbPage* PageCache::cachedOrLoaded(ZdbFile& file, std::int32_t number, bool toMove) {
+  const Load load = toMove ? Load::kToMove : Load::kForUse;
   if (ZdbPage* cached = findPage(file, number)) return cached;
   // Until adopted the loaded page is the spare's or the fresh pointer's
   // alone: a frame that fails to load leaves nothing half-filled cached.
@@ -164,13 +180,17 @@ ZdbPage* getPage(ZdbFile& file, std::int32_t number) {
     PageCache::Spare spare = std::move(spares.back());
     spares.pop_back();
     spare.entry.mapped()->clearForReuse();
-    loadPage(file, number, *spare.entry.mapped());
+    loadPage(file, number, *spare.entry.mapped(), load);
     return file.cache.adopt(std::move(spare));
   }
   auto page = std::make_unique<ZdbPage>();
-  loadPage(file, number, *page);
+  loadPage(file, number, *page, load);
   return file.cache.adopt(std::move(page));
 }
+
+ZdbPage* getPage(ZdbFile& file, std::int32_t number) { return PageCache::cachedOrLoaded(file, number, false); }
+
+ZdbPage* getPageToMove(ZdbFile& file, std::int32_t number) { return PageCache::cachedOrLoaded(file, number, true); }
 
 ZdbPage* newPage(ZdbFile& file, std::uint8_t level) {
   auto page = std::make_unique<ZdbPage>();
@@ -188,6 +208,17 @@ void markChanged(ZdbPage& page) {
   if (page.changed) return;
   PageCache& cache = page.file->cache;
   page.dropStored();
+  page.changed = true;
+  cache.changed_.splice(cache.changed_.end(), cache.clean_, page.listPosition);
+}
+
+void markMoved(ZdbPage& page) {
+  if (!page.frame || page.changed) {
+    markChanged(page);
+    return;
+  }
+  page.file->dirty = true;
+  PageCache& cache = page.file->cache;
   page.changed = true;
   cache.changed_.splice(cache.changed_.end(), cache.clean_, page.listPosition);
 }

@@ -74,6 +74,10 @@ struct ZdbPage {
            (stored_.searches() < kStoredSearches || (bound == KeyBound::kAbove && stored_.foundLast(key)));
   }
   bool holdsStored() const { return stored_.held(); }
+  // The number of records and the key of the first, read without decoding
+  // a stored page.
+  std::size_t recordCount() const { return stored_.held() ? stored_.recordCount() : records_.size(); }
+  Bytes firstKey() const;
   bool storedFoundLast(ByteView key) const { return stored_.foundLast(key); }
   StoredRecords::Search findStored(ByteView key, KeyBound bound) const { return stored_.find(key, bound); }
   // Keeps the stored records of a frame whose header was checked.
@@ -124,15 +128,19 @@ class PageCache {
 
  private:
   friend ZdbPage* getPage(ZdbFile& file, std::int32_t number);
+  friend ZdbPage* getPageToMove(ZdbFile& file, std::int32_t number);
   friend ZdbPage* findPage(ZdbFile& file, std::int32_t number);
   friend ZdbPage* newPage(ZdbFile& file, std::uint8_t level);
   friend void markChanged(ZdbPage& page);
+  friend void markMoved(ZdbPage& page);
   friend void markWrittenHome(ZdbPage& page);
   friend void dropPage(ZdbPage& page);
   friend void dropAllPages(ZdbFile& file);
   friend void rekeyPage(ZdbPage& page, std::int32_t number);
   friend void evictIdlePages(ZdbFile& file);
 
+  // The cached page, else the page loaded for use or, keeping its frame, to move.
+  static ZdbPage* cachedOrLoaded(ZdbFile& file, std::int32_t number, bool toMove);
   ZdbPage* adopt(std::unique_ptr<ZdbPage> page);
   ZdbPage* adopt(Spare spare);
   // Takes the page out of the cache with its hash and list nodes.
@@ -156,12 +164,19 @@ class PageCache {
 // A negative number not in the cache is a new empty page; the root of a tree
 // that was never written starts with the empty record.
 ZdbPage* getPage(ZdbFile& file, std::int32_t number);
+// The same for a page about to move without changing (placement, compaction,
+// a freed slot): one not cached is loaded as stored, and its frame kept as
+// the frame a flush writes, so that moving it needs no decoding and encoding.
+ZdbPage* getPageToMove(ZdbFile& file, std::int32_t number);
 // The cached page, touched as getPage does, or null when it is not cached;
 // never loads.
 ZdbPage* findPage(ZdbFile& file, std::int32_t number);
 // A new empty page with the next temporary number, already changed.
 ZdbPage* newPage(ZdbFile& file, std::uint8_t level);
 void markChanged(ZdbPage& page);
+// As markChanged for a page that only moves: one still holding its frame
+// keeps its stored records as they are.
+void markMoved(ZdbPage& page);
 // The page's frame now stands at its home: it stays cached as a clean page,
 // the one used last (idle pages are evicted first, as before a load), and
 // loses the frame (a later change encodes it afresh).

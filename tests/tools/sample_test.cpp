@@ -66,6 +66,15 @@ TEST_F(SampleFolder, SmallSampleHasEveryFileSoundAndInProportion) {
   EXPECT_EQ(rowsOf(folder("book"), bug_report).size(), 3u);
 }
 
+// 10,500 appointments take more than one of the filler's transactions.
+TEST_F(SampleFolder, AFileOfSeveralTransactionsHoldsEveryRow) {
+  ASSERT_TRUE(sample::fillSampleFolder(folder("book"), 7000, 3).ok);
+  EXPECT_EQ(zdb::checkZdbFile(folder("book") + "/" + ASSOC.fileName), std::vector<std::string>{});
+  const std::vector<std::string> appointments = rowsOf(folder("book"), ASSOC);
+  EXPECT_EQ(appointments.size(), 10500u);
+  EXPECT_EQ(rowsOf(folder("book"), zorb).size(), 7000u);
+}
+
 TEST_F(SampleFolder, SameSeedWritesTheSameRowsAndAnotherSeedOthers) {
   ASSERT_TRUE(sample::fillSampleFolder(folder("a"), 120, 42).ok);
   ASSERT_TRUE(sample::fillSampleFolder(folder("b"), 120, 42).ok);

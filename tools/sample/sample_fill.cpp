@@ -1,5 +1,9 @@
 #include "tools/sample/sample_fill.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <algorithm>
 #include <filesystem>
 #include <functional>
 #include <system_error>
@@ -17,6 +21,12 @@ using namespace data;
 namespace fs = std::filesystem;
 
 constexpr std::int32_t kSharedReadWrite = 0x42;  // the program's open mode
+constexpr std::int32_t kLockSeconds = 2;          // as the program's transactions wait
+// Items go in transactions of this many: a commit makes four disk commits
+// where stream mode, flushing every 40 changed pages, makes thousands; and
+// the changed pages a transaction keeps until its commit stay within some
+// 10 MB, whatever the sample's size.
+constexpr std::uint32_t kAddsPerTransaction = 10000;
 
 std::string failure(const DataFile& file, const std::string& what) {
   return what + " " + file.fileName + ": " + std::to_string(zdb::lastErrorCode()) + " " +
@@ -38,14 +48,31 @@ bool createAndOpen(DataFile& file, std::string& message) {
     return false;
   }
   statements::Open(file, kSharedReadWrite);
+  if (zdb::lastErrorCode() == 0) return true;
+  message = failure(file, "cannot open");
+  return false;
+}
+
+// Adds items [from, to) in one transaction; on a failure none of them stays.
+bool addInTransaction(DataFile& file, std::uint32_t from, std::uint32_t to,
+                      const std::function<void(std::uint32_t)>& put, std::string& message) {
+  statements::Logout(kLockSeconds, file);
   if (zdb::lastErrorCode() != 0) {
-    message = failure(file, "cannot open");
+    message = failure(file, "cannot begin a transaction on");
     return false;
   }
-  statements::Stream(file);
+  for (std::uint32_t i = from; i < to; ++i) {
+    put(i);
+    statements::Add(file);
+    if (zdb::lastErrorCode() != 0) {
+      message = failure(file, "cannot add record " + std::to_string(i + 1) + " to");
+      statements::Rollback();
+      return false;
+    }
+  }
+  statements::Commit();
   if (zdb::lastErrorCode() == 0) return true;
-  message = failure(file, "cannot write in stream mode to");
-  statements::Close(file);
+  message = failure(file, "cannot write");
   return false;
 }
 
@@ -53,20 +80,8 @@ bool addAll(DataFile& file, std::uint32_t count, const std::function<void(std::u
             std::string& message) {
   if (!createAndOpen(file, message)) return false;
   bool ok = true;
-  for (std::uint32_t i = 0; i < count && ok; ++i) {
-    put(i);
-    statements::Add(file);
-    if (zdb::lastErrorCode() != 0) {
-      message = failure(file, "cannot add record " + std::to_string(i + 1) + " to");
-      ok = false;
-    }
-  }
-  if (ok) {
-    statements::Flush(file);
-    if (zdb::lastErrorCode() != 0) {
-      message = failure(file, "cannot write");
-      ok = false;
-    }
+  for (std::uint32_t from = 0; from < count && ok; from += kAddsPerTransaction) {
+    ok = addInTransaction(file, from, std::min(count, from + kAddsPerTransaction), put, message);
   }
   statements::Close(file);
   if (ok && zdb::lastErrorCode() != 0) {
