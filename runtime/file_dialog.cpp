@@ -25,14 +25,16 @@ QString dialogNameFilter(const FileFilter& filter) {
   return filter.description.trimmed() + QStringLiteral(" (") + patterns.join(' ') + QStringLiteral(")");
 }
 
-QCoro::Task<std::optional<QString>> askOpenFile(OpenFileRequest request) {
+namespace {
+
+QCoro::Task<std::optional<QString>> askFile(OpenFileRequest request, QFileDialog::AcceptMode mode) {
   auto thread = currentThread();
   const QString workingDirectory = QDir::currentPath();
 
   auto* dialog = new QFileDialog(dialogParent(), request.title.trimmed());
   dialog->setWindowModality(Qt::NonModal);  // thread-modal through the surface stack
-  dialog->setAcceptMode(QFileDialog::AcceptOpen);
-  dialog->setFileMode(QFileDialog::ExistingFile);
+  dialog->setAcceptMode(mode);
+  dialog->setFileMode(mode == QFileDialog::AcceptOpen ? QFileDialog::ExistingFile : QFileDialog::AnyFile);
   QStringList nameFilters;
   for (const FileFilter& filter : request.filters) nameFilters << dialogNameFilter(filter);
   dialog->setNameFilters(nameFilters);
@@ -51,13 +53,23 @@ QCoro::Task<std::optional<QString>> askOpenFile(OpenFileRequest request) {
 
   std::optional<QString> chosen;
   const QStringList files = dialog->selectedFiles();
-  if (result == QDialog::Accepted && !files.isEmpty() && QFileInfo(files.front()).isFile())
-    chosen = QFileInfo(files.front()).absoluteFilePath();
+  const bool usable = mode == QFileDialog::AcceptSave || QFileInfo(files.value(0)).isFile();
+  if (result == QDialog::Accepted && !files.isEmpty() && usable) chosen = QFileInfo(files.front()).absoluteFilePath();
   if (thread) thread->removeSurface(dialog);
   dialog->deleteLater();
   if (QDir::currentPath() != workingDirectory) QDir::setCurrent(workingDirectory);
   resumeThread(thread);
   co_return chosen;
+}
+
+}  // namespace
+
+QCoro::Task<std::optional<QString>> askOpenFile(OpenFileRequest request) {
+  return askFile(std::move(request), QFileDialog::AcceptOpen);
+}
+
+QCoro::Task<std::optional<QString>> askSaveFile(OpenFileRequest request) {
+  return askFile(std::move(request), QFileDialog::AcceptSave);
 }
 
 }  // namespace runtime

@@ -28,6 +28,10 @@ struct OpenFileRequest {
 // user cancelled.
 QCoro::Task<std::optional<QString>> askOpenFile(OpenFileRequest request);
 
+// The save-file dialog: the full path the user confirmed (the dialog asks
+// before it names an existing file), or nothing when the user cancelled.
+QCoro::Task<std::optional<QString>> askSaveFile(OpenFileRequest request);
+
 // The filter as the dialog shows it: "*.*" matches every file (also those
 // without an extension); an extension matches in either case.
 QString dialogNameFilter(const FileFilter& filter);

@@ -6,9 +6,13 @@
 #include "browse/browse_names.h"
 #include "runtime/called_procedures.h"
 #include "forms/update_names.h"
+#include "reports/bug_print.h"
+#include "reports/names.h"
 #include "shell/procedures.h"
 
 void registerWorkingProcedures() {
   registerProcedure("BROWSE_NAMES", BROWSE_NAMES);
   runtime::calledProcedures().UPDATE_NAMES = UPDATE_NAMES;
+  registerProcedure("NAMES", NAMES);
+  runtime::calledProcedures().BUG_PRINT = BUG_PRINT;
 }

@@ -1,0 +1,101 @@
+#include "runtime/printing.h"
+
+#include <QDir>
+#include <QMetaObject>
+#include <QPainter>
+#include <QPrinter>
+#include <QPrinterInfo>
+#include <coroutine>
+
+#include "runtime/file_dialog.h"
+#include "runtime/message_box.h"
+#include "runtime/page_queue.h"
+#include "runtime/printer_setup.h"
+#include "runtime/thread.h"
+#include "runtime/window_widgets.h"
+
+namespace runtime {
+
+namespace {
+
+constexpr int kPagesPerTurn = 20;
+
+// Lets the event loop run once before the coroutine goes on.
+struct NextTurn {
+  bool await_ready() const noexcept { return false; }
+  void await_suspend(std::coroutine_handle<> waiting) const {
+    QMetaObject::invokeMethod(QCoreApplication::instance(), [waiting] { waiting.resume(); }, Qt::QueuedConnection);
+  }
+  void await_resume() const noexcept {}
+};
+
+bool printsToFile(const QPrinter& printer) {
+  return printer.outputFormat() == QPrinter::PdfFormat && !printer.outputFileName().isEmpty();
+}
+
+// A printer of this print job, set up as the chosen one, so that two reports
+// may print at once.
+void copySetup(const QPrinter& from, QPrinter& to) {
+  to.setPrinterName(from.printerName());
+  to.setOutputFormat(from.outputFormat());
+  to.setOutputFileName(from.outputFileName());
+  to.setPageLayout(from.pageLayout());
+  to.setCopyCount(from.copyCount());
+  to.setFullPage(true);  // the layouts are placed from the paper's edge
+}
+
+// Full-page mode: the device's origin is the paper's corner.
+double thousandthsScale(QPrinter& printer) { return printer.resolution() / 1000.0; }
+
+QCoro::Task<std::optional<QString>> askForPdfFile(QString documentName) {
+  const int answer = co_await message(
+      QStringLiteral("There is no printer on this system.\nSave the pages of the report as a PDF file instead?"),
+      QStringLiteral("Print"), Icon::kExclamation, kYes | kNo, kYes);
+  if (answer != kYes) co_return std::nullopt;
+  OpenFileRequest request;
+  request.title = QStringLiteral("Save the Report as a PDF File");
+  request.filters = {{QStringLiteral("PDF Files"), QStringLiteral("*.PDF")}};
+  request.fileName = QDir::current().absoluteFilePath(documentName + QStringLiteral(".pdf"));
+  auto asked = askSaveFile(request);
+  std::optional<QString> chosen = co_await std::move(asked);
+  if (chosen && !chosen->endsWith(QStringLiteral(".pdf"), Qt::CaseInsensitive)) *chosen += QStringLiteral(".pdf");
+  co_return chosen;
+}
+
+}  // namespace
+
+QCoro::Task<bool> printPages(const PageQueue& pages, QString documentName) {
+  auto thread = currentThread();
+  QPrinter job(QPrinter::HighResolution);
+  copySetup(printer(), job);
+  job.setDocName(documentName);
+  if (!printsToFile(job) && QPrinterInfo::availablePrinterNames().isEmpty()) {
+    auto asked = askForPdfFile(documentName);
+    const std::optional<QString> file = co_await std::move(asked);
+    resumeThread(thread);
+    if (!file) co_return false;
+    job.setOutputFormat(QPrinter::PdfFormat);
+    job.setOutputFileName(*file);
+  }
+
+  QPainter painter;
+  bool printed = painter.begin(&job);
+  for (int page = 1; printed && page <= pages.count(); ++page) {
+    if (page > 1 && !job.newPage()) printed = false;
+    if (printed) paintPage(painter, pages.page(page), QPointF(0, 0), thousandthsScale(job));
+    if (page % kPagesPerTurn == 0) {
+      co_await NextTurn{};
+      resumeThread(thread);
+    }
+  }
+  if (painter.isActive() && !painter.end()) printed = false;
+  if (!printed) {
+    co_await message(QStringLiteral("The report could not be printed on %1.")
+                         .arg(job.outputFileName().isEmpty() ? job.printerName() : job.outputFileName()),
+                     QStringLiteral("Print"), Icon::kExclamation);
+    resumeThread(thread);
+  }
+  co_return printed;
+}
+
+}  // namespace runtime
