@@ -47,11 +47,14 @@ void copySetup(const QPrinter& from, QPrinter& to) {
 // Full-page mode: the device's origin is the paper's corner.
 double thousandthsScale(QPrinter& printer) { return printer.resolution() / 1000.0; }
 
-QCoro::Task<std::optional<QString>> askForPdfFile(QString documentName) {
-  const int answer = co_await message(
-      QStringLiteral("There is no printer on this system.\nSave the pages of the report as a PDF file instead?"),
-      QStringLiteral("Print"), Icon::kExclamation, kYes | kNo, kYes);
-  if (answer != kYes) co_return std::nullopt;
+// `offer`: the system has no printer, so the user is asked first.
+QCoro::Task<std::optional<QString>> askForPdfFile(QString documentName, bool offer) {
+  if (offer) {
+    const int answer = co_await message(
+        QStringLiteral("There is no printer on this system.\nSave the pages of the report as a PDF file instead?"),
+        QStringLiteral("Print"), Icon::kExclamation, kYes | kNo, kYes);
+    if (answer != kYes) co_return std::nullopt;
+  }
   OpenFileRequest request;
   request.title = QStringLiteral("Save the Report as a PDF File");
   request.filters = {{QStringLiteral("PDF Files"), QStringLiteral("*.PDF")}};
@@ -69,8 +72,10 @@ QCoro::Task<bool> printPages(const PageQueue& pages, QString documentName) {
   QPrinter job(QPrinter::HighResolution);
   copySetup(printer(), job);
   job.setDocName(documentName);
-  if (!printsToFile(job) && QPrinterInfo::availablePrinterNames().isEmpty()) {
-    auto asked = askForPdfFile(documentName);
+  const bool pdfChosen = printerChoice().pdfFile;
+  const bool noPrinter = !pdfChosen && QPrinterInfo::availablePrinterNames().isEmpty();
+  if (!printsToFile(job) && (pdfChosen || noPrinter)) {
+    auto asked = askForPdfFile(documentName, noPrinter);
     const std::optional<QString> file = co_await std::move(asked);
     resumeThread(thread);
     if (!file) co_return false;

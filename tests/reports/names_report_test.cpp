@@ -18,6 +18,7 @@
 #include "runtime/control.h"
 #include "runtime/printer_setup.h"
 #include "tests/forms/contacts.h"
+#include "tests/reports/pdf_words.h"
 #include "tests/reports/report_test_support.h"
 #include "tools/sample/sample_fill.h"
 
@@ -30,38 +31,6 @@ constexpr char kProgressLabel[] = "NAMES$PROGRESSWINDOW";
 constexpr char kPreviewLabel[] = "REPORTPREVIEW$PREVIEWWINDOW";
 
 QCoro::Task<void> runNames(reports::ReportSettings settings) { co_await reports::runReport(std::move(settings)); }
-
-// A word of the PDF as pdftotext -bbox gives it, in points from the page's
-// top left corner.
-struct Word {
-  int page;
-  QString text;
-  double xMin, yMin, xMax, yMax;
-};
-
-std::vector<Word> wordsOf(const QString& pdf) {
-  const QString html = runTool(QStringLiteral("pdftotext"), {QStringLiteral("-bbox"), pdf, QStringLiteral("-")}).value_or(QString());
-  std::vector<Word> words;
-  int page = 0;
-  static const QRegularExpression word(
-      QStringLiteral("<word xMin=\"([0-9.]+)\" yMin=\"([0-9.]+)\" xMax=\"([0-9.]+)\" yMax=\"([0-9.]+)\">([^<]*)</word>"));
-  for (const QString& line : html.split('\n')) {
-    if (line.contains(QStringLiteral("<page "))) ++page;
-    const auto match = word.match(line);
-    if (match.hasMatch())
-      words.push_back({page, match.captured(5), match.captured(1).toDouble(), match.captured(2).toDouble(),
-                       match.captured(3).toDouble(), match.captured(4).toDouble()});
-  }
-  return words;
-}
-
-const Word* findWord(const std::vector<Word>& words, int page, const QString& text, int occurrence = 0) {
-  for (const Word& w : words)
-    if (w.page == page && w.text == text && occurrence-- == 0) return &w;
-  return nullptr;
-}
-
-constexpr double kPoint = 72.0 / 1000.0;  // points per thousandth of an inch
 
 class NamesReportTest : public ::testing::Test {
  protected:
@@ -205,17 +174,9 @@ TEST_F(NamesReportTest, PrintedPagesCarryTheHeadingAndEachContactWhereTheLayoutP
   EXPECT_EQ(layout.count(QStringLiteral("Report By Last Name")), 2);
 
   const std::vector<Word> words = wordsOf(pdf());
-  auto expectAt = [&](int page, const QString& text, int x, int y, int occurrence = 0) {
-    const Word* w = findWord(words, page, text, occurrence);
-    ASSERT_NE(w, nullptr) << text.toStdString() << " on page " << page;
-    EXPECT_NEAR(w->xMin, x * kPoint, 2.0) << text.toStdString();
-    // The text's box starts at its place and holds its line's leading.
-    EXPECT_GE(w->yMin, y * kPoint - 1.0) << text.toStdString();
-    EXPECT_LE(w->yMin, y * kPoint + 5.0) << text.toStdString();
-  };
   for (int page = 1; page <= 2; ++page) {
-    expectAt(page, QStringLiteral("Zorbindex"), 1000 + 1250, 1000 + 104);
-    expectAt(page, QStringLiteral("Report"), 1000 + 1563, 1000 + 625);
+    expectWordAt(words, page, QStringLiteral("Zorbindex"), 1000 + 1250, 1000 + 104);
+    expectWordAt(words, page, QStringLiteral("Report"), 1000 + 1563, 1000 + 625);
   }
   // The heading is 24 points, the sub-heading 18.
   const Word* heading = findWord(words, 1, QStringLiteral("Zorbindex"));
@@ -226,26 +187,22 @@ TEST_F(NamesReportTest, PrintedPagesCarryTheHeadingAndEachContactWhereTheLayoutP
   // The first detail band starts at the body's top; a band is as tall as
   // its lowest item ends (the telephone label's 208 below 833), so six fit
   // the body's 7000 and the seventh contact opens page 2.
-  expectAt(1, QStringLiteral("Name:"), 1000 + 104, 2000);
-  expectAt(1, QStringLiteral("Last0"), 1000 + 729, 2000);
-  expectAt(1, QStringLiteral("First0"), 1000 + 2083, 2000);
-  expectAt(1, QStringLiteral("Address"), 1000 + 104, 2000 + 208);
-  expectAt(1, QStringLiteral("City"), 1000 + 2500, 2000 + 208);
-  expectAt(1, QStringLiteral("State"), 1000 + 104, 2000 + 417);
-  expectAt(1, QStringLiteral("ZIP"), 1000 + 1250, 2000 + 417);
-  expectAt(1, QStringLiteral("Telephone"), 1000 + 104, 2000 + 833);
-  for (int band = 0; band < 6; ++band) expectAt(1, QStringLiteral("Name:"), 1000 + 104, 2000 + band * 1041, band);
+  expectWordAt(words, 1, QStringLiteral("Name:"), 1000 + 104, 2000);
+  expectWordAt(words, 1, QStringLiteral("Last0"), 1000 + 729, 2000);
+  expectWordAt(words, 1, QStringLiteral("First0"), 1000 + 2083, 2000);
+  expectWordAt(words, 1, QStringLiteral("Address"), 1000 + 104, 2000 + 208);
+  expectWordAt(words, 1, QStringLiteral("City"), 1000 + 2500, 2000 + 208);
+  expectWordAt(words, 1, QStringLiteral("State"), 1000 + 104, 2000 + 417);
+  expectWordAt(words, 1, QStringLiteral("ZIP"), 1000 + 1250, 2000 + 417);
+  expectWordAt(words, 1, QStringLiteral("Telephone"), 1000 + 104, 2000 + 833);
+  for (int band = 0; band < 6; ++band) expectWordAt(words, 1, QStringLiteral("Name:"), 1000 + 104, 2000 + band * 1041, band);
   EXPECT_EQ(findWord(words, 1, QStringLiteral("Name:"), 6), nullptr);
-  expectAt(2, QStringLiteral("Last6"), 1000 + 729, 2000);
-  expectAt(2, QStringLiteral("Last7"), 1000 + 729, 2000 + 1041);
+  expectWordAt(words, 2, QStringLiteral("Last6"), 1000 + 729, 2000);
+  expectWordAt(words, 2, QStringLiteral("Last7"), 1000 + 729, 2000 + 1041);
 
   // The page as a picture: ink where the heading is, none above the header
   // band nor left of the body.
-  ASSERT_TRUE(runTool(QStringLiteral("pdftoppm"), {QStringLiteral("-r"), QStringLiteral("50"), QStringLiteral("-f"),
-                                                   QStringLiteral("1"), QStringLiteral("-l"), QStringLiteral("1"),
-                                                   QStringLiteral("-png"), QStringLiteral("-singlefile"), pdf(),
-                                                   QStringLiteral("page1")}));
-  QImage picture(QStringLiteral("page1.png"));
+  const QImage picture = pageImage(pdf(), 1, 50);
   ASSERT_FALSE(picture.isNull());
   EXPECT_EQ(picture.size(), QSize(425, 550));  // letter at 50 dots per inch
   auto inkIn = [&](QRect area) {
