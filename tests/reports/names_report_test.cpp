@@ -17,6 +17,7 @@
 #include "reports/progress_window.h"
 #include "runtime/control.h"
 #include "runtime/printer_setup.h"
+#include "shell/procedures.h"
 #include "tests/forms/contacts.h"
 #include "tests/reports/pdf_words.h"
 #include "tests/reports/report_test_support.h"
@@ -121,7 +122,10 @@ TEST_F(NamesReportTest, ClosingTheProgressWindowCountsAsCancel) {
 
 TEST_F(NamesReportTest, OneContactGivesOnePageAndCancelInThePreviewPrintsNothing) {
   addContacts({{"Lonely", "Lou"}});
-  start();
+  registerWorkingProcedures();  // as the menu item "&Print Names List" starts it
+  const runtime::Procedure names = findProcedure("NAMES");
+  ASSERT_TRUE(names);
+  startForm(run, 0, names);
   runtime::Window* preview = waitForPreview();
   ASSERT_NE(preview, nullptr);
   EXPECT_EQ(preview->statusText(4), QStringLiteral("Page 1 of 1"));
@@ -151,6 +155,24 @@ TEST_F(NamesReportTest, TwoReportsRunAtOnceAndEachEndsOnItsOwn) {
   click(*windows[0], progress::kCancel);
   ASSERT_TRUE(finished());
   EXPECT_EQ(second.response, call::kCancelled);
+}
+
+TEST_F(NamesReportTest, AnOpenPreviewLeavesTheWindowsOfOtherThreadsLive) {
+  addContacts({{"Lonely", "Lou"}});
+  start();
+  runtime::Window* preview = waitForPreview();
+  ASSERT_NE(preview, nullptr);
+  FormRun second;
+  startForm(second, 0, [] { return runNames(slowly()); });
+  ASSERT_TRUE(pumpUntil([] { return openWindow(kProgressLabel) != nullptr; }));
+  runtime::Window* progressWindow = openWindow(kProgressLabel);
+  EXPECT_TRUE(progressWindow->topWidget()->isEnabled());
+  click(*progressWindow, progress::kCancel);
+  ASSERT_TRUE(pumpUntil([&] { return second.done; }));
+  EXPECT_EQ(openWindow(kPreviewLabel), preview);
+  EXPECT_TRUE(preview->topWidget()->isEnabled());
+  command(*preview, kCancel);
+  ASSERT_TRUE(finished());
 }
 
 TEST_F(NamesReportTest, PrintedPagesCarryTheHeadingAndEachContactWhereTheLayoutPlacesThem) {

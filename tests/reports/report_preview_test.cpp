@@ -3,6 +3,7 @@
 // window, clicks on the pages, and the ways the preview ends.
 #include "reports/report_preview.h"
 
+#include <QMenuBar>
 #include <QSpinBox>
 #include <QTest>
 
@@ -142,9 +143,7 @@ TEST_F(PreviewTest, JumpInFacingViewToPageTwoShowsPagesTwoAndThree) {
   ASSERT_NE(spin, nullptr);
   EXPECT_EQ(spin->maximum(), 5);
   EXPECT_EQ(spin->value(), 1);
-  EXPECT_FALSE(window->topWidget()->isEnabled() && window->menuItem(kJump)->isEnabled() &&
-               widgetOf(*window, kRightRegion)->isEnabled() && window->topWidget()->findChild<QWidget*>()->isEnabled())
-      << "the preview waits for the jump window";
+  EXPECT_FALSE(window->topWidget()->isEnabled()) << "the preview waits for the jump window";
   spin->setValue(2);
   click(*jump, kJumpOk);
   ASSERT_TRUE(pumpUntil([&] { return openWindow(kJumpLabel) == nullptr; }));
@@ -160,6 +159,19 @@ TEST_F(PreviewTest, JumpInFacingViewToPageTwoShowsPagesTwoAndThree) {
   click(*jump, kJumpCancel);
   ASSERT_TRUE(pumpUntil([&] { return openWindow(kJumpLabel) == nullptr; }));
   EXPECT_EQ(shownPages(*window), (Shown{2, 3, 0, 0}));
+  command(*window, kCancel);
+  ASSERT_TRUE(finished());
+}
+
+TEST_F(PreviewTest, AHighlightedCommandShowsItsMessageInTheFirstZone) {
+  runtime::Window* window = open(2);
+  ASSERT_NE(window, nullptr);
+  auto* bar = window->topWidget()->findChild<QMenuBar*>();
+  ASSERT_NE(bar, nullptr);
+  bar->setActiveAction(window->menuItem(kNextPage));
+  pump();
+  EXPECT_EQ(window->statusText(1), QStringLiteral("View the next page(s) of this report"));
+  EXPECT_EQ(bar->actions().at(kNextPage - 1)->text(), QStringLiteral("&Next Page")) << "no mark of a command shows";
   command(*window, kCancel);
   ASSERT_TRUE(finished());
 }
