@@ -6,6 +6,7 @@
 #include <QStringList>
 
 #include "runtime/dialog_wait.h"
+#include "runtime/message_box.h"
 #include "runtime/thread.h"
 #include "runtime/window_widgets.h"
 
@@ -35,6 +36,9 @@ QCoro::Task<std::optional<QString>> askFile(OpenFileRequest request, QFileDialog
   dialog->setWindowModality(Qt::NonModal);  // thread-modal through the surface stack
   dialog->setAcceptMode(mode);
   dialog->setFileMode(mode == QFileDialog::AcceptOpen ? QFileDialog::ExistingFile : QFileDialog::AnyFile);
+  // The dialog's own question would run a loop of its own; askSaveFile asks.
+  dialog->setOption(QFileDialog::DontConfirmOverwrite);
+  dialog->setDefaultSuffix(request.defaultSuffix);
   QStringList nameFilters;
   for (const FileFilter& filter : request.filters) nameFilters << dialogNameFilter(filter);
   dialog->setNameFilters(nameFilters);
@@ -69,7 +73,17 @@ QCoro::Task<std::optional<QString>> askOpenFile(OpenFileRequest request) {
 }
 
 QCoro::Task<std::optional<QString>> askSaveFile(OpenFileRequest request) {
-  return askFile(std::move(request), QFileDialog::AcceptSave);
+  auto thread = currentThread();
+  for (;;) {
+    auto asked = askFile(request, QFileDialog::AcceptSave);
+    std::optional<QString> chosen = co_await std::move(asked);
+    if (!chosen || !QFileInfo::exists(*chosen)) co_return chosen;
+    const int replace = co_await message(QStringLiteral("%1 already exists.\nDo you want to replace it?").arg(*chosen),
+                                         request.title.trimmed(), Icon::kQuestion, kYes | kNo, kNo);
+    resumeThread(thread);
+    if (replace == kYes) co_return chosen;
+    request.fileName = *chosen;  // the dialog opens again on the same name
+  }
 }
 
 }  // namespace runtime

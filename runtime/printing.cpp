@@ -59,9 +59,9 @@ QCoro::Task<std::optional<QString>> askForPdfFile(QString documentName, bool off
   request.title = QStringLiteral("Save the Report as a PDF File");
   request.filters = {{QStringLiteral("PDF Files"), QStringLiteral("*.PDF")}};
   request.fileName = QDir::current().absoluteFilePath(documentName + QStringLiteral(".pdf"));
+  request.defaultSuffix = QStringLiteral("pdf");
   auto asked = askSaveFile(request);
   std::optional<QString> chosen = co_await std::move(asked);
-  if (chosen && !chosen->endsWith(QStringLiteral(".pdf"), Qt::CaseInsensitive)) *chosen += QStringLiteral(".pdf");
   co_return chosen;
 }
 

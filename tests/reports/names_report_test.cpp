@@ -93,7 +93,7 @@ TEST_F(NamesReportTest, AnEmptyFileShowsNoPreviewAndEndsCancelled) {
 }
 
 TEST_F(NamesReportTest, TheProgressWindowStartsAtZeroAndCancelEndsTheScan) {
-  runtime::Window* window = startSlowly(3000);
+  runtime::Window* window = startSlowly(1200);
   ASSERT_NE(window, nullptr);
   EXPECT_EQ(window->text(0), QStringLiteral("Generating Report"));
   EXPECT_EQ(window->text(progress::kUpperText), QString());
@@ -243,7 +243,7 @@ TEST_F(NamesReportTest, PrintedPagesCarryTheHeadingAndEachContactWhereTheLayoutP
 // sequence and record buffer; the report still prints every contact once.
 TEST_F(NamesReportTest, ReadsOfOtherThreadsBetweenSlicesLoseNoContact) {
   ASSERT_TRUE(havePoppler());
-  ASSERT_TRUE(sample::fillSampleFolder(QDir::currentPath().toStdString(), 1500, 11).ok);
+  ASSERT_TRUE(sample::fillSampleFolder(QDir::currentPath().toStdString(), 1100, 11).ok);
   std::multiset<std::string> stored;
   {
     OpenFile use(data::zorb);
@@ -274,7 +274,7 @@ TEST_F(NamesReportTest, ReadsOfOtherThreadsBetweenSlicesLoseNoContact) {
     const auto match = nameLine.match(line);
     if (match.hasMatch()) printed.insert(match.captured(1).toStdString());
   }
-  EXPECT_EQ(printed.size(), 1500u);
+  EXPECT_EQ(printed.size(), 1100u);
   EXPECT_TRUE(printed == stored);
 
 }

@@ -108,8 +108,12 @@ TEST_F(NoPrinterTest, SaysSoAndSavesThePagesAsAPdfFile) {
   ASSERT_TRUE(pumpUntil([] { return visible<QFileDialog>() != nullptr; }));
   QFileDialog* dialog = visible<QFileDialog>();
   EXPECT_EQ(dialog->acceptMode(), QFileDialog::AcceptSave);
+  QFile earlier(QStringLiteral("saved.pdf"));
+  ASSERT_TRUE(earlier.open(QIODevice::WriteOnly));
+  earlier.close();
   dialog->findChild<QLineEdit*>()->setText(QStringLiteral("saved"));  // the extension is added
   static_cast<QDialog*>(dialog)->accept();  // as the Save button does
+  ASSERT_TRUE(answer(QStringLiteral("Save the Report as a PDF File"), QMessageBox::Yes)) << "replace the file?";
   ASSERT_TRUE(pumpUntil([&] { return done; }));
   EXPECT_TRUE(printed);
   ASSERT_TRUE(QFile::exists(QStringLiteral("saved.pdf")));
