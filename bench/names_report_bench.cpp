@@ -3,13 +3,17 @@
 // last, the process's peak memory, and the longest the event loop stayed
 // away while the progress window scanned (the largest gap between two ticks
 // of a 1 ms timer: no window event can be handled sooner than that). Beside
-// them, the engine's own key-order scan of the same file, read to its end.
+// them, the engine's own key-order scan of the same file, read to its end;
+// last, the time to print every page to a PDF file.
 //
 //   zorbindex-sample DIR 100000 && names_report_bench DIR
 #include <QAbstractButton>
 #include <QApplication>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QFileInfo>
+#include <QPrinter>
+#include <QTemporaryDir>
 #include <QSpinBox>
 #include <QTimer>
 #include <algorithm>
@@ -22,6 +26,7 @@
 #include "runtime/call_state.h"
 #include "runtime/control.h"
 #include "runtime/page_picture.h"
+#include "runtime/printer_setup.h"
 #include "runtime/thread.h"
 #include "runtime/window.h"
 #include "zdb/engine_error.h"
@@ -125,15 +130,28 @@ int main(int argc, char** argv) {
   QCoreApplication::processEvents();
   paintShownPage(preview);
   const double lastPageMs = clock.nsecsElapsed() / 1e6;
+  const double previewPeak = peakMegabytes();
 
-  preview.menuItem(kCancel)->trigger();
+  // Then every page printed to a PDF file, as the printer set-up's PDF
+  // destination does.
+  QTemporaryDir printDirectory;
+  runtime::printer().setOutputFormat(QPrinter::PdfFormat);
+  runtime::printer().setOutputFileName(printDirectory.filePath(QStringLiteral("names.pdf")));
+  runtime::printer().setPageSize(QPageSize(QPageSize::Letter));
+  QElapsedTimer printing;
+  printing.start();
+  preview.menuItem(kPrint)->trigger();
   runUntil([&done] { return done; });
+  const double printMs = printing.nsecsElapsed() / 1e6;
+  const double pdfMegabytes = QFileInfo(runtime::printer().outputFileName()).size() / 1e6;
 
   std::printf("contacts: %ld, pages: %d\n", records, pages);
   std::printf("engine key-order scan to the end: %.1f ms\n", scanMs);
   std::printf("report to its first preview page: %.1f ms (%.2fx the scan)\n", firstPageMs, firstPageMs / scanMs);
   std::printf("report to its last preview page:  %.1f ms (%.2fx the scan)\n", lastPageMs, lastPageMs / scanMs);
-  std::printf("peak memory: %.1f MB (%.1f MB before the report)\n", peakMegabytes(), memoryBefore);
+  std::printf("peak memory: %.1f MB to the last preview page, %.1f MB after printing (%.1f MB before the report)\n",
+              previewPeak, peakMegabytes(), memoryBefore);
   std::printf("longest gap between two event-loop turns while scanning: %.1f ms\n", longestGapNs / 1e6);
+  std::printf("all pages printed to a PDF file: %.1f ms (%.1f MB)\n", printMs, pdfMegabytes);
   return 0;
 }
