@@ -14,4 +14,7 @@ ReportSettings settings() {
 
 }  // namespace reports::bug_print
 
-QCoro::Task<void> BUG_PRINT() { co_await reports::runReport(reports::bug_print::settings()); }
+QCoro::Task<void> BUG_PRINT() {
+  auto report = reports::runReport(reports::bug_print::settings());
+  co_await std::move(report);
+}

@@ -13,4 +13,7 @@ ReportSettings settings() {
 
 }  // namespace reports::names
 
-QCoro::Task<void> NAMES() { co_await reports::runReport(reports::names::settings()); }
+QCoro::Task<void> NAMES() {
+  auto report = reports::runReport(reports::names::settings());
+  co_await std::move(report);
+}

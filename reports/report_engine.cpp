@@ -1,5 +1,6 @@
 #include "reports/report_engine.h"
 
+#include <QDir>
 #include <algorithm>
 #include <cstdint>
 #include <memory>
@@ -11,6 +12,7 @@
 #include "runtime/control.h"
 #include "runtime/display_picture.h"
 #include "runtime/events.h"
+#include "runtime/message_box.h"
 #include "runtime/page_queue.h"
 #include "runtime/printing.h"
 #include "runtime/window.h"
@@ -48,8 +50,14 @@ class ReportRun {
     statements::Send(file_, "QUICKSCAN=off");
     if (response_ == call::kCompleted) {
       report_.endReport();
-      co_await REPORTPREVIEW(pages_);
-      if (CallResponse == call::kCompleted) co_await runtime::printPages(pages_, settings_.documentName);
+      if (!report_.healthy()) co_await tellOfLostPages();
+      if (pages_.count() > 0) {
+        co_await REPORTPREVIEW(pages_);
+        if (CallResponse == call::kCompleted) {
+          auto printing = runtime::printPages(pages_, settings_.documentName);
+          co_await std::move(printing);
+        }
+      }
     }
     report_.close();
     pages_.clear();
@@ -59,6 +67,17 @@ class ReportRun {
   }
 
  private:
+  // The pages wait in a spool file; a page that could not be written there
+  // ends the report, and the user learns why it is short.
+  QCoro::Task<void> tellOfLostPages() {
+    auto told = runtime::message(
+        QStringLiteral("Not every page of the report could be kept in the temporary folder %1: it cannot be written, "
+                       "or its disk is full.%2")
+            .arg(QDir::tempPath(), pages_.count() > 0 ? QStringLiteral("\nThe preview shows the pages kept.") : QString()),
+        QStringLiteral("Generating Report"), runtime::Icon::kExclamation);
+    co_await std::move(told);
+  }
+
   void openProgressWindow() {
     window_ = std::make_unique<runtime::Window>(windowDefinition(settings_.progressLabel));
     window_->open();

@@ -75,11 +75,12 @@ QCoro::Task<std::optional<QString>> askOpenFile(OpenFileRequest request) {
 QCoro::Task<std::optional<QString>> askSaveFile(OpenFileRequest request) {
   auto thread = currentThread();
   for (;;) {
-    auto asked = askFile(request, QFileDialog::AcceptSave);
-    std::optional<QString> chosen = co_await std::move(asked);
+    auto shown = askFile(request, QFileDialog::AcceptSave);
+    std::optional<QString> chosen = co_await std::move(shown);
     if (!chosen || !QFileInfo::exists(*chosen)) co_return chosen;
-    const int replace = co_await message(QStringLiteral("%1 already exists.\nDo you want to replace it?").arg(*chosen),
-                                         request.title.trimmed(), Icon::kQuestion, kYes | kNo, kNo);
+    auto asked = message(QStringLiteral("%1 already exists.\nDo you want to replace it?").arg(*chosen),
+                         request.title.trimmed(), Icon::kQuestion, kYes | kNo, kNo);
+    const int replace = co_await std::move(asked);
     resumeThread(thread);
     if (replace == kYes) co_return chosen;
     request.fileName = *chosen;  // the dialog opens again on the same name

@@ -7,6 +7,7 @@
 #include <QPrinterInfo>
 #include <coroutine>
 
+#include "runtime/desktop.h"
 #include "runtime/file_dialog.h"
 #include "runtime/message_box.h"
 #include "runtime/page_queue.h"
@@ -38,7 +39,10 @@ bool printsToFile(const QPrinter& printer) {
 void copySetup(const QPrinter& from, QPrinter& to) {
   to.setPrinterName(from.printerName());
   to.setOutputFormat(from.outputFormat());
-  to.setOutputFileName(from.outputFileName());
+  // A copy of its own: Qt's PDF writer frees the name's storage on going,
+  // though the chosen printer's writer still holds it.
+  const QString fileName = from.outputFileName();
+  to.setOutputFileName(QString(fileName.constData(), fileName.size()));
   to.setPageLayout(from.pageLayout());
   to.setCopyCount(from.copyCount());
   to.setFullPage(true);  // the layouts are placed from the paper's edge
@@ -50,9 +54,10 @@ double thousandthsScale(QPrinter& printer) { return printer.resolution() / 1000.
 // `offer`: the system has no printer, so the user is asked first.
 QCoro::Task<std::optional<QString>> askForPdfFile(QString documentName, bool offer) {
   if (offer) {
-    const int answer = co_await message(
+    auto asked = message(
         QStringLiteral("There is no printer on this system.\nSave the pages of the report as a PDF file instead?"),
         QStringLiteral("Print"), Icon::kExclamation, kYes | kNo, kYes);
+    const int answer = co_await std::move(asked);
     if (answer != kYes) co_return std::nullopt;
   }
   OpenFileRequest request;
@@ -83,6 +88,7 @@ QCoro::Task<bool> printPages(const PageQueue& pages, QString documentName) {
     job.setOutputFileName(*file);
   }
 
+  showWaitCursor();
   QPainter painter;
   bool printed = painter.begin(&job);
   for (int page = 1; printed && page <= pages.count(); ++page) {
@@ -94,10 +100,16 @@ QCoro::Task<bool> printPages(const PageQueue& pages, QString documentName) {
     }
   }
   if (painter.isActive() && !painter.end()) printed = false;
+  restoreCursor();
   if (!printed) {
-    co_await message(QStringLiteral("The report could not be printed on %1.")
-                         .arg(job.outputFileName().isEmpty() ? job.printerName() : job.outputFileName()),
-                     QStringLiteral("Print"), Icon::kExclamation);
+    // Every await here stands alone with its arguments made before it: GCC 12
+    // destroys the temporaries of an await's own expression a second time
+    // after the suspension (here a copy of the job's file name, corrupting
+    // the heap).
+    const QString where = job.outputFileName().isEmpty() ? job.printerName() : job.outputFileName();
+    auto told = message(QStringLiteral("The report could not be printed on %1.").arg(where), QStringLiteral("Print"),
+                        Icon::kExclamation);
+    co_await std::move(told);
     resumeThread(thread);
   }
   co_return printed;

@@ -135,6 +135,28 @@ TEST_F(NamesReportTest, OneContactGivesOnePageAndCancelInThePreviewPrintsNothing
   EXPECT_FALSE(QFile::exists(pdf()));
 }
 
+TEST_F(NamesReportTest, PagesThatCannotBeKeptAreToldOfAndNoEmptyPreviewShows) {
+  addContacts({{"Lonely", "Lou"}});
+  // A file where the temporary folder should be: nothing can be made in it,
+  // not even by root.
+  QFile notAFolder(QStringLiteral("not-a-folder"));
+  ASSERT_TRUE(notAFolder.open(QIODevice::WriteOnly));
+  notAFolder.close();
+  const QByteArray previous = qgetenv("TMPDIR");
+  qputenv("TMPDIR", QFileInfo(notAFolder).absoluteFilePath().toUtf8());
+  BoxWatcher boxes;
+  start();
+  const bool told = answer(QStringLiteral("Generating Report"), QMessageBox::Ok);
+  if (!told && openWindow(kPreviewLabel)) command(*openWindow(kPreviewLabel), kCancel);
+  if (previous.isNull()) qunsetenv("TMPDIR");
+  else qputenv("TMPDIR", previous);
+  ASSERT_TRUE(told);
+  ASSERT_TRUE(finished());
+  EXPECT_FALSE(previewShown);
+  ASSERT_EQ(boxes.shown.size(), 1u);
+  EXPECT_TRUE(boxes.shown[0].text.contains(QStringLiteral("temporary folder"))) << boxes.shown[0].text.toStdString();
+}
+
 TEST_F(NamesReportTest, TwoReportsRunAtOnceAndEachEndsOnItsOwn) {
   ASSERT_NE(startSlowly(20), nullptr);
   FormRun second;

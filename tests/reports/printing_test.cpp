@@ -32,7 +32,9 @@ QCoro::Task<void> setUp(bool* confirmed, bool* done) {
 }
 
 QCoro::Task<void> print(const runtime::PageQueue* pages, bool* printed, bool* done) {
-  *printed = co_await runtime::printPages(*pages, QStringLiteral("pages"));
+  const QString name = QStringLiteral("pages");
+  auto printing = runtime::printPages(*pages, name);
+  *printed = co_await std::move(printing);
   *done = true;
 }
 
@@ -149,6 +151,29 @@ TEST(PdfFileChosenTest, PrintingAsksForTheFileWithoutAWordAboutPrinters) {
   EXPECT_TRUE(printed);
   EXPECT_TRUE(boxes.shown.empty());
   EXPECT_TRUE(QFile::exists(QStringLiteral("chosen.pdf")));
+  resetPrinter();
+}
+
+}  // namespace
+
+namespace {
+
+TEST(PrintFailureTest, AFileThatCannotBeWrittenIsToldOfAndCountsAsNotPrinted) {
+  DataDirectory directory;
+  resetPrinter();
+  QFile notAFolder(QStringLiteral("not-a-folder"));
+  ASSERT_TRUE(notAFolder.open(QIODevice::WriteOnly));
+  notAFolder.close();
+  runtime::printer().setOutputFormat(QPrinter::PdfFormat);
+  runtime::printer().setOutputFileName(QFileInfo(notAFolder).absoluteFilePath() + QStringLiteral("/pages.pdf"));
+  auto pages = numberedPages(1);
+  bool printed = true, done = false;
+  runtime::start([&] { return print(pages.get(), &printed, &done); });
+  ASSERT_TRUE(pumpUntil([] { return boxCaptioned(QStringLiteral("Print")) != nullptr; }));
+  EXPECT_TRUE(boxCaptioned(QStringLiteral("Print"))->text().contains(QStringLiteral("could not be printed")));
+  ASSERT_TRUE(answer(QStringLiteral("Print"), QMessageBox::Ok));
+  ASSERT_TRUE(pumpUntil([&] { return done; }));
+  EXPECT_FALSE(printed);
   resetPrinter();
 }
 
