@@ -33,12 +33,11 @@ class ReportRun {
       : settings_(std::move(settings)), file_(*settings_.file), report_(settings_.report()) {}
 
   QCoro::Task<void> run() {
-    CallRequest = 0;
-    CallResponse = 0;
+    call_ = call::takeOverRequest();  // the response starts cancelled
     auto entered = files_.enter({&file_});
     const bool open = co_await std::move(entered);
     if (!open) {  // only where a halt does not end the program
-      CallResponse = call::kCancelled;
+      call::storeResponse(call_);
       co_return;
     }
     totalBytes_ = statements::Bytes(file_);
@@ -48,7 +47,7 @@ class ReportRun {
     co_await eventLoop();
 
     statements::Send(file_, "QUICKSCAN=off");
-    if (response_ == call::kCompleted) {
+    if (call_.response == call::kCompleted) {
       report_.endReport();
       if (!report_.healthy()) co_await tellOfLostPages();
       if (pages_.count() > 0) {
@@ -63,7 +62,7 @@ class ReportRun {
     pages_.clear();
     files_.release();
     window_->close();
-    CallResponse = response_ == 0 ? call::kCancelled : response_;
+    call::storeResponse(call_);
   }
 
  private:
@@ -100,7 +99,7 @@ class ReportRun {
           break;
         case event::kAccepted:
           if (window_->field() == kCancel) {
-            response_ = call::kCancelled;
+            call_.response = call::kCancelled;
             window_->post(event::kCloseWindow);
           }
           break;
@@ -113,7 +112,7 @@ class ReportRun {
   void startScan() {
     statements::SetFile(file_);
     if (!read()) {  // an empty file, or a read error
-      response_ = call::kCancelled;
+      call_.response = call::kCancelled;
       window_->post(event::kCloseWindow);
       return;
     }
@@ -127,7 +126,7 @@ class ReportRun {
     for (int i = 0; i < kRecordsPerCycle; ++i) {
       report_.printDetail();
       if (!read() || !report_.healthy()) {
-        response_ = call::kCompleted;
+        call_.response = call::kCompleted;
         window_->setTimer(0);
         window_->post(event::kCloseWindow);
         return;
@@ -144,7 +143,7 @@ class ReportRun {
     statements::SetFileAt(file_, resumeAt_);
     readNext();
     if (zdb::lastErrorCode() == 0) return true;
-    response_ = call::kCompleted;  // as if the file had ended: the pages so far go to the preview
+    call_.response = call::kCompleted;  // as if the file had ended: the pages so far go to the preview
     window_->post(event::kCloseWindow);
     return false;
   }
@@ -180,7 +179,7 @@ class ReportRun {
   runtime::ReportStructure report_;
   runtime::PageQueue pages_;
   std::unique_ptr<runtime::Window> window_;
-  std::int32_t response_ = call::kCancelled;
+  call::Call call_{};
   std::int32_t totalBytes_ = 0;
   std::int64_t bytesDone_ = 0;
   int percentTenths_ = 0;

@@ -45,7 +45,6 @@ class PageImage {
 
   const std::vector<PageFont>& fonts() const { return fonts_; }
   const std::vector<PageItem>& items() const { return items_; }
-  bool isEmpty() const { return items_.empty(); }
 
   QByteArray serialized() const;
   // An empty page when the bytes are not a page.

@@ -19,8 +19,6 @@ namespace runtime {
 
 class PageQueue {
  public:
-  static constexpr std::size_t kEntrySize = 80;
-
   PageQueue();
   ~PageQueue();
   PageQueue(const PageQueue&) = delete;
