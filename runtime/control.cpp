@@ -16,6 +16,7 @@
 #include "runtime/click_region.h"
 #include "runtime/control_icons.h"
 #include "runtime/list_control.h"
+#include "runtime/page_picture.h"
 #include "runtime/picture_source.h"
 #include "zdb/charset.h"
 
@@ -162,6 +163,8 @@ QWidget* Control::build(QWidget* surface) {
     }
     case ControlKind::kList:
       return new ListControl(text, surface);
+    case ControlKind::kPagePicture:
+      return new PagePicture(surface);
     case ControlKind::kRegion: {
       auto* region = new ClickRegion(surface);
       region->setFocusPolicy(Qt::NoFocus);
@@ -338,6 +341,9 @@ void Control::setText(const QString& text) {
     case ControlKind::kImage:
       static_cast<QLabel*>(widget_)->setPixmap(controlPicture(text));
       return;
+    case ControlKind::kPagePicture:
+      static_cast<PagePicture*>(widget_)->showPage(text);
+      return;
     default:
       break;
   }
@@ -368,6 +374,8 @@ void Control::setColors(const QColor& color, const QColor& background) {
   if (definition_.kind == ControlKind::kBox && color.isValid()) static_cast<QFrame*>(widget_)->setFrameShadow(QFrame::Plain);
   QPalette palette = widget_->palette();
   if (color.isValid()) {
+    // A box drawn in a colour has a plain border of that colour.
+    if (definition_.kind == ControlKind::kBox) static_cast<QFrame*>(widget_)->setFrameShadow(QFrame::Plain);
     palette.setColor(QPalette::WindowText, color);
     palette.setColor(QPalette::Text, color);
     palette.setColor(QPalette::ButtonText, color);

@@ -4,6 +4,7 @@
 #include "runtime/window.h"
 
 #include <QMenuBar>
+#include <QTimer>
 #include <algorithm>
 
 #include "runtime/window_widgets.h"
@@ -68,6 +69,8 @@ void Window::close() {
   windows.erase(std::remove(windows.begin(), windows.end(), this), windows.end());
   thread_->removeSurface(this);
   if (frame_ && appFrame() == frame_) setAppFrame(nullptr);
+  if (timer_) timer_->stop();
+  statusZones_.clear();
   controls_.clear();
   menuItems_.clear();
   sheets_.clear();
