@@ -19,10 +19,13 @@ std::vector<Window*>& windowList() {
 }
 
 // The layouts were drawn in Arial: where it is missing its metric-compatible
-// twin stands in, so that every text keeps the room it was drawn in.
-// (A substitute already listed is not added again.)
+// twin stands in, so that every text keeps the room it was drawn in. The
+// appointment form's heavy title face gets a bold serif no wider than it,
+// not the system's wide sans serif. (A substitute already listed is not
+// added again.)
 void preferMetricCompatibleFonts() {
   QFont::insertSubstitution(QStringLiteral("Arial"), QStringLiteral("Liberation Sans"));
+  QFont::insertSubstitution(QStringLiteral("Rockwell Extra Bold"), QStringLiteral("Liberation Serif"));
 }
 
 }  // namespace

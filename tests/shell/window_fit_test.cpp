@@ -13,6 +13,15 @@
 #include <gtest/gtest.h>
 
 #include "browse/browse_names.h"
+#include "browse/browse_tm.h"
+#include "browse/bugs.h"
+#include "browse/sday_browse.h"
+#include "data/assoc.h"
+#include "data/relations.h"
+#include "forms/bugs_update_window.h"
+#include "forms/sday_window.h"
+#include "forms/update_rel_window.h"
+#include "forms/update_tm_window.h"
 #include "forms/update_names_window.h"
 #include "runtime/column_format.h"
 #include "runtime/control.h"
@@ -37,6 +46,25 @@ void PrintTo(const WindowUnderTest& window, std::ostream* out) { *out << window.
 const WindowUnderTest kWindows[] = {
     {"BROWSE_NAMES", [] { return browse_names::windowDefinition(); }, {{"Telephone", "(602) 705-1339"}}},
     {"UPDATE_NAMES", [] { return forms::update_names::windowDefinition(); }, {}},
+    {"BROWSE_TM", [] { return browse_tm::windowDefinition(); }, {}},
+    // The layouts give these lists narrower columns than their fields: the
+    // longest names the program suggests must still show whole.
+    {"SDAY_BROWSE", [] { return sday_browse::windowDefinition(); }, {{"Special Day", "First Day of School"}}},
+    {"BUGS", [] { return bugs::windowDefinition(); }, {{"BUG", "Calendar drag fails"}}},
+    {"SDAY", [] { return forms::sday::windowDefinition(); }, {}},
+    {"BUGS_UPDATE", [] { return forms::bugs_update::windowDefinition(); }, {}},
+    {"UPDATE_TM",
+     [] {
+       using namespace forms::update_tm;
+       return windowDefinition(forms::Calendar(kCalendarControls, {{kDate, &data::ASS_MEETD}}));
+     },
+     {}},
+    {"UPDATE_REL",
+     [] {
+       using namespace forms::update_rel;
+       return windowDefinition(forms::Calendar(kCalendarControls, {{kBirthday, &data::REL_BIRTHDAY}}));
+     },
+     {}},
 };
 
 // The pixels a picture's text takes in `font`: the given text, else a text
@@ -97,14 +125,17 @@ TEST_P(WindowFit, ListColumnsShowTheirPicturesTextAndAsManyRowsAsTheirLines) {
   if (lists == 0) GTEST_SKIP() << "the window has no list";
 }
 
-// The layouts were drawn in Arial: each text is measured in Arial or in
-// its metric-compatible twin, never in a wider stand-in.
-TEST_P(WindowFit, EveryControlShowsArialOrItsMetricTwin) {
+// The layouts were drawn in Arial (and a few named faces): each text is
+// shown in the face its layout names or in the stand-in the program chose
+// for it, never in whatever wider face the system falls back to.
+TEST_P(WindowFit, EveryControlShowsTheFaceItsLayoutNamesOrItsChosenStandIn) {
   for (const runtime::ControlDefinition& definition : window->definition().controls) {
     runtime::Control* control = window->control(definition.field);
     if (!control) continue;
+    const QString named = definition.font.family.isEmpty() ? QStringLiteral("Arial") : definition.font.family;
     const QString family = QFontInfo(control->widget()->font()).family();
-    EXPECT_TRUE(family == "Arial" || family == "Liberation Sans") << definition.field << ": " << family.toStdString();
+    EXPECT_TRUE(family == named || QFont::substitutes(named).contains(family, Qt::CaseInsensitive))
+        << definition.field << ": " << family.toStdString() << " for " << named.toStdString();
   }
 }
 
