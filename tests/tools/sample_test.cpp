@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "data/files.h"
+#include "data/file_list.h"
 #include "zdb/engine_error.h"
 #include "zdb/error_codes.h"
 #include "zdb/statements.h"

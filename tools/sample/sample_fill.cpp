@@ -8,7 +8,7 @@
 #include <functional>
 #include <system_error>
 
-#include "data/files.h"
+#include "data/file_list.h"
 #include "tools/folder/in_folder.h"
 #include "zdb/engine_error.h"
 #include "zdb/statements.h"
