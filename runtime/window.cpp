@@ -3,6 +3,8 @@
 // window_build.cpp, window_events.cpp and window_properties.cpp.
 #include "runtime/window.h"
 
+#include <QApplication>
+#include <QMdiSubWindow>
 #include <QMenuBar>
 #include <algorithm>
 
@@ -77,9 +79,33 @@ void Window::close() {
     if (window->closeDownPending_) window->childClosed();
 }
 
+// Disabling the controls takes the focus from them; the window gets it back
+// when the newer window of its thread goes. A dialog is made active again
+// too, as the window that opened the one just closed, unless the user has
+// moved to another window meanwhile. Both come as a return to the window,
+// not as the user entering the control again.
 void Window::setInputEnabled(bool enabled) {
-  if (frame_) frame_->menuBar()->setEnabled(enabled);  // its child windows are other threads'
-  else if (container_) container_->setEnabled(enabled);
+  if (frame_) {
+    frame_->menuBar()->setEnabled(enabled);  // its child windows are other threads'
+    return;
+  }
+  if (!container_) return;
+  if (!enabled) {
+    focusBeforeDisabled_ = top_->focusWidget();
+    container_->setEnabled(false);
+    return;
+  }
+  container_->setEnabled(true);
+  if (focusBeforeDisabled_ && !top_->focusWidget()) focusBeforeDisabled_->setFocus(Qt::ActiveWindowFocusReason);
+  if (qobject_cast<QMdiSubWindow*>(top_.data())) return;
+  QMetaObject::invokeMethod(
+      top_,
+      [top = top_] {
+        if (!top || !top->isVisible()) return;
+        QWidget* active = QApplication::activeWindow();
+        if (!active || !active->isVisible() || active == dialogParent()) top->activateWindow();
+      },
+      Qt::QueuedConnection);
 }
 
 }  // namespace runtime

@@ -158,6 +158,7 @@ class Window : public QObject {
   std::map<int, QTabWidget*> sheets_;
   QLabel* messageLabel_ = nullptr;
   Control* refused_ = nullptr;
+  QPointer<QWidget> focusBeforeDisabled_;
 
   bool open_ = false;
   // The first activation comes with the opening: it is no regained focus.
