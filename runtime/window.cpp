@@ -80,10 +80,10 @@ void Window::close() {
 }
 
 // Disabling the controls takes the focus from them; the window gets it back
-// when the newer window of its thread goes. A dialog is made active again
-// too, as the window that opened the one just closed, unless the user has
-// moved to another window meanwhile. Both come as a return to the window,
-// not as the user entering the control again.
+// when the newer window of its thread goes, and is made active again as the
+// window that opened the one just closed, unless the user has gone to
+// another window meanwhile. Both come as a return to the window, not as the
+// user entering the control anew.
 void Window::setInputEnabled(bool enabled) {
   if (frame_) {
     frame_->menuBar()->setEnabled(enabled);  // its child windows are other threads'
@@ -97,15 +97,18 @@ void Window::setInputEnabled(bool enabled) {
   }
   container_->setEnabled(true);
   if (focusBeforeDisabled_ && !top_->focusWidget()) focusBeforeDisabled_->setFocus(Qt::ActiveWindowFocusReason);
-  if (qobject_cast<QMdiSubWindow*>(top_.data())) return;
-  QMetaObject::invokeMethod(
-      top_,
-      [top = top_] {
-        if (!top || !top->isVisible()) return;
-        QWidget* active = QApplication::activeWindow();
-        if (!active || !active->isVisible() || active == dialogParent()) top->activateWindow();
-      },
-      Qt::QueuedConnection);
+  QMetaObject::invokeMethod(top_, [top = top_] { activateAgain(top); }, Qt::QueuedConnection);
+}
+
+// A child window's frame is the window the closed one belonged to as well.
+void Window::activateAgain(QWidget* top) {
+  if (!top || !top->isVisible()) return;
+  QWidget* active = QApplication::activeWindow();
+  const bool elsewhere = active && active->isVisible() && active != top->window();
+  auto* sub = qobject_cast<QMdiSubWindow*>(top);
+  if (elsewhere && (sub || active != dialogParent())) return;
+  top->activateWindow();
+  if (sub) sub->mdiArea()->setActiveSubWindow(sub);
 }
 
 }  // namespace runtime

@@ -122,6 +122,7 @@ class Window : public QObject {
   void addControl(const ControlDefinition& definition);
   void connectControl(Control& control);
   void setInputEnabled(bool enabled);
+  static void activateAgain(QWidget* top);
   void finishEvent();
   std::optional<Event> nextEvent();
   std::optional<Event> passStep();
