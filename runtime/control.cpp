@@ -57,6 +57,15 @@ std::string valueAsText(const PictureValue& v) {
   return std::to_string(std::get<std::int32_t>(v));
 }
 
+// A family a window names that the program's set-up does not install comes
+// with the installed one to use in its place: one near in look whose width
+// keeps the text within the place drawn for it (the default substitute is
+// far wider).
+QStringList familiesFor(const QString& family) {
+  if (family == QLatin1String("Rockwell Extra Bold")) return {family, QStringLiteral("Liberation Serif")};
+  return {family};
+}
+
 }  // namespace
 
 Control::Control(const ControlDefinition& definition, int field, QWidget* surface,
@@ -354,7 +363,7 @@ void Control::resize(QSize unitsSize, const DialogUnits& units) {
 
 void Control::setFont(const FontSpec& font, const QFont& windowFont) {
   QFont f = windowFont;
-  if (!font.family.isEmpty()) f.setFamily(font.family);
+  if (!font.family.isEmpty()) f.setFamilies(familiesFor(font.family));
   if (font.pointSize > 0) f.setPointSize(font.pointSize);
   f.setBold(font.bold);
   widget_->setFont(f);

@@ -1,7 +1,7 @@
 // The appointment form on real files: the contact's last name carried into
 // a new appointment while a changed one keeps its own, the calendar's day
-// dragged onto the date entry and onto entries that take no drop, and a typed
-// date or time that cannot be read.
+// dragged onto the date entry and onto entries that take no drop, a typed
+// date or time that cannot be read, and the title within the window.
 #include "forms/update_tm.h"
 
 #include <QLineEdit>
@@ -78,6 +78,19 @@ TEST_F(AppointmentFormTest, CarriesTheContactsLastNameIntoTheAppointment) {
   ASSERT_TRUE(finished());
   EXPECT_EQ(run.response, call::kCancelled);
   EXPECT_EQ(recordCount(data::ASSOC), 0);
+}
+
+// The title's font is not installed here: its stand-in keeps the text
+// within the window.
+TEST_F(AppointmentFormTest, TheTitleFitsTheWindow) {
+  runtime::Window* window = openInsert();
+  ASSERT_NE(window, nullptr);
+  QWidget* title = widgetOf(*window, 1);
+  EXPECT_EQ(title->font().families().value(0), "Rockwell Extra Bold");
+  EXPECT_LE(title->geometry().left() + title->sizeHint().width(), window->surface()->width());
+  click(*window, kCancel);
+  ASSERT_TRUE(answer(kSaveChanges, QMessageBox::No));  // the contact's name came in
+  ASSERT_TRUE(finished());
 }
 
 // The appointments browse calls the form too, while the zorb buffer holds
