@@ -100,7 +100,9 @@ void Window::setInputEnabled(bool enabled) {
   QMetaObject::invokeMethod(top_, [top = top_] { activateAgain(top); }, Qt::QueuedConnection);
 }
 
-// A child window's frame is the window the closed one belonged to as well.
+// Unless another window is active now. For a dialog the frame does not count:
+// every dialog is owned by the frame, which a window manager activates when
+// one of them closes.
 void Window::activateAgain(QWidget* top) {
   if (!top || !top->isVisible()) return;
   QWidget* active = QApplication::activeWindow();

@@ -118,7 +118,7 @@ TEST_F(RelationRequest, AddedWithCalendarDaysThenChangedAndDeleted) {
   QTest::keyClick(days, Qt::Key_C);
   pump();
   ASSERT_EQ(highlightedDay(), "Confirmation");
-  click(*lookup, sday_browse::kSelect);
+  QTest::keyClick(days, Qt::Key_Return);  // Select is the default button
   ASSERT_TRUE(pumpUntil([] { return openWindow(kLookupLabel) == nullptr; }));
   pump();
   days = nullptr;
