@@ -35,7 +35,8 @@ runtime::WindowDefinition windowDefinition() {
       {.kind = ControlKind::kEntry, .field = kOperatingSystem, .picture = "S20", .x = 68, .y = 56,
        .use = bound(data::BUG_DESCRIPTION)},
       // The date is stored as text; the entry reads and shows it as a date.
-      // Its natural width would run into the "Error Meassage" prompt.
+      // It ends where the "Error Meassage" prompt begins: the width its
+      // picture asks for (room for a four-digit year) would cover the prompt.
       {.kind = ControlKind::kEntry, .field = kDate, .picture = "D1", .x = 46, .y = 35, .width = 40,
        .use = bound(data::BUG_DATE)},
       {.kind = ControlKind::kPrompt, .field = 13, .text = "Description", .x = 77, .y = 74},

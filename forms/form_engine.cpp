@@ -102,7 +102,7 @@ class UpdateForm {
     window_ = std::make_unique<runtime::Window>(hooks_.windowDefinition());
     window_->open();
     windowOpened_ = true;
-    hooks_.opened(*window_);
+    hooks_.opened(*window_, call_.request);
   }
 
   // Each event by its kind first; a handler that cycled ends its handling,

@@ -3,6 +3,8 @@
 // window_build.cpp, window_events.cpp and window_properties.cpp.
 #include "runtime/window.h"
 
+#include <QApplication>
+#include <QMdiSubWindow>
 #include <QMenuBar>
 #include <QTimer>
 #include <algorithm>
@@ -91,9 +93,38 @@ void Window::close() {
     if (window->closeDownPending_) window->childClosed();
 }
 
+// Disabling the controls takes the focus from them; the window gets it back
+// when the newer window of its thread goes, and is made active again as the
+// window that opened the one just closed, unless the user has gone to
+// another window meanwhile. Both come as a return to the window, not as the
+// user entering the control anew.
 void Window::setInputEnabled(bool enabled) {
-  if (frame_) frame_->menuBar()->setEnabled(enabled);  // its child windows are other threads'
-  else if (container_) container_->setEnabled(enabled);
+  if (frame_) {
+    frame_->menuBar()->setEnabled(enabled);  // its child windows are other threads'
+    return;
+  }
+  if (!container_) return;
+  if (!enabled) {
+    focusBeforeDisabled_ = top_->focusWidget();
+    container_->setEnabled(false);
+    return;
+  }
+  container_->setEnabled(true);
+  if (focusBeforeDisabled_ && !top_->focusWidget()) focusBeforeDisabled_->setFocus(Qt::ActiveWindowFocusReason);
+  QMetaObject::invokeMethod(top_, [top = top_] { activateAgain(top); }, Qt::QueuedConnection);
+}
+
+// Unless another window is active now. For a dialog the frame does not count:
+// every dialog is owned by the frame, which a window manager activates when
+// one of them closes.
+void Window::activateAgain(QWidget* top) {
+  if (!top || !top->isVisible()) return;
+  QWidget* active = QApplication::activeWindow();
+  const bool elsewhere = active && active->isVisible() && active != top->window();
+  auto* sub = qobject_cast<QMdiSubWindow*>(top);
+  if (elsewhere && (sub || active != dialogParent())) return;
+  top->activateWindow();
+  if (sub) sub->mdiArea()->setActiveSubWindow(sub);
 }
 
 }  // namespace runtime

@@ -135,6 +135,7 @@ class Window : public QObject {
   void addControl(const ControlDefinition& definition);
   void connectControl(Control& control);
   void setInputEnabled(bool enabled);
+  static void activateAgain(QWidget* top);
   void finishEvent();
   std::optional<Event> nextEvent();
   std::optional<Event> passStep();
@@ -173,6 +174,7 @@ class Window : public QObject {
   std::map<int, QTabWidget*> sheets_;
   QLabel* messageLabel_ = nullptr;
   Control* refused_ = nullptr;
+  QPointer<QWidget> focusBeforeDisabled_;
 
   bool open_ = false;
   // The first activation comes with the opening: it is no regained focus.
