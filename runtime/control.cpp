@@ -59,7 +59,6 @@ std::string valueAsText(const PictureValue& v) {
   return std::to_string(std::get<std::int32_t>(v));
 }
 
-
 }  // namespace
 
 Control::Control(const ControlDefinition& definition, int field, QWidget* surface,

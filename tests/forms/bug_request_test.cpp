@@ -84,7 +84,7 @@ TEST_F(BugRequest, ReportWrittenFromTheBugBrowseThenChangedAndDeleted) {
 
   runtime::Window* bugForm = formAfter([&] { click(*browse, bugs::kInsert); });
   ASSERT_NE(bugForm, nullptr);
-  EXPECT_FALSE(widgetOf(*bugForm, form::kPrint)->isEnabled());  // no report in the program yet
+  EXPECT_TRUE(widgetOf(*bugForm, form::kPrint)->isEnabled());  // the bug report is in the program
   EXPECT_EQ(focusedField(*bugForm), form::kLastName);
   typeAndTab(*bugForm, "Miller");
   typeAndTab(*bugForm, "AX-1043");
