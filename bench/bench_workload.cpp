@@ -1,6 +1,8 @@
 #include "bench/bench_workload.h"
 
+#include <algorithm>
 #include <cstring>
+#include <unordered_set>
 
 #include "tools/sample/sample_random.h"
 
@@ -22,6 +24,17 @@ Workload sqliteCounterpart(Workload w) {
 std::uint32_t randomContact(const BenchSizes& sizes, std::uint32_t stream, std::uint32_t step) {
   sample::SampleRandom r(sizes.seed, 100 + stream, step);
   return r.below(sizes.contacts);
+}
+
+std::vector<std::uint32_t> distinctContacts(const BenchSizes& sizes, std::uint32_t stream, std::uint32_t count) {
+  std::vector<std::uint32_t> contacts;
+  std::unordered_set<std::uint32_t> drawn;
+  count = std::min(count, sizes.contacts);
+  for (std::uint32_t step = 0; contacts.size() < count; ++step) {
+    const std::uint32_t contact = randomContact(sizes, stream, step);
+    if (drawn.insert(contact).second) contacts.push_back(contact);
+  }
+  return contacts;
 }
 
 }  // namespace bench

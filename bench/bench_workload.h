@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "tools/sample/sample_content.h"
 
@@ -18,6 +19,7 @@ enum class Workload {
   kKeyScanStream,   // W3: the same in the engine's stream mode (the header lock held throughout)
   kLookups,         // W4: random look-ups by last name
   kChanges,         // W5: random changes of a row and its memo inside one transaction
+  kCheckedChanges,  // W7: changes as the program makes them, each re-read, compared and committed alone
 };
 
 enum class Store { kEngine, kSqliteJournal, kSqliteWal };
@@ -27,6 +29,7 @@ struct BenchSizes {
   std::uint32_t durableAdds = 1000;
   std::uint32_t lookups = 100000;
   std::uint32_t changes = 10000;
+  std::uint32_t checkedChanges = 1000;
   std::uint64_t seed = 1;
 };
 
@@ -38,6 +41,7 @@ struct Outcome {
   std::uint64_t fileReads = 0;    // pread calls in the measured part
   std::uint64_t fileBytes = 0;    // the store's files after the run
   std::uint64_t rowsSeen = 0;     // rows written, read or found: both stores must agree
+  std::uint64_t checksum = 0;     // the sum of the rows' checksums read back: both must agree too
   char error[240] = {};           // empty when the run succeeded
 };
 
@@ -49,5 +53,9 @@ Workload sqliteCounterpart(Workload w);
 
 // The contact a random draw of workload `stream` picks for its step `step`.
 std::uint32_t randomContact(const BenchSizes& sizes, std::uint32_t stream, std::uint32_t step);
+
+// `count` different contacts drawn at random by workload `stream`, in the
+// order drawn: a change made twice would find its row changed by the first.
+std::vector<std::uint32_t> distinctContacts(const BenchSizes& sizes, std::uint32_t stream, std::uint32_t count);
 
 }  // namespace bench

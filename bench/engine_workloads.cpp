@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "bench/read_bytes.h"
+#include "bench/row_checksum.h"
 #include "bench/stopwatch.h"
 #include "data/zorb.h"
 #include "tools/sample/sample_fill.h"
@@ -84,13 +84,30 @@ void durableAdds(const BenchSizes& sizes, Outcome& outcome) {
   if (!createAndOpen(outcome)) return;
   Stopwatch watch(outcome);
   if (!addContacts(content, sizes.durableAdds, outcome)) return;  // each flushed by the automatic flush
-  watch.stop();
   Close(zorb);
-  succeeded(outcome, "Close");
+  if (!succeeded(outcome, "Close")) return;
+  watch.stop();
 }
 
-// Reads every field of the record buffer, as a list filling its rows would.
-std::uint64_t touchRecord() { return sumOfBytes(zorb.record.data(), zorb.record.size()); }
+// The record's fields in order, as SQLite's columns hold them.
+constexpr const StringField* kRecordFields[] = {
+    &ZOR_LAST_NAME, &ZOR_FIRST_NAME, &ZOR_ADDRESS, &ZOR_APT,   &ZOR_CITY, &ZOR_STATE, &ZOR_ZIP,
+    &ZOR_TELEPHONE, &ZOR_FAX,        &ZOR_RELATIONSHIP, &ZOR_ON1, &ZOR_ON2, &ZOR_ON3, &ZOR_ON4,
+    &ZOR_ON5,       &ZOR_ON6,        &ZOR_ON7,     &ZOR_DOB,   &ZOR_DOB2, &ZOR_DOB3,  &ZOR_DOB1,
+    &ZOR_DOB4,      &ZOR_DOB5,       &ZOR_DOB6,    &ZOR_DOB7,  &ZOR_SD1,  &ZOR_SD,    &ZOR_SD2,
+    &ZOR_SD3,       &ZOR_SD4,        &ZOR_SD5,     &ZOR_SD6,   &ZOR_SD7,  &ZOR_IMAGE, &ZOR_COUNTRY};
+
+// Reads every field of the record buffer (and the comments when the read
+// loaded them), as a list filling its rows would, into the run's checksum.
+void readRow(Outcome& outcome, bool withComments) {
+  RowChecksum row;
+  for (const StringField* f : kRecordFields) row.field(zorb.record.data() + f->offset, f->length);
+  if (withComments) {
+    const zdb::Bytes& comments = ZOR_COMMENTS.declaration().buffer;
+    row.field(comments.data(), comments.size());
+  }
+  outcome.checksum += row.endRow();
+}
 
 // In stream mode the scan takes the header lock once, as SQLite's statement
 // takes its read lock once, instead of once a row.
@@ -103,16 +120,15 @@ void keyScan(Outcome& outcome, bool streamMode) {
   }
   SetKey(zorb, ZOR_KEY_LAST_NAME);
   if (!succeeded(outcome, "SetKey")) return;
-  std::uint64_t sum = 0;
   for (;;) {
     SkipMemos(zorb);
     Next(zorb);
     if (zdb::lastErrorCode() == zdb::kRecordNotAvailable) break;  // the end of the key
     if (!succeeded(outcome, "Next")) return;
-    sum += touchRecord();
+    readRow(outcome, false);
     ++outcome.rowsSeen;
   }
-  if (sum == 0) fail(outcome, "the scan read nothing");
+  if (outcome.rowsSeen == 0) fail(outcome, "the scan read nothing");
   if (streamMode) {
     Flush(zorb);
     if (!succeeded(outcome, "Flush")) return;
@@ -130,7 +146,7 @@ void lookups(const BenchSizes& sizes, Outcome& outcome) {
     ZOR_LAST_NAME.set(content.contactLastName(randomContact(sizes, 4, step)));
     GetByKey(zorb, ZOR_KEY_LAST_NAME);
     if (zdb::lastErrorCode() == 0) {
-      touchRecord();
+      readRow(outcome, true);
       ++outcome.rowsSeen;
     }
   }
@@ -139,10 +155,11 @@ void lookups(const BenchSizes& sizes, Outcome& outcome) {
   watch.stop();
 }
 
-// The record numbers of the rows in the order they were added: the row of
-// contact i is the i-th.
-std::vector<std::int32_t> recordNumbers() {
+// The record numbers of the rows in the order they were added (the row of
+// contact i is the i-th), read before a measured part; none when that failed.
+std::vector<std::int32_t> recordNumbers(const BenchSizes& sizes, Outcome& outcome) {
   std::vector<std::int32_t> numbers;
+  if (!openLoaded(outcome)) return numbers;
   SetFile(zorb);
   for (;;) {
     SkipMemos(zorb);
@@ -150,19 +167,28 @@ std::vector<std::int32_t> recordNumbers() {
     if (zdb::lastErrorCode() != 0) break;
     numbers.push_back(Position(zorb));
   }
+  Close(zorb);  // and with the table goes the last SkipMemos, which found no row to skip
+  if (!succeeded(outcome, "Close")) numbers.clear();
+  if (numbers.size() != sizes.contacts) {
+    fail(outcome, "the names file holds " + std::to_string(numbers.size()) + " rows");
+    numbers.clear();
+  }
   return numbers;
+}
+
+// Writes the fields a change makes back to the current row.
+void putChanged(const sample::Contact& c) {
+  ZOR_ADDRESS.set(c.address);
+  ZOR_TELEPHONE.set(c.telephone);
+  ZOR_RELATIONSHIP.set(c.relationship);
+  ZOR_COMMENTS.set(c.comments);
+  Put(zorb);
 }
 
 void changes(const BenchSizes& sizes, Outcome& outcome) {
   const sample::SampleContent content(sizes.contacts, sizes.seed);
-  if (!openLoaded(outcome)) return;
-  const std::vector<std::int32_t> numbers = recordNumbers();
-  if (numbers.size() != sizes.contacts) {
-    fail(outcome, "the names file holds " + std::to_string(numbers.size()) + " rows");
-    return;
-  }
-  Close(zorb);
-  if (!succeeded(outcome, "Close")) return;
+  const std::vector<std::int32_t> numbers = recordNumbers(sizes, outcome);
+  if (numbers.empty()) return;
 
   Stopwatch watch(outcome);
   if (!openLoaded(outcome)) return;
@@ -172,18 +198,66 @@ void changes(const BenchSizes& sizes, Outcome& outcome) {
     const std::uint32_t index = randomContact(sizes, 5, step);
     GetByRecord(zorb, numbers[index]);  // read first, as the form does before a change
     if (!succeeded(outcome, "GetByRecord")) return;
-    touchRecord();
-    const sample::Contact c = content.changedContact(index, step);
-    ZOR_ADDRESS.set(c.address);
-    ZOR_TELEPHONE.set(c.telephone);
-    ZOR_RELATIONSHIP.set(c.relationship);
-    ZOR_COMMENTS.set(c.comments);
-    Put(zorb);
+    readRow(outcome, true);
+    putChanged(content.changedContact(index, step));
     if (!succeeded(outcome, "Put")) return;
     ++outcome.rowsSeen;
   }
   Commit();
   if (!succeeded(outcome, "Commit")) return;
+  Close(zorb);
+  if (!succeeded(outcome, "Close")) return;
+  watch.stop();
+}
+
+// What the form holds of a row it is to change: where the row stands in the
+// key order and the record and comments as read.
+struct EntryImage {
+  std::string position;
+  zdb::Bytes record;
+  zdb::Bytes comments;
+};
+
+bool storedEqualsEntry(const EntryImage& entry) {
+  return zorb.record == entry.record && ZOR_COMMENTS.declaration().buffer == entry.comments;
+}
+
+// Each change as the program's checked update makes it: join a transaction,
+// re-read the row by its key position, compare it with what the form read,
+// write it and commit, one disk-committed transaction a change.
+void checkedChanges(const BenchSizes& sizes, Outcome& outcome) {
+  const sample::SampleContent content(sizes.contacts, sizes.seed);
+  const std::vector<std::uint32_t> picked = distinctContacts(sizes, 7, sizes.checkedChanges);
+  const std::vector<std::int32_t> numbers = recordNumbers(sizes, outcome);
+  if (numbers.empty() || !openLoaded(outcome)) return;
+  std::vector<EntryImage> entries;
+  for (std::uint32_t index : picked) {
+    GetByRecord(zorb, numbers[index]);
+    if (!succeeded(outcome, "GetByRecord")) return;
+    entries.push_back({KeyPositionString(zorb, ZOR_KEY_LAST_NAME), zorb.record, ZOR_COMMENTS.declaration().buffer});
+  }
+  Close(zorb);
+  if (!succeeded(outcome, "Close")) return;
+
+  Stopwatch watch(outcome);
+  if (!openLoaded(outcome)) return;
+  for (std::uint32_t step = 0; step < picked.size(); ++step) {
+    const EntryImage& entry = entries[step];
+    Logout(2, zorb);
+    if (!succeeded(outcome, "Logout")) return;
+    RegetByKey(zorb, ZOR_KEY_LAST_NAME, entry.position);
+    if (!succeeded(outcome, "RegetByKey")) return;
+    readRow(outcome, true);
+    if (!storedEqualsEntry(entry)) {
+      fail(outcome, "a row changed before its checked change");
+      return;
+    }
+    putChanged(content.changedContact(picked[step], step));
+    if (!succeeded(outcome, "Put")) return;
+    Commit();
+    if (!succeeded(outcome, "Commit")) return;
+    ++outcome.rowsSeen;
+  }
   Close(zorb);
   if (!succeeded(outcome, "Close")) return;
   watch.stop();
@@ -201,6 +275,7 @@ Outcome runEngine(Workload workload, const BenchSizes& sizes) {
     case Workload::kKeyScanStream: keyScan(outcome, true); break;
     case Workload::kLookups: lookups(sizes, outcome); break;
     case Workload::kChanges: changes(sizes, outcome); break;
+    case Workload::kCheckedChanges: checkedChanges(sizes, outcome); break;
   }
   return outcome;
 }

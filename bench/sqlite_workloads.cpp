@@ -3,13 +3,16 @@
 #include <sqlite3.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <array>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "bench/system_calls.h"
-#include "bench/read_bytes.h"
+#include "bench/row_checksum.h"
 #include "bench/stopwatch.h"
+#include "zdb/charset.h"
 
 namespace bench {
 
@@ -32,6 +35,31 @@ std::string columnList(bool withComments) {
   return list;
 }
 
+// Last names compared as the engine's keys compare them: SQLite's NOCASE
+// folds only ASCII, the engine also accents (its key holds a name in the
+// names file's OEM set, in capitals, where a letter without an OEM capital
+// becomes its capital base letter: "Martínez" finds "MARTINEZ"). A table of
+// the engine's own fold, looked up a byte at a time as NOCASE does, so that
+// both stores find the same rows for a name at the same cost.
+int compareAsKeys(void*, int leftSize, const void* left, int rightSize, const void* right) {
+  static const std::array<unsigned char, 256> fold = [] {
+    std::array<unsigned char, 256> table{};
+    for (int c = 0; c < 256; ++c) {
+      using namespace zdb::charset;
+      table[c] = toUpper(ansiToOem(static_cast<std::uint8_t>(c)), CharSet::kOem);
+    }
+    return table;
+  }();
+  const auto* l = static_cast<const unsigned char*>(left);
+  const auto* r = static_cast<const unsigned char*>(right);
+  const int n = std::min(leftSize, rightSize);
+  for (int i = 0; i < n; ++i) {
+    const int difference = fold[l[i]] - fold[r[i]];
+    if (difference != 0) return difference;
+  }
+  return leftSize - rightSize;
+}
+
 class Database {
  public:
   Database(Outcome& outcome) : outcome_(outcome) {}
@@ -39,6 +67,8 @@ class Database {
 
   bool open(Store store) {
     if (sqlite3_open(kSqliteFile, &db_) != SQLITE_OK) return failed("open");
+    if (sqlite3_create_collation(db_, "AS_KEYS", SQLITE_UTF8, nullptr, compareAsKeys) != SQLITE_OK)
+      return failed("collation");
     return exec(store == Store::kSqliteWal ? "PRAGMA journal_mode=WAL" : "PRAGMA journal_mode=DELETE") &&
            exec("PRAGMA synchronous=FULL");
   }
@@ -47,7 +77,7 @@ class Database {
     std::string sql = "CREATE TABLE contacts(";
     for (const char* c : kRecordColumns) sql += std::string(c) + " TEXT, ";
     sql += "comments TEXT)";
-    return exec(sql.c_str()) && exec("CREATE INDEX contacts_last_name ON contacts(last_name COLLATE NOCASE)");
+    return exec(sql.c_str()) && exec("CREATE INDEX contacts_last_name ON contacts(last_name COLLATE AS_KEYS)");
   }
 
   bool exec(const char* sql) {
@@ -107,15 +137,15 @@ std::string insertSql() {
 }
 
 // Reads every column of the current result row, as a program copying the
-// row into its buffers would. Never 0 for a row: a text's terminator counts.
-std::uint64_t touchColumns(sqlite3_stmt* s) {
-  std::uint64_t sum = 0;
+// row into its buffers would, into the run's checksum.
+void readRow(sqlite3_stmt* s, Outcome& outcome) {
+  RowChecksum row;
   const int columns = sqlite3_column_count(s);
   for (int i = 0; i < columns; ++i) {
     const unsigned char* text = sqlite3_column_text(s, i);
-    sum += sumOfBytes(text, static_cast<std::size_t>(sqlite3_column_bytes(s, i))) + 1;
+    row.field(text, static_cast<std::size_t>(sqlite3_column_bytes(s, i)));
   }
-  return sum;
+  outcome.checksum += row.endRow();
 }
 
 std::uint64_t storeBytes() {
@@ -130,7 +160,8 @@ std::uint64_t storeBytes() {
 bool addContacts(Database& db, sqlite3_stmt* insert, const sample::SampleContent& content, std::uint32_t from,
                  std::uint32_t count, Outcome& outcome) {
   for (std::uint32_t i = from; i < from + count; ++i) {
-    bindContact(insert, content.contact(i));
+    const sample::Contact contact = content.contact(i);  // bound as it stands: alive until the step
+    bindContact(insert, contact);
     if (sqlite3_step(insert) != SQLITE_DONE) return db.failed("insert");
     sqlite3_reset(insert);
     ++outcome.rowsSeen;
@@ -153,13 +184,17 @@ void bulkLoad(Store store, const BenchSizes& sizes, Outcome& outcome) {
   outcome.fileBytes = storeBytes();
 }
 
+// The close is timed as the engine's is: with WAL it checkpoints the log.
 void durableAdds(Store store, const BenchSizes& sizes, Outcome& outcome) {
   const sample::SampleContent content(sizes.durableAdds, sizes.seed);
   Database db(outcome);
   if (!db.open(store) || !db.createSchema()) return;
-  Statement insert{db.prepare(insertSql())};
   Stopwatch watch(outcome);
-  if (!addContacts(db, insert, content, 0, sizes.durableAdds, outcome)) return;  // each in its own autocommit
+  {
+    Statement insert{db.prepare(insertSql())};
+    if (!addContacts(db, insert, content, 0, sizes.durableAdds, outcome)) return;  // each in its own autocommit
+  }
+  db.close();
   watch.stop();
 }
 
@@ -168,15 +203,14 @@ void keyScan(Store store, Outcome& outcome) {
   Database db(outcome);
   if (!db.open(store)) return;
   {
-    Statement scan{db.prepare("SELECT " + columnList(false) + " FROM contacts ORDER BY last_name COLLATE NOCASE")};
-    std::uint64_t sum = 0;
+    Statement scan{db.prepare("SELECT " + columnList(false) + " FROM contacts ORDER BY last_name COLLATE AS_KEYS")};
     int step;
     while ((step = sqlite3_step(scan)) == SQLITE_ROW) {
-      sum += touchColumns(scan);
+      readRow(scan, outcome);
       ++outcome.rowsSeen;
     }
     if (step != SQLITE_DONE) db.failed("scan");
-    if (sum == 0) fail(outcome, "the scan read nothing");
+    if (outcome.rowsSeen == 0) fail(outcome, "the scan read nothing");
   }
   db.close();
   watch.stop();
@@ -189,12 +223,12 @@ void lookups(Store store, const BenchSizes& sizes, Outcome& outcome) {
   if (!db.open(store)) return;
   {
     Statement find{db.prepare("SELECT " + columnList(true) +
-                              " FROM contacts WHERE last_name = ?1 COLLATE NOCASE LIMIT 1")};
+                              " FROM contacts WHERE last_name = ?1 COLLATE AS_KEYS LIMIT 1")};
     for (std::uint32_t step = 0; step < sizes.lookups; ++step) {
       const std::string name = content.contactLastName(randomContact(sizes, 4, step));
       bindText(find, 1, name);
       if (sqlite3_step(find) == SQLITE_ROW) {
-        touchColumns(find);
+        readRow(find, outcome);
         ++outcome.rowsSeen;
       }
       sqlite3_reset(find);
@@ -202,6 +236,18 @@ void lookups(Store store, const BenchSizes& sizes, Outcome& outcome) {
   }
   db.close();
   watch.stop();
+}
+
+// The fields a change makes, written to the row of contact `index`.
+bool writeChange(Database& db, sqlite3_stmt* change, std::uint32_t index, const sample::Contact& c) {
+  bindText(change, 1, c.address);
+  bindText(change, 2, c.telephone);
+  bindText(change, 3, c.relationship);
+  bindText(change, 4, c.comments);
+  sqlite3_bind_int64(change, 5, index + 1);
+  const bool written = sqlite3_step(change) == SQLITE_DONE;
+  sqlite3_reset(change);
+  return written || db.failed("change");
 }
 
 void changes(Store store, const BenchSizes& sizes, Outcome& outcome) {
@@ -222,22 +268,76 @@ void changes(Store store, const BenchSizes& sizes, Outcome& outcome) {
         db.failed("read before change");
         return;
       }
-      touchColumns(read);
+      readRow(read, outcome);
       sqlite3_reset(read);
-      const sample::Contact c = content.changedContact(index, step);
-      bindText(change, 1, c.address);
-      bindText(change, 2, c.telephone);
-      bindText(change, 3, c.relationship);
-      bindText(change, 4, c.comments);
-      sqlite3_bind_int64(change, 5, index + 1);
-      if (sqlite3_step(change) != SQLITE_DONE) {
-        db.failed("change");
-        return;
-      }
-      sqlite3_reset(change);
+      if (!writeChange(db, change, index, content.changedContact(index, step))) return;
       ++outcome.rowsSeen;
     }
     if (!db.exec("COMMIT")) return;
+  }
+  db.close();
+  watch.stop();
+}
+
+// A row's columns as text, to compare with the row read again.
+std::vector<std::string> columnTexts(sqlite3_stmt* s) {
+  std::vector<std::string> texts;
+  const int columns = sqlite3_column_count(s);
+  for (int i = 0; i < columns; ++i) {
+    const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(s, i));
+    texts.emplace_back(text ? text : "", static_cast<std::size_t>(sqlite3_column_bytes(s, i)));
+  }
+  return texts;
+}
+
+// Each change as the program makes it, in a transaction of its own: read
+// the row again, compare it with what was read before, write it, commit.
+void checkedChanges(Store store, const BenchSizes& sizes, Outcome& outcome) {
+  const sample::SampleContent content(sizes.contacts, sizes.seed);
+  const std::vector<std::uint32_t> picked = distinctContacts(sizes, 7, sizes.checkedChanges);
+  std::vector<std::vector<std::string>> entries;
+  const std::string readSql = "SELECT " + columnList(true) + " FROM contacts WHERE rowid = ?1";
+  {
+    Database db(outcome);
+    if (!db.open(store)) return;
+    Statement read{db.prepare(readSql)};
+    for (std::uint32_t index : picked) {
+      sqlite3_bind_int64(read, 1, index + 1);
+      if (sqlite3_step(read) != SQLITE_ROW) {
+        db.failed("read before change");
+        return;
+      }
+      entries.push_back(columnTexts(read));
+      sqlite3_reset(read);
+    }
+  }
+
+  Stopwatch watch(outcome);
+  Database db(outcome);
+  if (!db.open(store)) return;
+  {
+    Statement read{db.prepare(readSql)};
+    Statement change{db.prepare(
+        "UPDATE contacts SET address = ?1, telephone = ?2, relationship = ?3, comments = ?4 WHERE rowid = ?5")};
+    for (std::uint32_t step = 0; step < picked.size(); ++step) {
+      const std::uint32_t index = picked[step];
+      if (!db.exec("BEGIN")) return;
+      sqlite3_bind_int64(read, 1, index + 1);
+      if (sqlite3_step(read) != SQLITE_ROW) {
+        db.failed("read again");
+        return;
+      }
+      readRow(read, outcome);
+      const bool unchanged = columnTexts(read) == entries[step];
+      sqlite3_reset(read);
+      if (!unchanged) {
+        fail(outcome, "a row changed before its checked change");
+        return;
+      }
+      if (!writeChange(db, change, index, content.changedContact(index, step))) return;
+      if (!db.exec("COMMIT")) return;
+      ++outcome.rowsSeen;
+    }
   }
   db.close();
   watch.stop();
@@ -255,6 +355,7 @@ Outcome runSqlite(Workload workload, Store store, const BenchSizes& sizes) {
     case Workload::kKeyScanStream: keyScan(store, outcome); break;
     case Workload::kLookups: lookups(store, sizes, outcome); break;
     case Workload::kChanges: changes(store, sizes, outcome); break;
+    case Workload::kCheckedChanges: checkedChanges(store, sizes, outcome); break;
   }
   return outcome;
 }

@@ -6,10 +6,10 @@
 // file protocol alone takes in the workloads it bounds.
 //
 //   zdb_bench [--contacts N] [--durable N] [--lookups N] [--changes N]
-//             [--runs N] [--seed S] [--dir DIRECTORY]
-//   zdb_bench --profile W1|W1s|W2|W3|W3s|W4|W5 --dir DIRECTORY [sizes]
+//             [--checked N] [--runs N] [--seed S] [--dir DIRECTORY]
+//   zdb_bench --profile W1|W1s|W2|W3|W3s|W4|W5|W7 --dir DIRECTORY [sizes]
 //             runs one workload on the engine alone, in this process (for
-//             valgrind --tool=callgrind); W3 to W5 need the file of a W1 run
+//             valgrind --tool=callgrind); W3 to W7 need the file of a W1 run
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -45,13 +45,13 @@ struct Options {
 constexpr std::pair<const char*, Workload> kProfileNames[] = {
     {"W1", Workload::kBulkLoad}, {"W1s", Workload::kBulkLoadStream}, {"W2", Workload::kDurableAdds},
     {"W3", Workload::kKeyScan},  {"W3s", Workload::kKeyScanStream},  {"W4", Workload::kLookups},
-    {"W5", Workload::kChanges},
+    {"W5", Workload::kChanges},  {"W7", Workload::kCheckedChanges},
 };
 
 // The workloads in the order the tables show them.
 constexpr Workload kTableOrder[] = {Workload::kBulkLoad, Workload::kBulkLoadStream, Workload::kDurableAdds,
                                     Workload::kKeyScan,  Workload::kKeyScanStream, Workload::kLookups,
-                                    Workload::kChanges};
+                                    Workload::kChanges,  Workload::kCheckedChanges};
 
 const char* storeName(Store store) {
   switch (store) {
@@ -93,6 +93,8 @@ bool parseOptions(int argc, char** argv, Options& options) {
       options.sizes.lookups = static_cast<std::uint32_t>(number);
     } else if (arg == "--changes") {
       options.sizes.changes = static_cast<std::uint32_t>(number);
+    } else if (arg == "--checked") {
+      options.sizes.checkedChanges = static_cast<std::uint32_t>(number);
     } else if (arg == "--runs") {
       options.runs = static_cast<int>(std::min<unsigned long long>(number, 100));
     } else if (arg == "--seed") {
@@ -126,7 +128,7 @@ int profileEngine(const Options& options) {
                 static_cast<unsigned long long>(outcome.diskCommits));
     return 0;
   }
-  std::fprintf(stderr, "--profile takes W1, W1s, W2, W3, W3s, W4 or W5\n");
+  std::fprintf(stderr, "--profile takes W1, W1s, W2, W3, W3s, W4, W5 or W7\n");
   return 2;
 }
 
@@ -181,6 +183,8 @@ class Bench {
         if (!measure(Workload::kLookups, store, Start::kLoaded)) return false;
       for (Store store : turn(run))
         if (!measure(Workload::kChanges, store, Start::kLoaded)) return false;
+      for (Store store : turn(run))
+        if (!measure(Workload::kCheckedChanges, store, Start::kLoaded)) return false;
       commitProbes_.push_back(diskCommitSeconds((root_ / "work").string()));
       cycleProbes_.push_back(operationCycleSeconds((root_ / "work").string()));
       readProbes_.push_back(pageReadSeconds((root_ / "work").string()));
@@ -246,17 +250,25 @@ class Bench {
     return true;
   }
 
-  // Both stores must have done the same work: the same rows written, read or found.
+  // Both stores must have done the same work: the same rows written, read or
+  // found, and the same fields in the rows read back.
   bool checkAgreement() const {
     bool agree = true;
     for (const auto& [key, series] : results_) {
-      const Series& reference = results_.at({sqliteCounterpart(key.first), Store::kSqliteJournal});
+      const Outcome& reference = results_.at({sqliteCounterpart(key.first), Store::kSqliteJournal}).runs.front().outcome;
       for (const Measurement& m : series.runs) {
-        if (m.outcome.rowsSeen == reference.runs.front().outcome.rowsSeen) continue;
-        std::fprintf(stderr, "%s on the %s saw %llu rows, SQLite %llu\n", workloadName(key.first),
-                     storeName(key.second), static_cast<unsigned long long>(m.outcome.rowsSeen),
-                     static_cast<unsigned long long>(reference.runs.front().outcome.rowsSeen));
-        agree = false;
+        if (m.outcome.rowsSeen != reference.rowsSeen) {
+          std::fprintf(stderr, "%s on the %s saw %llu rows, SQLite %llu\n", workloadName(key.first),
+                       storeName(key.second), static_cast<unsigned long long>(m.outcome.rowsSeen),
+                       static_cast<unsigned long long>(reference.rowsSeen));
+          agree = false;
+        } else if (m.outcome.checksum != reference.checksum) {
+          std::fprintf(stderr, "%s on the %s read rows of checksum %016llx, SQLite %016llx\n",
+                       workloadName(key.first), storeName(key.second),
+                       static_cast<unsigned long long>(m.outcome.checksum),
+                       static_cast<unsigned long long>(reference.checksum));
+          agree = false;
+        }
       }
     }
     return agree;
@@ -271,6 +283,7 @@ class Bench {
       case Workload::kKeyScanStream: return "W3 key-order scan, stream mode";
       case Workload::kLookups: return "W4 look-ups by last name";
       case Workload::kChanges: return "W5 changes in one transaction";
+      case Workload::kCheckedChanges: return "W7 checked changes, a transaction each";
     }
     return "?";
   }
@@ -335,7 +348,7 @@ void Bench::printProtocolFloors() const {
                 formatSeconds(results_.at({sqliteWorkload, Store::kSqliteJournal}).seconds()).c_str(),
                 formatSeconds(results_.at({sqliteWorkload, Store::kSqliteWal}).seconds()).c_str());
   };
-  for (Workload w : {Workload::kBulkLoadStream, Workload::kDurableAdds}) {
+  for (Workload w : {Workload::kBulkLoadStream, Workload::kDurableAdds, Workload::kCheckedChanges}) {
     const double commits = results_.at({w, Store::kEngine}).commits();
     row(w, std::to_string(static_cast<long long>(commits)) + " disk commits", commits * commitSeconds_);
   }
@@ -355,9 +368,10 @@ void Bench::printProtocolFloors() const {
 
 void Bench::print() const {
   const BenchSizes& s = options_.sizes;
-  std::printf("%u contacts (seed %llu), %u durable adds, %u look-ups, %u changes; median of %d runs\n\n",
+  std::printf("%u contacts (seed %llu), %u durable adds, %u look-ups, %u changes, %u checked changes; "
+              "median of %d runs\n\n",
               s.contacts, static_cast<unsigned long long>(s.seed), s.durableAdds, s.lookups, s.changes,
-              options_.runs);
+              s.checkedChanges, options_.runs);
   std::printf("| workload | SQLite set-up | engine | SQLite | engine/SQLite | engine peak | SQLite peak | peak ratio |\n");
   std::printf("|---|---|---|---|---|---|---|---|\n");
   for (Workload w : kTableOrder) printTimeRows(w);
@@ -394,8 +408,8 @@ int main(int argc, char** argv) {
   bench::Options options;
   if (!bench::parseOptions(argc, argv, options)) {
     std::fprintf(stderr,
-                 "usage: zdb_bench [--contacts N] [--durable N] [--lookups N] [--changes N] [--runs N] [--seed S] "
-                 "[--dir DIRECTORY] [--profile W1|W1s|W2|W3|W3s|W4|W5]\n");
+                 "usage: zdb_bench [--contacts N] [--durable N] [--lookups N] [--changes N] [--checked N] [--runs N] "
+                 "[--seed S] [--dir DIRECTORY] [--profile W1|W1s|W2|W3|W3s|W4|W5|W7]\n");
     return 2;
   }
   if (!options.profile.empty()) return bench::profileEngine(options);

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cstdint>
 
-#include "data/checked_file.h"
+#include "data/checked_update_settings.h"
 #include "data/show_warning.h"
 #include "zdb/engine_error.h"
 #include "zdb/statements.h"
@@ -21,14 +21,14 @@ struct LocalCopies {
   std::vector<zdb::Bytes> memos;
 };
 
-LocalCopies copyBuffers(const CheckedFile& settings) {
+LocalCopies copyBuffers(const CheckedUpdateSettings& settings) {
   const DataFile& file = *settings.file;
   LocalCopies copies{zdb::Bytes(file.record.begin(), file.record.begin() + settings.recordLength), {}};
   for (const MemoRef& memo : settings.memos) copies.memos.push_back(memo.declaration().buffer);
   return copies;
 }
 
-void restoreBuffers(const CheckedFile& settings, const LocalCopies& copies) {
+void restoreBuffers(const CheckedUpdateSettings& settings, const LocalCopies& copies) {
   DataFile& file = *settings.file;
   std::copy(copies.record.begin(), copies.record.end(), file.record.begin());
   for (std::size_t i = 0; i < settings.memos.size(); ++i) settings.memos[i].declaration().buffer = copies.memos[i];
@@ -36,7 +36,7 @@ void restoreBuffers(const CheckedFile& settings, const LocalCopies& copies) {
 
 // The stored record (as just re-read into the buffers) against the entry
 // image: the record bytes first, then each memo in the order of the file.
-bool storedEqualsEntry(const CheckedFile& settings, const EntryImage& entry) {
+bool storedEqualsEntry(const CheckedUpdateSettings& settings, const EntryImage& entry) {
   const DataFile& file = *settings.file;
   if (entry.record.size() < settings.recordLength ||
       !std::equal(file.record.begin(), file.record.begin() + settings.recordLength, entry.record.begin())) {
@@ -60,7 +60,7 @@ bool committed(bool inTransaction) {
 }  // namespace
 
 QCoro::Task<int> UpdateChecked(DataFile& file, EntryImage entry) {
-  const CheckedFile& settings = checkedFile(file);
+  const CheckedUpdateSettings& settings = checkedUpdateSettings(file);
   const std::string position = statements::KeyPositionString(file, settings.key);
   const LocalCopies userVersion = copyBuffers(settings);
 
@@ -96,7 +96,7 @@ QCoro::Task<int> UpdateChecked(DataFile& file, EntryImage entry) {
 }
 
 QCoro::Task<int> DeleteChecked(DataFile& file) {
-  const CheckedFile& settings = checkedFile(file);
+  const CheckedUpdateSettings& settings = checkedUpdateSettings(file);
   const std::string position = statements::KeyPositionString(file, settings.key);
 
   statements::Logout(kLockSeconds, file);  // a failure shows in the delete

@@ -54,7 +54,7 @@ class BugsUpdateForm : public forms::FormHooks {
   int cancelButton() const override { return kCancel; }
 
   // Without the report in the program there is nothing to print.
-  void opened(runtime::Window& window) override {
+  void opened(runtime::Window& window, std::int32_t) override {
     if (!runtime::calledProcedures().BUG_PRINT) window.disable(kPrint);
   }
 

@@ -35,7 +35,10 @@ runtime::WindowDefinition windowDefinition() {
       {.kind = ControlKind::kEntry, .field = kOperatingSystem, .picture = "S20", .x = 68, .y = 56,
        .use = bound(data::BUG_DESCRIPTION)},
       // The date is stored as text; the entry reads and shows it as a date.
-      {.kind = ControlKind::kEntry, .field = kDate, .picture = "D1", .x = 46, .y = 35, .use = bound(data::BUG_DATE)},
+      // It ends where the "Error Meassage" prompt begins: the width its
+      // picture asks for (room for a four-digit year) would cover the prompt.
+      {.kind = ControlKind::kEntry, .field = kDate, .picture = "D1", .x = 46, .y = 35, .width = 40,
+       .use = bound(data::BUG_DATE)},
       {.kind = ControlKind::kPrompt, .field = 13, .text = "Description", .x = 77, .y = 74},
       {.kind = ControlKind::kMultiLineText, .field = kDescription, .x = 4, .y = 85, .width = 193, .height = 39,
        .use = bound(data::BUG_DESC)},

@@ -102,7 +102,7 @@ class UpdateForm {
     window_ = std::make_unique<runtime::Window>(hooks_.windowDefinition());
     window_->open();
     windowOpened_ = true;
-    hooks_.opened(*window_);
+    hooks_.opened(*window_, call_.request);
   }
 
   // Each event by its kind first; a handler that cycled ends its handling,
@@ -230,8 +230,14 @@ class UpdateForm {
       }
       retry = co_await warning(kWarnUpdateFailed);
     }
-    if (retry == runtime::kNo) window_->post(event::kCloseWindow);  // the change is dropped
-    else window_->select(hooks_.firstField());
+    if (retry == runtime::kNo) {
+      window_->post(event::kCloseWindow);  // the change is dropped
+      co_return;
+    }
+    // The refusal left the stored version in the buffers: the form shows it
+    // at once, not the typing that can no longer be saved.
+    window_->display();
+    window_->select(hooks_.firstField());
   }
 
   QCoro::Task<int> updateChecked() { return data::UpdateChecked(settings_.file(), entryImage_); }

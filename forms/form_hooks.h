@@ -4,6 +4,8 @@
 // its own controls.
 #pragma once
 
+#include <cstdint>
+
 #include <qcoro/qcorotask.h>
 
 #include "runtime/window.h"
@@ -20,8 +22,9 @@ class FormHooks {
   virtual int okButton() const = 0;
   virtual int cancelButton() const = 0;
 
-  // Right after the window opened: pictures, copied names, drop targets.
-  virtual void opened(runtime::Window& window) {}
+  // Right after the window opened, with the request the form carries out:
+  // pictures, copied names, drop targets.
+  virtual void opened(runtime::Window& window, std::int32_t request) {}
   // An event of one of the form's own controls (not OK or Cancel).
   virtual QCoro::Task<void> controlEvent(runtime::Window& window) { co_return; }
 };

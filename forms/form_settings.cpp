@@ -1,6 +1,6 @@
 #include "forms/form_settings.h"
 
-#include "data/files.h"
+#include "data/file_list.h"
 
 namespace forms {
 

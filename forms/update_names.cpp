@@ -41,7 +41,7 @@ class UpdateNamesForm : public forms::FormHooks {
 
   // The frame shows the contact's own picture from the moment it opens; a
   // blank name shows nothing.
-  void opened(runtime::Window& window) override { window.setText(kContactPicture, pictureName()); }
+  void opened(runtime::Window& window, std::int32_t) override { window.setText(kContactPicture, pictureName()); }
 
   QCoro::Task<void> controlEvent(runtime::Window& window) override {
     if (window.eventCode() == runtime::event::kAccepted && window.field() == kAddPicture) {

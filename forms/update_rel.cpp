@@ -38,7 +38,7 @@ class UpdateRelForm : public forms::FormHooks {
 
   // Also for a change: the record always takes the names and relationship of
   // the contact current in the zorb buffer.
-  void opened(runtime::Window& window) override {
+  void opened(runtime::Window& window, std::int32_t) override {
     data::REL_LAST_NAME.set(data::ZOR_LAST_NAME.get());
     data::REL_FIRST_NAME.set(data::ZOR_FIRST_NAME.get());
     data::REL_RELATION.set(data::ZOR_RELATIONSHIP.get());

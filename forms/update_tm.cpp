@@ -1,5 +1,5 @@
 // The appointment form: the form engine with the ASSOC file's settings, the
-// contact's last name carried into the appointment, and the calendar whose
+// contact's last name carried into a new appointment, and the calendar whose
 // chosen day drops onto the date entry.
 #include "forms/update_tm.h"
 
@@ -8,6 +8,7 @@
 #include "forms/calendar.h"
 #include "forms/form_engine.h"
 #include "forms/update_tm_window.h"
+#include "runtime/call_state.h"
 
 namespace {
 
@@ -20,10 +21,13 @@ class UpdateTmForm : public forms::FormHooks {
   int okButton() const override { return kOk; }
   int cancelButton() const override { return kCancel; }
 
-  // Also for a change: an appointment always carries the name of the contact
-  // current in the zorb buffer.
-  void opened(runtime::Window& window) override {
-    data::ASS_LAST_NAME.set(data::ZOR_LAST_NAME.get());
+  // A new appointment is for the contact current in the zorb buffer. A
+  // changed one keeps its own person: the appointments browse calls the form
+  // too, and there the zorb buffer holds whatever another window left in it
+  // (a names browse's locator text, or nothing), not the appointment's
+  // contact.
+  void opened(runtime::Window& window, std::int32_t request) override {
+    if (request == call::kInsert) data::ASS_LAST_NAME.set(data::ZOR_LAST_NAME.get());
     calendar_.open(window);
   }
 

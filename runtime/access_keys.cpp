@@ -25,4 +25,8 @@ QString accessKeyText(const QString& text) {
   return shown;
 }
 
+QString menuItemText(const QString& text) {
+  return accessKeyText(text.endsWith(QLatin1Char('!')) ? text.chopped(1) : text);
+}
+
 }  // namespace runtime

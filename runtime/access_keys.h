@@ -10,5 +10,8 @@
 namespace runtime {
 
 QString accessKeyText(const QString& text);
+// A menu item's text; a final "!" marks a command that sits on the menu bar
+// itself and is not shown.
+QString menuItemText(const QString& text);
 
 }  // namespace runtime

@@ -10,11 +10,13 @@
 #include <QPushButton>
 #include <QSpinBox>
 #include <QTabWidget>
+#include <cmath>
 
 #include "runtime/access_keys.h"
 #include "runtime/click_region.h"
 #include "runtime/control_icons.h"
 #include "runtime/list_control.h"
+#include "runtime/page_picture.h"
 #include "runtime/picture_source.h"
 #include "zdb/charset.h"
 
@@ -161,6 +163,8 @@ QWidget* Control::build(QWidget* surface) {
     }
     case ControlKind::kList:
       return new ListControl(text, surface);
+    case ControlKind::kPagePicture:
+      return new PagePicture(surface);
     case ControlKind::kRegion: {
       auto* region = new ClickRegion(surface);
       region->setFocusPolicy(Qt::NoFocus);
@@ -175,9 +179,11 @@ QWidget* Control::build(QWidget* surface) {
 QSize Control::naturalSize(const DialogUnits& units) const {
   switch (definition_.kind) {
     case ControlKind::kEntry: {
+      // Room for the picture's characters at the average letter width of
+      // the entry's own font, and its frame and margins.
       const int chars = picture_ ? picture_->width() : 20;
       QFontMetrics metrics(widget_->font());
-      const int textWidth = metrics.averageCharWidth() * (chars + 1);
+      const int textWidth = static_cast<int>(std::ceil(DialogUnits(widget_->font()).averageLetterWidth() * chars));
       return {textWidth + 8, std::max(units.toPixelsY(12), metrics.height() + 6)};
     }
     case ControlKind::kButton:
@@ -335,6 +341,9 @@ void Control::setText(const QString& text) {
     case ControlKind::kImage:
       static_cast<QLabel*>(widget_)->setPixmap(controlPicture(text));
       return;
+    case ControlKind::kPagePicture:
+      static_cast<PagePicture*>(widget_)->showPage(text);
+      return;
     default:
       break;
   }
@@ -365,6 +374,8 @@ void Control::setColors(const QColor& color, const QColor& background) {
   if (definition_.kind == ControlKind::kBox && color.isValid()) static_cast<QFrame*>(widget_)->setFrameShadow(QFrame::Plain);
   QPalette palette = widget_->palette();
   if (color.isValid()) {
+    // A box drawn in a colour has a plain border of that colour.
+    if (definition_.kind == ControlKind::kBox) static_cast<QFrame*>(widget_)->setFrameShadow(QFrame::Plain);
     palette.setColor(QPalette::WindowText, color);
     palette.setColor(QPalette::Text, color);
     palette.setColor(QPalette::ButtonText, color);

@@ -7,7 +7,7 @@ namespace runtime {
 
 DialogUnits::DialogUnits(const QFont& font) {
   QFontMetricsF metrics(font);
-  xUnit_ = metrics.averageCharWidth() / 4.0;
+  xUnit_ = metrics.horizontalAdvance(QStringLiteral("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz")) / 52.0 / 4.0;
   yUnit_ = metrics.height() / 8.0;
 }
 

@@ -1,6 +1,8 @@
 // Dialog units: layouts are given in units of the window font, so they keep
 // their proportions at every screen scale. One x unit is a quarter of the
-// font's average character width, one y unit an eighth of its height.
+// average width of the 52 letters A-Z and a-z in the font, one y unit an
+// eighth of its height: the measure these layouts were drawn with (a font's
+// own average character width is narrower, and texts would not fit).
 #pragma once
 
 #include <QFont>
@@ -19,6 +21,8 @@ class DialogUnits {
   QSize toPixels(QSize units) const;
   QRect toPixels(QRect units) const;
   QPoint toUnits(QPoint pixels) const;
+  // The average width of the 52 letters, in pixels.
+  double averageLetterWidth() const { return xUnit_ * 4; }
 
  private:
   double xUnit_;

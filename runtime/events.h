@@ -15,6 +15,7 @@ constexpr int kCloseWindow = 0x201;
 constexpr int kCloseDown = 0x202;
 constexpr int kOpenWindow = 0x203;
 constexpr int kGainFocus = 0x206;
+constexpr int kTimer = 0x20B;
 constexpr int kCompleted = 0x225;
 }  // namespace event
 

@@ -22,11 +22,17 @@ struct OpenFileRequest {
   std::vector<FileFilter> filters;
   int selectedFilter = 0;  // index into filters
   QString fileName;        // the file the dialog starts on; empty: none
+  QString defaultSuffix;   // save dialogs: added to a name typed without one
 };
 
 // The full path of the existing file the user confirmed, or nothing when the
 // user cancelled.
 QCoro::Task<std::optional<QString>> askOpenFile(OpenFileRequest request);
+
+// The save-file dialog: the full path the user confirmed (an existing file
+// only once the user agreed to replace it), or nothing when the user
+// cancelled.
+QCoro::Task<std::optional<QString>> askSaveFile(OpenFileRequest request);
 
 // The filter as the dialog shows it: "*.*" matches every file (also those
 // without an extension); an extension matches in either case.

@@ -1,9 +1,12 @@
 #include "runtime/list_control.h"
 
+#include <QApplication>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QProxyStyle>
 #include <QScrollBar>
+#include <QStyleOptionComplex>
 #include <QWheelEvent>
 #include <algorithm>
 #include <cstdlib>
@@ -19,6 +22,38 @@ namespace runtime {
 namespace {
 
 constexpr int kThumbRange = 100;
+constexpr int kScrollBarWidth = 11;
+
+// The thumb of the lists' scroll bars: small, and drawn in a colour that
+// stands out from the groove, as the platform's style draws both alike.
+class ThumbStyle : public QProxyStyle {
+ public:
+  using QProxyStyle::QProxyStyle;
+
+  int pixelMetric(PixelMetric metric, const QStyleOption* option, const QWidget* widget) const override {
+    if (metric == PM_ScrollBarSliderMin) return 10;
+    return QProxyStyle::pixelMetric(metric, option, widget);
+  }
+
+  void drawComplexControl(ComplexControl control, const QStyleOptionComplex* option, QPainter* painter,
+                          const QWidget* widget) const override {
+    QProxyStyle::drawComplexControl(control, option, painter, widget);
+    if (control != CC_ScrollBar) return;
+    const QRect thumb = subControlRect(CC_ScrollBar, option, SC_ScrollBarSlider, widget).adjusted(1, 1, -1, -1);
+    painter->save();
+    painter->setRenderHint(QPainter::Antialiasing);
+    painter->setPen(Qt::NoPen);
+    painter->setBrush((option->state & State_Enabled) ? QColor(0x6f, 0x7f, 0x95) : QColor(0xb8, 0xc0, 0xca));
+    painter->drawRoundedRect(thumb, 2, 2);
+    painter->restore();
+  }
+};
+
+// One for every list, on the program's style.
+QStyle* thumbStyle() {
+  static ThumbStyle* style = new ThumbStyle(QApplication::style()->name());
+  return style;
+}
 
 // Shifted digits of the US layout give back their digit, so that Shift+7
 // has the code of the 7 key whatever character it typed.
@@ -79,8 +114,11 @@ ListControl::ListControl(const QString& format, QWidget* parent)
   setFocusPolicy(Qt::StrongFocus);
   setAttribute(Qt::WA_OpaquePaintEvent);
   scrollBar_->setRange(0, kThumbRange);
-  scrollBar_->setPageStep(kThumbRange / 10);
   scrollBar_->setFocusPolicy(Qt::NoFocus);
+  // A small thumb that stands out from its groove: it tells where the page
+  // is (start, middle, end), not how much of the file it shows.
+  scrollBar_->setPageStep(1);
+  scrollBar_->setStyle(thumbStyle());
   connect(scrollBar_, &QScrollBar::actionTriggered, this, [this](int action) { scrollBarAction(action); });
   connect(scrollBar_, &QScrollBar::sliderReleased, this, [this] { send(event::kScrollDrag); });
   measureColumns();
@@ -134,11 +172,13 @@ void ListControl::bind(PageBuffer* page) {
   update();
 }
 
-int ListControl::rowHeight() const { return fontMetrics().height() + 2; }
-int ListControl::headerHeight() const { return rowHeight() + 2; }
+// A row is one line of the layout: eight y units, the font's height.
+int ListControl::rowHeight() const { return DialogUnits(font()).toPixelsY(8); }
+// The heading is a line too, its border inside it.
+int ListControl::headerHeight() const { return rowHeight(); }
 
 QRect ListControl::rowsArea() const {
-  return QRect(1, 1 + headerHeight(), width() - 2 - scrollBar_->width(), height() - 2 - headerHeight());
+  return QRect(1, headerHeight(), width() - 2 - scrollBar_->width(), height() - 1 - headerHeight());
 }
 
 int ListControl::visibleRows() const { return std::max(1, rowsArea().height() / rowHeight()); }
@@ -200,7 +240,8 @@ void ListControl::fitPage() {
 }
 
 void ListControl::resizeEvent(QResizeEvent*) {
-  const int barWidth = scrollBar_->sizeHint().width();
+  // Slim, so that the last column keeps its text beside it.
+  const int barWidth = std::min(scrollBar_->sizeHint().width(), kScrollBarWidth);
   scrollBar_->setGeometry(width() - 1 - barWidth, 1, barWidth, height() - 2);
   fitPage();
 }
@@ -296,7 +337,7 @@ void ListControl::paintEvent(QPaintEvent*) {
   const int shownRows = page_ ? std::min<int>(page_->rowCount(), visibleRows()) : 0;
   const int highlighted = highlight();
 
-  painter.fillRect(QRect(area.left(), 1, area.width(), headerHeight()), colors.button());
+  painter.fillRect(QRect(area.left(), 1, area.width(), headerHeight() - 1), colors.button());
   if (highlighted > 0) {
     const QRect bar(area.left(), area.top() + (highlighted - 1) * lineHeight, area.width(), lineHeight);
     painter.fillRect(bar, isEnabled() ? colors.highlight() : colors.mid());
@@ -308,12 +349,13 @@ void ListControl::paintEvent(QPaintEvent*) {
     const int flags = Qt::AlignVCenter |
                       (column.alignment == 'R' ? Qt::AlignRight : column.alignment == 'C' ? Qt::AlignHCenter : Qt::AlignLeft);
     painter.setPen(colors.buttonText().color());
-    painter.drawText(QRect(x + 2, 1, columnWidth - 4, headerHeight()), flags, fromAnsi(column.heading));
+    painter.drawText(QRect(x + 1, 1, columnWidth - 2, headerHeight() - 1), flags, fromAnsi(column.heading));
     for (int r = 1; r <= shownRows; ++r) {
       const ListRow* row = page_->row(static_cast<std::size_t>(r));
       if (!row || c >= row->cells.size()) continue;
       painter.setPen(r == highlighted ? colors.highlightedText().color() : colors.text().color());
-      const QRect cell(x + 2, area.top() + (r - 1) * lineHeight, columnWidth - 4, lineHeight);
+      // A column of n times 4 units holds n average letters: one pixel aside.
+      const QRect cell(x + 1, area.top() + (r - 1) * lineHeight, columnWidth - 2, lineHeight);
       painter.drawText(cell, flags, shown(column, row->cells[c]));
     }
     x += columnWidth;

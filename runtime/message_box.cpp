@@ -2,10 +2,13 @@
 
 #include <QMessageBox>
 #include <QPushButton>
+#include <QScreen>
+#include <algorithm>
 #include <map>
 
 #include "runtime/dialog_wait.h"
 #include "runtime/thread.h"
+#include "runtime/window.h"
 #include "runtime/window_widgets.h"
 
 namespace runtime {
@@ -33,10 +36,36 @@ QMessageBox::Icon boxIcon(Icon icon) {
   return QMessageBox::NoIcon;
 }
 
+// Centred on the window, kept on its screen.
+void centreOn(QMessageBox* box, QWidget* over) {
+  if (!over) return;
+  // Frames with frames: a top-level widget moves by its frame's corner.
+  const QPoint centre = over->isWindow() ? over->frameGeometry().center() : over->mapToGlobal(over->rect().center());
+  QRect place(QPoint(), box->frameGeometry().size());
+  place.moveCenter(centre);
+  if (QScreen* screen = over->screen()) {
+    const QRect room = screen->availableGeometry();
+    place.moveLeft(std::clamp(place.left(), room.left(), std::max(room.left(), room.right() - place.width())));
+    place.moveTop(std::clamp(place.top(), room.top(), std::max(room.top(), room.bottom() - place.height())));
+  }
+  box->move(place.topLeft());
+}
+
 }  // namespace
 
-QCoro::Task<int> message(QString text, QString caption, Icon icon, int buttons, int defaultButton) {
+QWidget* raisingWindow() {
+  const auto thread = currentThread();
+  if (!thread) return nullptr;
+  const auto& windows = Window::openWindows();
+  for (auto it = windows.rbegin(); it != windows.rend(); ++it)
+    if ((*it)->thread() == thread && (*it)->topWidget()) return (*it)->topWidget();
+  return nullptr;
+}
+
+QCoro::Task<int> message(QString text, QString caption, Icon icon, int buttons, int defaultButton, QWidget* over) {
   auto thread = currentThread();
+  if (!over) over = raisingWindow();
+  if (!over) over = dialogParent();
   if ((buttons & (kOk | kYes | kNo | kRetry | kCancel)) == 0) buttons = kOk;
 
   auto* box = new QMessageBox(dialogParent());
@@ -62,7 +91,10 @@ QCoro::Task<int> message(QString text, QString caption, Icon icon, int buttons, 
   box->setEscapeButton(cancelWidget ? cancelWidget : defaultWidget);
 
   if (thread) thread->pushSurface(box, [box](bool enabled) { box->setEnabled(enabled); });
+  // Placed once shown: only then has the box laid out its final size. Both
+  // happen before anything is painted.
   box->show();
+  centreOn(box, over);
   co_await finished(box);
 
   auto pressed = codes.find(box->clickedButton());

@@ -2,10 +2,12 @@
 
 #include <QApplication>
 #include <QPalette>
+#include <QPointer>
 #include <QStyle>
 #include <QStyleFactory>
 
 #include "runtime/control.h"
+#include "runtime/damaged_file_report.h"
 #include "runtime/message_box.h"
 #include "runtime/window.h"
 #include "zdb/engine_messages.h"
@@ -15,13 +17,18 @@ namespace runtime {
 
 namespace {
 
-QCoro::Task<void> showRuntimeError(std::string title, std::string text) {
-  co_await message(fromAnsi(text), fromAnsi(title), Icon::kHand, kOk);
+// Run-time errors and engine messages come up over the window whose thread
+// made them (the frame when it has gone meanwhile), as a thread of their own.
+QCoro::Task<void> showReport(std::string title, std::string text, Icon icon, QPointer<QWidget> over) {
+  co_await message(fromAnsi(text), fromAnsi(title), icon, kOk, 0, over.data());
 }
 
-QCoro::Task<void> showEngineMessage(std::string title, std::string text) {
-  co_await message(fromAnsi(text), fromAnsi(title), Icon::kInformation, kOk);
+void reportInBox(const std::string& title, const std::string& text, Icon icon) {
+  QPointer<QWidget> over = raisingWindow();
+  start([title, text, icon, over] { return showReport(title, text, icon, over); });
 }
+
+void reportRuntimeErrorInBox(const std::string& title, const std::string& text) { reportInBox(title, text, Icon::kHand); }
 
 QCoro::Task<void> runAndQuit(Procedure first) {
   co_await first();
@@ -46,13 +53,13 @@ void setLook() {
 
 void initialiseRuntime() {
   setLook();
-  // Both are reported from inside code that goes on at once: each box comes
-  // up as a thread of its own.
-  zdb::setRuntimeErrorHandler([](const std::string& title, const std::string& text) {
-    start([title, text] { return showRuntimeError(title, text); });
+  // All are reported from inside code that goes on at once.
+  zdb::setRuntimeErrorHandler(reportRuntimeErrorInBox);
+  zdb::setDamagedFileHandler([](const std::string& title, const std::string& fault, const std::string& path) {
+    if (firstReportOf(fault, path)) reportRuntimeErrorInBox(title, damagedFileMessage(fault, path));
   });
   zdb::setMessageBoxHandler([](const std::string& title, const std::string& text) {
-    start([title, text] { return showEngineMessage(title, text); });
+    reportInBox(title, text, Icon::kInformation);
   });
 }
 

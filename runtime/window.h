@@ -32,6 +32,7 @@ class QMenu;
 class QMenuBar;
 class QStatusBar;
 class QTabWidget;
+class QTimer;
 
 namespace runtime {
 
@@ -75,6 +76,17 @@ class Window : public QObject {
   void setFont(int field, const FontSpec& font);
   void setColors(int field, const QColor& color, const QColor& background = {});
 
+  // The spin box's range.
+  void setRange(int field, int low, int high);
+  // Posts a timer event every `milliseconds` while none is waiting; 0 stops.
+  void setTimer(int milliseconds);
+  // Status-bar zones, from 1; zone 1 is where messages show.
+  void setStatusText(int zone, const QString& text);
+  QString statusText(int zone) const;
+  // The message a menu item or control shows in zone 1 while highlighted.
+  void setStatusMessage(int field, const QString& message);
+  QString statusMessage(int field) const;
+
   // A control made while the window is open; returns its field number.
   int createControl(ControlDefinition definition);
 
@@ -116,12 +128,14 @@ class Window : public QObject {
   void buildTop();
   QWidget* buildSurface(QWidget* container, QSize size);
   void showStatus(const QString& text);
+  void buildStatusZones();
   void buildMenu(QMenu* menu, const std::vector<MenuItemDefinition>& items);
   QAction* buildMenuItem(QMenu* menu, const MenuItemDefinition& item);
   void buildControls();
   void addControl(const ControlDefinition& definition);
   void connectControl(Control& control);
   void setInputEnabled(bool enabled);
+  static void activateAgain(QWidget* top);
   void finishEvent();
   std::optional<Event> nextEvent();
   std::optional<Event> passStep();
@@ -153,11 +167,14 @@ class Window : public QObject {
   QWidget* container_ = nullptr;  // holds the bars around the surface
   QMenuBar* menuBar_ = nullptr;
   QStatusBar* statusBar_ = nullptr;
+  std::vector<QLabel*> statusZones_;  // zones 2 and on
+  QTimer* timer_ = nullptr;
   std::vector<std::unique_ptr<Control>> controls_;
   std::map<int, QAction*> menuItems_;
   std::map<int, QTabWidget*> sheets_;
   QLabel* messageLabel_ = nullptr;
   Control* refused_ = nullptr;
+  QPointer<QWidget> focusBeforeDisabled_;
 
   bool open_ = false;
   // The first activation comes with the opening: it is no regained focus.

@@ -168,6 +168,7 @@ QWidget* Window::buildSurface(QWidget* container, QSize size) {
     statusBar_ = new QStatusBar(container);
     statusBar_->setSizeGripEnabled(false);
     layout->addWidget(statusBar_);
+    buildStatusZones();
   }
   container_ = container;
   container->installEventFilter(this);
@@ -194,8 +195,12 @@ QAction* Window::buildMenuItem(QMenu* menu, const MenuItemDefinition& item) {
     action = submenu->menuAction();
     buildMenu(submenu, item.items);
   } else {
-    const QString shown = accessKeyText(item.text);
+    const QString shown = menuItemText(item.text);
     action = menu ? menu->addAction(shown) : menuBar_->addAction(shown);
+    if (!item.key.isEmpty()) {
+      action->setShortcut(item.key);
+      action->setShortcutContext(Qt::WindowShortcut);  // this window's, not another copy's
+    }
     const int field = item.field;
     const StandardAction standard = item.action;
     connect(action, &QAction::triggered, this, [this, field, standard] {

@@ -30,6 +30,7 @@ enum class ControlKind {
   kSpin,           // a number between low and high
   kRegion,         // an invisible area that reports clicks
   kList,           // a page-loaded list; its text is the column format
+  kPagePicture,    // a report page, named by its PageQueue entry in the text
 };
 
 enum ControlFlag : unsigned {
@@ -88,6 +89,7 @@ struct MenuItemDefinition {
   StandardAction action = kNoStandardAction;
   bool separator = false;
   std::vector<MenuItemDefinition> items;  // a menu when not empty
+  QKeySequence key;
 };
 
 enum class WindowKind {
@@ -105,6 +107,7 @@ struct WindowDefinition {
   QString icon;           // a resource path
   bool centered = false;
   bool statusBar = false;  // the frame always has one
+  int statusZones = 1;     // the first shows the messages
   std::vector<MenuItemDefinition> menu;
   std::vector<ControlDefinition> controls;
 };

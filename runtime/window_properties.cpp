@@ -7,6 +7,7 @@
 #include <QComboBox>
 #include <QCursor>
 #include <QLabel>
+#include <QSpinBox>
 #include <QTabWidget>
 
 #include "runtime/access_keys.h"
@@ -96,7 +97,7 @@ void Window::setText(int field, const QString& text) {
     if (top_) top_->setWindowTitle(text);
   } else if (QAction* item = menuItem(field)) {
     item->setData(text);
-    item->setText(accessKeyText(text));
+    item->setText(menuItemText(text));
   } else if (Control* c = control(field)) {
     c->setText(text);
   }
@@ -118,6 +119,11 @@ void Window::setSize(int field, int width, int height) {
   } else if (Control* c = control(field)) {
     c->resize({width, height}, *units_);
   }
+}
+
+void Window::setRange(int field, int low, int high) {
+  if (Control* c = control(field))
+    if (auto* spin = qobject_cast<QSpinBox*>(c->widget())) spin->setRange(low, high);
 }
 
 void Window::setFont(int field, const FontSpec& font) {

@@ -12,12 +12,15 @@
 #include "forms/update_names.h"
 #include "forms/update_rel.h"
 #include "forms/update_tm.h"
+#include "reports/bug_print.h"
+#include "reports/names.h"
 #include "runtime/called_procedures.h"
 #include "shell/procedures.h"
 
 void registerWorkingProcedures() {
   registerProcedure("BROWSE_NAMES", BROWSE_NAMES);
   registerProcedure("BROWSE_TM", BROWSE_TM);
+  registerProcedure("NAMES", NAMES);
   registerProcedure("BUGS", BUGS);
   runtime::CalledProcedures& called = runtime::calledProcedures();
   called.UPDATE_NAMES = UPDATE_NAMES;
@@ -26,4 +29,5 @@ void registerWorkingProcedures() {
   called.SDAY = SDAY;
   called.BUGS_UPDATE = BUGS_UPDATE;
   called.SDAY_BROWSE = SDAY_BROWSE;
+  called.BUG_PRINT = BUG_PRINT;
 }

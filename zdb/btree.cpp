@@ -393,9 +393,9 @@ void removeRecord(ZdbFile& file, ByteView key) {
 }
 
 ZdbPage* findParentOf(ZdbFile& file, const ZdbPage& page, std::int32_t number) {
-  if (page.records().empty()) failCheck(kBrokenTree);
-  const ZdbRecord first = separatorOf(page.records().front().key());
-  ZdbPage* parent = descend(file, first.key(), static_cast<std::uint8_t>(page.level + 1));
+  if (page.recordCount() == 0) failCheck(kBrokenTree);
+  const Bytes first = page.firstKey();
+  ZdbPage* parent = descend(file, first, static_cast<std::uint8_t>(page.level + 1));
   if (std::find(parent->children.begin(), parent->children.end(), number) == parent->children.end()) {
     failCheck(kBrokenTree);
   }

@@ -96,7 +96,9 @@ Operation operationOf(int code) {
 // A broken invariant or an unreadable page: reported, the file's unflushed
 // state forgotten, and the operation fails as on a damaged file.
 int failOnDamage(ZdbTable& table, const InternalError* internal) {
-  if (internal != nullptr) reportRuntimeError(internalErrorMessage(internal->check()));
+  if (internal != nullptr) {
+    reportRuntimeError(internalErrorMessage(internal->check()), table.file ? fileName(*table.file) : table.fileName);
+  }
   if (table.file != nullptr) {
     try {
       discardChanges(*table.file);

@@ -152,7 +152,7 @@ int copyTable(ZdbTable& table, const std::string& targetName, bool removeSource)
     if (error == kOk) error = beginOperation(*to);
     if (error == kOk) error = copyRecords(*from, source, *to, target, removeSource);
   } catch (const InternalError& failure) {
-    reportRuntimeError(internalErrorMessage(failure.check()));
+    reportRuntimeError(internalErrorMessage(failure.check()), source.path);
     error = kInvalidDataFile;
   } catch (const DiskReadFailure&) {
     error = kInvalidDataFile;

@@ -15,8 +15,10 @@ void evictIdlePages(ZdbFile& file) { file.cache.evictIdle(); }
 
 namespace {
 
+enum class Load { kForUse, kToMove };
+
 // Fills a new or cleared page with page `number` of the file.
-void loadPage(ZdbFile& file, std::int32_t number, ZdbPage& page) {
+void loadPage(ZdbFile& file, std::int32_t number, ZdbPage& page, Load load) {
   page.number = number;
   page.file = &file;
   if (number < 0) {
@@ -33,7 +35,8 @@ void loadPage(ZdbFile& file, std::int32_t number, ZdbPage& page) {
   // change, and the changed pages a transaction keeps push them out of the
   // cache again and again: they stay as stored.
   const ZdbPageHeader header = checkedPageHeader(frame);
-  if (file.dirty && header.level == 0) {
+  if (load == Load::kToMove) page.frame.emplace(frame.begin(), frame.end());
+  if (file.dirty && header.level == 0 && load == Load::kForUse) {
     decodePage(frame, page.records(), page.children);
   } else {
     readChildNumbers(frame, header, page.children);
@@ -51,7 +54,10 @@ ZdbPage* findPage(ZdbFile& file, std::int32_t number) {
   return cached;
 }
 
-ZdbPage* getPage(ZdbFile& file, std::int32_t number) {
+namespace {
+
+// The cached page, else the page loaded for use or, keeping its frame, to move.
+ZdbPage* cachedOrLoaded(ZdbFile& file, std::int32_t number, Load load) {
   if (ZdbPage* cached = findPage(file, number)) return cached;
   // Until adopted the loaded page is the spare's or the fresh pointer's
   // alone: a frame that fails to load leaves nothing half-filled cached.
@@ -59,13 +65,19 @@ ZdbPage* getPage(ZdbFile& file, std::int32_t number) {
   evictIdlePages(file);
   if (std::optional<PageCache::Spare> spare = file.cache.takeSpare()) {
     spare->entry.mapped()->clearForReuse();
-    loadPage(file, number, *spare->entry.mapped());
+    loadPage(file, number, *spare->entry.mapped(), load);
     return file.cache.adopt(std::move(*spare));
   }
   auto page = std::make_unique<ZdbPage>();
-  loadPage(file, number, *page);
+  loadPage(file, number, *page, load);
   return file.cache.adopt(std::move(page));
 }
+
+}  // namespace
+
+ZdbPage* getPage(ZdbFile& file, std::int32_t number) { return cachedOrLoaded(file, number, Load::kForUse); }
+
+ZdbPage* getPageToMove(ZdbFile& file, std::int32_t number) { return cachedOrLoaded(file, number, Load::kToMove); }
 
 ZdbPage* newPage(ZdbFile& file, std::uint8_t level) {
   auto page = std::make_unique<ZdbPage>();
@@ -82,6 +94,16 @@ void markChanged(ZdbPage& page) {
   page.file->dirty = true;
   if (page.changed) return;
   page.dropStored();
+  page.changed = true;
+  page.file->cache.moveToChanged(page);
+}
+
+void markMoved(ZdbPage& page) {
+  if (!page.frame || page.changed) {
+    markChanged(page);
+    return;
+  }
+  page.file->dirty = true;
   page.changed = true;
   page.file->cache.moveToChanged(page);
 }

@@ -83,8 +83,8 @@ bool writeHeaderAt(ZdbFile& file, std::uint64_t offset, const ZdbHeader& header)
 // (internal errors 2519 on read, 2535 on write). readAt returns the bytes
 // read (short at end of file) and throws DiskReadFailure on an I/O error.
 // writeAt returns false and leaves the DOS error in the error word; once the
-// word is set, writes are skipped until the flush clears it. Every write, and
-// setting the length, lets the kept frames go.
+// word is set, writes are skipped until the flush clears it. A write lets go
+// the kept frames it overlaps; setting the length lets them all go.
 std::size_t readAt(ZdbFile& file, std::uint64_t offset, std::uint8_t* buffer, std::size_t count);
 bool writeAt(ZdbFile& file, std::uint64_t offset, std::uint8_t* buffer, std::size_t count);
 // The pieces one after the other from `offset`, as writeAt; the pieces
@@ -95,6 +95,14 @@ bool setFileLength(ZdbFile& file, std::uint64_t length);
 // The cache's side of the file's pages (file_pages.cpp), beside the B-tree's
 // getPage and friends in zdb_file.h.
 //
+// As getPage for a page about to move without changing (placement,
+// compaction, a freed slot): one not cached is loaded as stored, and its
+// frame kept as the frame a flush writes, so that moving it needs no
+// decoding and encoding.
+ZdbPage* getPageToMove(ZdbFile& file, std::int32_t number);
+// As markChanged for a page that only moves: one still holding its frame
+// keeps its stored records as they are.
+void markMoved(ZdbPage& page);
 // The page's frame now stands at its home: it stays cached as a clean page,
 // the one used last (idle pages are evicted first, as before a load), and
 // loses the frame (a later change encodes it afresh).

@@ -64,6 +64,19 @@ void FrameCache::forget(std::uint64_t offset) {
   live_.erase(it);
 }
 
+void FrameCache::forgetRange(std::uint64_t offset, std::size_t length) {
+  // No frame is longer than the largest: one that starts further below ends before offset.
+  auto it = live_.lower_bound(offset > kMaxFrameLength ? offset - kMaxFrameLength : 0);
+  while (it != live_.end() && it->first < offset + length) {
+    if (it->first + it->second.length <= offset) {
+      ++it;
+      continue;
+    }
+    heldBytes_ -= it->second.length;
+    it = live_.erase(it);
+  }
+}
+
 void FrameCache::clear() {
   placements_.clear();
   live_.clear();

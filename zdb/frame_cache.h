@@ -4,9 +4,11 @@
 // user's look-ups return to are many more); the frames stay here, in one
 // ring of a fixed size that new frames write over from its oldest end. A
 // frame found in the older half moves to the newer end, so that frames in use
-// stay. Any write to the file and everything that empties the page cache
-// (another program's change, a reload of the header, close) empties this as
-// well, so a frame kept is the frame on disk.
+// stay. A write to the file lets go the frames it overlaps, and everything
+// that empties the page cache (another program's change, a reload of the
+// header, close) empties this as well, so a frame kept is the frame on disk.
+// A flush thus keeps the frames of the pages it did not write, which the
+// operations after it read again.
 #pragma once
 
 #include <cstddef>
@@ -15,7 +17,7 @@
 #include <memory>
 #include <optional>
 #include <span>
-#include <unordered_map>
+#include <map>
 
 #include "zdb/record.h"
 
@@ -54,6 +56,8 @@ class FrameCache {
   };
   Filling fill(std::uint64_t offset, std::size_t length);
 
+  // Forgets every frame that overlaps the `length` bytes at `offset`.
+  void forgetRange(std::uint64_t offset, std::size_t length);
   void clear();
   std::size_t heldBytes() const { return heldBytes_; }
 
@@ -74,7 +78,7 @@ class FrameCache {
   // Every placement in the order made, live or forgotten: the front is the
   // next written over.
   std::deque<Placed> placements_;
-  std::unordered_map<std::uint64_t, Placed> live_;  // by offset
+  std::map<std::uint64_t, Placed> live_;  // by offset, in order for the writes that overlap them
   std::size_t heldBytes_ = 0;                       // of the live frames
 };
 

@@ -10,6 +10,11 @@ RuntimeErrorHandler& handler() {
   static RuntimeErrorHandler h;
   return h;
 }
+
+DamagedFileHandler& damagedFileHandler() {
+  static DamagedFileHandler h;
+  return h;
+}
 }  // namespace
 
 std::string internalErrorMessage(int check) {
@@ -27,6 +32,16 @@ void reportRuntimeError(const std::string& message) {
     handler()("Runtime error", message);
   } else {
     std::fprintf(stderr, "Runtime error: %s\n", message.c_str());
+  }
+}
+
+void setDamagedFileHandler(DamagedFileHandler h) { damagedFileHandler() = std::move(h); }
+
+void reportRuntimeError(const std::string& message, const std::string& path) {
+  if (damagedFileHandler() && !path.empty()) {
+    damagedFileHandler()("Runtime error", message, path);
+  } else {
+    reportRuntimeError(message);
   }
 }
 

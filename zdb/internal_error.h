@@ -33,4 +33,12 @@ using RuntimeErrorHandler = std::function<void(const std::string& title, const s
 void setRuntimeErrorHandler(RuntimeErrorHandler handler);
 void reportRuntimeError(const std::string& message);
 
+// The same report for a fault found in one file, whose full path it names:
+// the window runtime tells the user which file is damaged and what to do
+// about it. Without a handler of its own it goes to the plain report.
+using DamagedFileHandler =
+    std::function<void(const std::string& title, const std::string& message, const std::string& path)>;
+void setDamagedFileHandler(DamagedFileHandler handler);
+void reportRuntimeError(const std::string& message, const std::string& path);
+
 }  // namespace zdb

@@ -29,6 +29,18 @@ void detachCursors(ZdbPage& page) {
 
 void ZdbPage::recomputeEstimate() { sizeEstimate = static_cast<std::uint32_t>(sizeEstimateOf(records(), level)); }
 
+Bytes ZdbPage::firstKey() const {
+  if (!stored_.held()) {
+    const ByteView key = records_.front().key();
+    return Bytes(key.begin(), key.end());
+  }
+  // Every key is at or above the empty one: the search stops at the first record.
+  const StoredRecords::Search first = stored_.find({}, KeyBound::kAtOrAbove);
+  if (!first.record) return {};
+  const ByteView key = first.record->key();
+  return Bytes(key.begin(), key.end());
+}
+
 void ZdbPage::clearForReuse() {
   PageRecords records = std::move(records_);
   StoredRecords stored = std::move(stored_);

@@ -76,6 +76,10 @@ struct ZdbPage {
            (stored_.searches() < kStoredSearches || (bound == KeyBound::kAbove && stored_.foundLast(key)));
   }
   bool holdsStored() const { return stored_.held(); }
+  // The number of records and the key of the first, read without decoding
+  // a stored page.
+  std::size_t recordCount() const { return stored_.held() ? stored_.recordCount() : records_.size(); }
+  Bytes firstKey() const;
   bool storedFoundLast(ByteView key) const { return stored_.foundLast(key); }
   StoredRecords::Search findStored(ByteView key, KeyBound bound) const { return stored_.find(key, bound); }
   // Keeps the stored records of a frame whose header was checked.

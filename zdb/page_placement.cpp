@@ -100,8 +100,8 @@ void placePage(ZdbFile& file, ZdbPage& page, int k) {
 
 void relocatePage(ZdbFile& file, std::int32_t from, std::int32_t to) {
   if (from == to) return;
-  ZdbPage* page = getPage(file, from);
-  markChanged(*page);
+  ZdbPage* page = getPageToMove(file, from);
+  markMoved(*page);
   rekeyPage(*page, to);
   if (file.header.rootPage == from) {
     file.header.rootPage = to;

@@ -3,9 +3,11 @@
 #include "zdb/btree.h"
 #include "zdb/driver_operations.h"
 #include "zdb/error_codes.h"
+#include "zdb/internal_error.h"
 #include "zdb/key_trees.h"
 #include "zdb/key_value.h"
 #include "zdb/row_store.h"
+#include "zdb/zdb_file.h"
 #include "zdb/table_records.h"
 
 namespace zdb {
@@ -116,10 +118,23 @@ void advance(ZdbTable& table, Sequence& s, const ZdbRecord& record) {
   }
 }
 
+// The row an entry names, false when it is missing. A row on a page that no
+// longer decodes is reported and then passed over as a missing row is, so
+// that a read in key order goes on to the rows that can still be read.
+bool loadRowOfEntry(ZdbTable& table, std::uint32_t number) {
+  try {
+    return loadRow(table, number);
+  } catch (const InternalError& damage) {
+    reportRuntimeError(internalErrorMessage(damage.check()), fileName(*table.file));
+    table.cursors->row.detach();
+    return false;
+  }
+}
+
 // The row of a record the sequence reached into table.storedRow: the data
 // record itself, or the row an entry names; false when that row is missing.
 bool loadRowOf(ZdbTable& table, const ZdbRecord& record, std::uint32_t number) {
-  if (!isDataRecord(record, table.table)) return loadRow(table, number);
+  if (!isDataRecord(record, table.table)) return loadRowOfEntry(table, number);
   table.storedRow.resize(table.schema.recordLength);
   rowOfData(table.schema, record.data(), table.storedRow);
   return true;

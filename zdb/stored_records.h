@@ -40,6 +40,7 @@ class StoredRecords {
   // the search reads on from where the last one stopped.
   bool foundLast(ByteView key) const { return held_ && resume_.index() != 0 && std::ranges::equal(key, lastFound_); }
   std::size_t searches() const { return searches_; }
+  std::size_t recordCount() const { return recordCount_; }
 
   // Keeps the stored records of a frame whose header was checked.
   void hold(ByteView frame, const ZdbPageHeader& header);

@@ -13,7 +13,7 @@ std::size_t readAt(ZdbFile& file, std::uint64_t offset, std::uint8_t* buffer, st
   if (file.ownerKey && count % kOwnerBlock != 0) failCheck(2519);
   const std::int64_t n = file.dos.readAt(offset, buffer, count);
   if (n < 0) {
-    reportRuntimeError("Error 330: disk read failure");
+    reportRuntimeError("Error 330: disk read failure", file.name);
     throw DiskReadFailure();
   }
   if (file.ownerKey) file.ownerKey->apply(offset, buffer, static_cast<std::size_t>(n));
@@ -22,7 +22,7 @@ std::size_t readAt(ZdbFile& file, std::uint64_t offset, std::uint8_t* buffer, st
 
 bool writeAt(ZdbFile& file, std::uint64_t offset, std::uint8_t* buffer, std::size_t count) {
   if (file.ownerKey && count % kOwnerBlock != 0) failCheck(2535);
-  file.frames.clear();
+  file.frames.forgetRange(offset, count);
   if (file.dos.error() != kOk) return false;
   if (!file.ownerKey) return file.dos.writeAt(offset, buffer, count);
   file.ownerKey->apply(offset, buffer, count);
@@ -32,7 +32,9 @@ bool writeAt(ZdbFile& file, std::uint64_t offset, std::uint8_t* buffer, std::siz
 }
 
 bool writePiecesAt(ZdbFile& file, std::uint64_t offset, iovec* pieces, int count) {
-  file.frames.clear();
+  std::size_t length = 0;
+  for (int i = 0; i < count; ++i) length += pieces[i].iov_len;
+  file.frames.forgetRange(offset, length);
   if (file.dos.error() != kOk) return false;
   if (!file.ownerKey) return file.dos.writePiecesAt(offset, pieces, count);
   // Enciphered in place and restored after, piece by piece at its own offset.
@@ -79,6 +81,7 @@ bool writeHeaderAt(ZdbFile& file, std::uint64_t offset, const ZdbHeader& header)
 const std::string& fileName(const ZdbFile& file) { return file.name; }
 bool readOnly(const ZdbFile& file) { return file.readOnly(); }
 int fileDescriptor(const ZdbFile& file) { return file.dos.descriptor(); }
+std::int64_t fileLength(ZdbFile& file) { return file.dos.length(); }
 int fileError(const ZdbFile& file) { return file.dos.error(); }
 
 const ZdbHeader& fileHeader(const ZdbFile& file) { return file.header; }

@@ -75,6 +75,9 @@ const std::string& fileName(const ZdbFile& file);
 bool readOnly(const ZdbFile& file);
 // The open file description, to tell whether two handles name one file.
 int fileDescriptor(const ZdbFile& file);
+// The file's length on disk, or -1 when the system cannot tell (the error
+// word is then 5).
+std::int64_t fileLength(ZdbFile& file);
 // The error word: the DOS error of the last failed write (5 for a short one).
 int fileError(const ZdbFile& file);
 

@@ -7,6 +7,7 @@
 #include <QMenu>
 
 #include "browse_fixture.h"
+#include "runtime/dialog_units.h"
 #include "runtime/list_events.h"
 
 namespace {
@@ -113,9 +114,9 @@ TEST_F(ViewModeTest, DoubleClickSelectsAndCloseCancels) {
   addNames();
   open(call::kSelect, "B");
   ASSERT_EQ(highlighted(names), "Baker");
-  const int rowHeight = names->fontMetrics().height() + 2;
+  const int rowHeight = runtime::DialogUnits(names->font()).toPixelsY(8);  // the heading is a row too
   const int row = names->highlight();
-  QTest::mouseDClick(names, Qt::LeftButton, {}, QPoint(10, 3 + rowHeight * row + rowHeight / 2));
+  QTest::mouseDClick(names, Qt::LeftButton, {}, QPoint(10, rowHeight * row + rowHeight / 2));
   ASSERT_TRUE(testing_gui::pumpUntil([this] { return closed(); }));
   EXPECT_EQ(CallResponse, call::kCompleted);
   EXPECT_EQ(trimmed(data::ZOR_LAST_NAME.get()), "Baker");

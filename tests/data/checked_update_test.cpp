@@ -12,7 +12,7 @@
 #include <QFileInfo>
 
 #include "data/file_use.h"
-#include "data/files.h"
+#include "data/file_list.h"
 #include "tests/data/data_gui_support.h"
 #include "tests/zdb/other_program.h"
 #include "zdb/engine_error.h"

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <string>
 
-#include "data/files.h"
+#include "data/file_list.h"
 #include "zdb/definition_stream.h"
 #include "zdb/error_codes.h"
 #include "zdb/key_value.h"

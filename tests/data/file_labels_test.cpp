@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "data/files.h"
+#include "data/file_list.h"
 #include "runtime/file_error.h"
 #include "zdb/engine_error.h"
 #include "zdb/error_codes.h"

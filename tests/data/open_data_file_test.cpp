@@ -9,7 +9,7 @@
 #include <gtest/gtest.h>
 
 #include "data/file_use.h"
-#include "data/files.h"
+#include "data/file_list.h"
 #include "tests/data/data_gui_support.h"
 #include "tests/data/directory_watch.h"
 #include "tests/zdb/other_program.h"

@@ -1,8 +1,11 @@
 // The bug-report form through its slot, as the bug browse calls it, on a
 // real file: a report added, changed and deleted with the keyboard, an
-// authorization number another report has, and the PRINT button, whose
-// report reads the whole file through the buffers the form is editing.
+// authorization number another report has, the date entry beside its
+// neighbour, and the PRINT button, whose report reads the whole file through
+// the buffers the form is editing.
 #include "forms/bugs_update.h"
+
+#include <QLineEdit>
 
 #include "data/file_use.h"
 #include "forms/bugs_update_window.h"
@@ -290,6 +293,21 @@ TEST_F(PrintButton, PrintWithNothingTypedLeavesNothingToSave) {
   EXPECT_EQ(run.response, call::kCancelled);
   EXPECT_TRUE(boxes.shown.empty()) << boxes.captions().join(", ").toStdString();
   EXPECT_EQ(storedBugs(), (std::vector<BugReport>{kFirst, kLast}));
+}
+
+TEST_F(BugsFormTest, TheDateEntryEndsBeforeTheErrorMessagePrompt) {
+  runtime::Window* window = openInsert();
+  ASSERT_NE(window, nullptr);
+  retype(*window, kDate, "12/31/2099");
+  QLineEdit* date = qobject_cast<QLineEdit*>(widgetOf(*window, kDate));
+  ASSERT_NE(date, nullptr);
+  EXPECT_LT(date->geometry().right(), widgetOf(*window, 7)->geometry().left());
+  EXPECT_EQ(window->text(7), "Error Meassage");
+  // The longest date still shows whole.
+  EXPECT_LE(date->fontMetrics().horizontalAdvance(date->text()), date->contentsRect().width());
+  click(*window, kCancel);
+  ASSERT_TRUE(answer(kSaveChanges, QMessageBox::No));
+  ASSERT_TRUE(finished());
 }
 
 TEST_F(BugsFormTest, PrintIsDisabledWhileTheProgramHasNoReport) {

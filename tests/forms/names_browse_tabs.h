@@ -50,7 +50,12 @@ class NamesBrowseTab : public ::testing::Test {
   }
 
   runtime::Window* pressForForm(int button, const std::string& formLabel) {
-    click(*browse, button);
+    return formAfter([&] { click(*browse, button); }, formLabel);
+  }
+
+  // The form `formLabel` that the user's action opens, or null.
+  static runtime::Window* formAfter(const std::function<void()>& action, const std::string& formLabel) {
+    action();
     if (!pumpUntil([&] { return openWindow(formLabel) != nullptr; })) return nullptr;
     pump();
     return openWindow(formLabel);

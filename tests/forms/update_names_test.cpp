@@ -41,6 +41,20 @@ class NamesFormTest : public ::testing::Test {
     return openForm(call::kInsert);
   }
   bool finished() { return pumpUntil([this] { return run.done; }); }
+  // Jones is changed to Peter by another station while the form is open;
+  // the user's save is refused with warning 15 (answered). Null on a failure.
+  runtime::Window* saveAfterAChangeElsewhere() {
+    if (addContact({"Jones", "Tom", "", ""}) != 0 || !readContact("Jones")) return nullptr;
+    runtime::Window* window = openForm(call::kChange);
+    if (!window) return nullptr;
+    {
+      OtherStation other(data::zorb);
+      if (!other.change("Jones", data::ZOR_FIRST_NAME.offset, "Peter     ")) return nullptr;
+    }
+    typeInto(*window, 4, "my");
+    click(*window, kOk);
+    return answer(kChangedElsewhere, QMessageBox::Ok) ? window : nullptr;
+  }
 
   DataDirectory directory;
   BoxWatcher boxes;
@@ -224,18 +238,9 @@ TEST_F(NamesFormTest, ChangeSavedWithOk) {
 // asks whether to try again (the same refusal), then No closes, and as the
 // buffers now differ from the entry image the save question comes too.
 TEST_F(NamesFormTest, ChangeMadeMeanwhileElsewhereIsNotOverwritten) {
-  ASSERT_EQ(addContact({"Jones", "Tom", "", ""}), 0);
   OpenFile use(data::zorb);
-  ASSERT_TRUE(readContact("Jones"));
-  runtime::Window* window = openForm(call::kChange);
+  runtime::Window* window = saveAfterAChangeElsewhere();
   ASSERT_NE(window, nullptr);
-  {
-    OtherStation other(data::zorb);
-    ASSERT_TRUE(other.change("Jones", data::ZOR_FIRST_NAME.offset, "Peter     "));
-  }
-  typeInto(*window, 4, "my");
-  click(*window, kOk);
-  ASSERT_TRUE(answer(kChangedElsewhere, QMessageBox::Ok));
   ASSERT_TRUE(answer(kUpdateError, QMessageBox::Yes));  // again: refused again
   ASSERT_TRUE(answer(kChangedElsewhere, QMessageBox::Ok));
   ASSERT_TRUE(answer(kUpdateError, QMessageBox::No));
@@ -243,6 +248,23 @@ TEST_F(NamesFormTest, ChangeMadeMeanwhileElsewhereIsNotOverwritten) {
   ASSERT_TRUE(finished());
   EXPECT_EQ(run.response, call::kCancelled);
   EXPECT_EQ(boxes.shown.front().text, "This record was changed by another station.");
+  EXPECT_EQ(storedContact("Jones")->firstName, "Peter");
+}
+
+// Cancel keeps the form open on what its buffers now hold, the other
+// station's version, without waiting for a click or a regained focus.
+TEST_F(NamesFormTest, RefusedChangeKeptOpenShowsTheStoredVersionAtOnce) {
+  OpenFile use(data::zorb);
+  runtime::Window* window = saveAfterAChangeElsewhere();
+  ASSERT_NE(window, nullptr);
+  ASSERT_TRUE(answer(kUpdateError, QMessageBox::Cancel));
+  ASSERT_FALSE(run.done);
+  EXPECT_EQ(window->text(4), "Peter");
+  EXPECT_FALSE(window->control(4)->modified());
+  click(*window, kCancel);
+  ASSERT_TRUE(answer(kSaveChanges, QMessageBox::No));
+  ASSERT_TRUE(finished());
+  EXPECT_EQ(run.response, call::kCancelled);
   EXPECT_EQ(storedContact("Jones")->firstName, "Peter");
 }
 

@@ -1,6 +1,7 @@
 // The appointment form on real files: the contact's last name carried into
-// the appointment, the calendar's day dragged onto the date entry and onto
-// entries that take no drop, and a typed date or time that cannot be read.
+// a new appointment while a changed one keeps its own, the calendar's day
+// dragged onto the date entry and onto entries that take no drop, a typed
+// date or time that cannot be read, and the title within the window.
 #include "forms/update_tm.h"
 
 #include <QLineEdit>
@@ -77,6 +78,46 @@ TEST_F(AppointmentFormTest, CarriesTheContactsLastNameIntoTheAppointment) {
   ASSERT_TRUE(finished());
   EXPECT_EQ(run.response, call::kCancelled);
   EXPECT_EQ(recordCount(data::ASSOC), 0);
+}
+
+// The title's font is not installed here: its stand-in keeps the text
+// within the window.
+TEST_F(AppointmentFormTest, TheTitleFitsTheWindow) {
+  runtime::Window* window = openInsert();
+  ASSERT_NE(window, nullptr);
+  QWidget* title = widgetOf(*window, 1);
+  EXPECT_EQ(title->font().families().value(0), "Rockwell Extra Bold");
+  EXPECT_LE(title->geometry().left() + title->sizeHint().width(), window->surface()->width());
+  click(*window, kCancel);
+  ASSERT_TRUE(answer(kSaveChanges, QMessageBox::No));  // the contact's name came in
+  ASSERT_TRUE(finished());
+}
+
+// The appointments browse calls the form too, while the zorb buffer holds
+// whatever another window left there: a change keeps the appointment's person.
+TEST_F(AppointmentFormTest, AChangeKeepsTheAppointmentsOwnLastName) {
+  {
+    OpenFile use(data::ASSOC);
+    data::ASS_LAST_NAME.set("Dunn");
+    statements::Add(data::ASSOC);
+    ASSERT_EQ(zdb::lastErrorCode(), 0);
+    data::ZOR_LAST_NAME.set("ca");  // a names browse's locator text
+    startForm(run, call::kChange, UPDATE_TM);
+    runtime::Window* window = waitForWindow(kLabel, run);
+    ASSERT_NE(window, nullptr);
+    EXPECT_EQ(window->text(kLastName), "Dunn");
+    retype(*window, kTime, "4:15pm");
+    click(*window, kOk);
+    ASSERT_TRUE(finished());
+  }
+  EXPECT_EQ(run.response, call::kCompleted);
+  EXPECT_EQ(recordCount(data::ASSOC), 1);
+  OpenFile use(data::ASSOC);
+  statements::SetKey(data::ASSOC, data::ASS_BY_LAST_NAME);
+  statements::Next(data::ASSOC);
+  ASSERT_EQ(zdb::lastErrorCode(), 0);
+  EXPECT_EQ(trimmed(data::ASS_LAST_NAME.get()), "Dunn");
+  EXPECT_EQ(data::ASS_MEETT.get(), runtime::makeTime(16, 15, 0, 0));
 }
 
 TEST_F(AppointmentFormTest, TheChosenDayDropsOnTheDateEntryOnly) {

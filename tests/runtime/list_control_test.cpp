@@ -12,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include "runtime/dialog_units.h"
 #include "runtime/list_events.h"
 #include "runtime/window.h"
 #include "tests/support/gui_helpers.h"
@@ -194,8 +195,8 @@ TEST_F(ListControlTest, KeyNotificationsCarryTheSystemsCodesAndTheCharacter) {
 
 TEST_F(ListControlTest, MouseButtonsNotifyOnlyWhenRegistered) {
   fill(3);
-  const int rowHeight = list->fontMetrics().height() + 2;
-  const QPoint secondRow(10, 3 + rowHeight + rowHeight + rowHeight / 2);  // below the heading line
+  const int rowHeight = DialogUnits(list->font()).toPixelsY(8);
+  const QPoint secondRow(10, rowHeight + rowHeight + rowHeight / 2);  // below the heading line
   QTest::mouseDClick(list, Qt::LeftButton, {}, secondRow);
   QTest::mouseClick(list, Qt::RightButton, {}, secondRow);
   pump();

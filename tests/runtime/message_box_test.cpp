@@ -15,6 +15,7 @@
 #include "zdb/internal_error.h"
 #include "runtime/thread.h"
 #include "runtime/window.h"
+#include "runtime/window_widgets.h"
 #include "tests/support/gui_helpers.h"
 
 namespace {
@@ -146,6 +147,96 @@ TEST(RuntimeError, InternalErrorsEscapingAThreadAreShownInARuntimeErrorBox) {
   box->button(QMessageBox::Ok)->click();
   ASSERT_TRUE(pumpUntil([&] { return !findMessageBox(text); }));
   zdb::setRuntimeErrorHandler(nullptr);
+}
+
+// A window placed away from the screen's corner raises a box, and then an
+// internal error is reported from its thread: both boxes stand centred on it.
+TEST(MessageBox, BoxesStandCentredOnTheWindowThatRaisedThem) {
+  initialiseRuntime();
+  WindowDefinition definition;
+  definition.label = "PLACED$WINDOW";
+  definition.x = 150;
+  definition.y = 90;
+  definition.width = 200;
+  definition.height = 120;
+  Window* placed = nullptr;
+  bool asked = false;
+  start([&]() -> QCoro::Task<void> {
+    Window window(definition);
+    window.open();
+    placed = &window;
+    co_await message(QStringLiteral("Over the window?"), QStringLiteral("Box"));
+    zdb::reportRuntimeError("Internal error : zdbbt line 9");
+    asked = true;
+    while (co_await window.accept()) {
+    }
+  });
+  auto centreOf = [](QWidget* widget) { return widget->frameGeometry().center(); };
+  auto expectCentred = [&](const QString& text) {
+    ASSERT_TRUE(pumpUntil([&] { return findMessageBox(text) != nullptr; }));
+    QMessageBox* box = findMessageBox(text);
+    const QPoint offset = centreOf(box) - centreOf(placed->topWidget());
+    EXPECT_LE(offset.manhattanLength(), 2) << offset.x() << "," << offset.y();
+    box->button(QMessageBox::Ok)->click();
+  };
+  expectCentred(QStringLiteral("Over the window?"));
+  ASSERT_TRUE(pumpUntil([&] { return asked; }));
+  expectCentred(QStringLiteral("Internal error : zdbbt line 9"));
+  placed->post(event::kCloseWindow);
+  ASSERT_TRUE(pumpUntil([] { return Window::openWindows().empty(); }));
+  zdb::setRuntimeErrorHandler(nullptr);
+  zdb::setDamagedFileHandler(nullptr);
+}
+
+std::vector<QMessageBox*> visibleBoxes() {
+  std::vector<QMessageBox*> boxes;
+  for (QWidget* widget : QApplication::topLevelWidgets())
+    if (auto* box = qobject_cast<QMessageBox*>(widget); box && box->isVisible()) boxes.push_back(box);
+  return boxes;
+}
+
+// A thread without a window of its own: the box stands on the frame.
+TEST(MessageBox, ABoxOfAThreadWithoutWindowsStandsCentredOnTheFrame) {
+  FrameWidget frame;
+  frame.setGeometry(120, 80, 640, 480);
+  frame.show();
+  setAppFrame(&frame);
+  int answer = 0;
+  start([&] { return askOnce(kOk, kOk, &answer); });
+  ASSERT_TRUE(pumpUntil([] { return findMessageBox("Close me") != nullptr; }));
+  QMessageBox* box = findMessageBox("Close me");
+  const QPoint offset = box->frameGeometry().center() - frame.frameGeometry().center();
+  EXPECT_LE(offset.manhattanLength(), 2) << offset.x() << "," << offset.y();
+  box->button(QMessageBox::Ok)->click();
+  ASSERT_TRUE(pumpUntil([&] { return answer != 0; }));
+  setAppFrame(nullptr);
+}
+
+// A fault in a file is shown once per file and cause, with the commands to
+// list and rescue its contents written so that they can be pasted as they are.
+TEST(RuntimeError, ADamagedFileIsReportedOncePerFileAndCause) {
+  initialiseRuntime();
+  const std::string path = "/tmp/my data/zorb.dat";
+  for (int i = 0; i < 3; ++i) zdb::reportRuntimeError("Internal error : zdbbt line 1462", path);
+  zdb::reportRuntimeError("Internal error : zdbbt line 1587", path);
+  zdb::reportRuntimeError("Internal error : zdbbt line 1462", "/tmp/REL.DAT");
+  // Given time, no fourth box comes up.
+  ASSERT_TRUE(pumpUntil([] { return visibleBoxes().size() >= 3; }));
+  testing_gui::pump();
+  QStringList texts;
+  for (QMessageBox* box : visibleBoxes()) texts << box->text();
+  ASSERT_EQ(texts.size(), 3);
+  texts.sort();
+  EXPECT_EQ(texts[0],
+            "Internal error : zdbbt line 1462\n\nThe data file /tmp/REL.DAT is damaged or cannot be read. What can "
+            "still be read of it is shown; the rest is left out.\n\nzdbtool check /tmp/REL.DAT lists the damage.\n"
+            "zdbtool salvage /tmp/REL.DAT NEWFILE copies what can still be read into a new file.");
+  EXPECT_TRUE(texts[1].contains("zdbtool check '/tmp/my data/zorb.dat' lists the damage."));
+  EXPECT_TRUE(texts[2].startsWith("Internal error : zdbbt line 1587"));
+  for (QMessageBox* box : visibleBoxes()) box->button(QMessageBox::Ok)->click();
+  testing_gui::pump();
+  zdb::setRuntimeErrorHandler(nullptr);
+  zdb::setDamagedFileHandler(nullptr);
 }
 
 TEST(FileError, KeepsTheLastCodeItsTextAndTheFileOfTheLastFailure) {

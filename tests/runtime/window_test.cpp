@@ -6,6 +6,7 @@
 #include "runtime/window.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QCursor>
 #include <QLabel>
 #include <QLineEdit>
@@ -235,6 +236,59 @@ TEST_F(WindowTest, OpeningIsNoRegainedFocusButComingBackIs) {
   EXPECT_TRUE(pumpUntil([&] { return sawEvent(event::kGainFocus, 0); }));
 }
 
+// A form that opens a list of its own thread over itself when the zip entry
+// is entered, as a form opens its lookup list, and waits for it to close.
+QCoro::Task<void> formWithLookup(Record* record, Seen* seen, Seen* lookup) {
+  Window window(formDefinition(*record));
+  seen->window = &window;
+  window.open();
+  while (co_await window.accept()) {
+    seen->events.push_back(window.event());
+    if (window.eventCode() != event::kSelected || window.field() != kZip) continue;
+    WindowDefinition definition;
+    definition.label = "TEST_LOOKUP$BROWSEWINDOW";
+    definition.width = 80;
+    definition.height = 60;
+    definition.controls = {{.kind = ControlKind::kButton, .field = 1, .text = "Close", .x = 4, .y = 40}};
+    Window list(definition);
+    lookup->window = &list;
+    list.open();
+    while (co_await list.accept()) lookup->events.push_back(list.event());
+    lookup->window = nullptr;
+  }
+  seen->window = nullptr;
+  seen->done = true;
+}
+
+TEST(WindowOverWindow, TheFocusComesBackToItsControlAsAReturnNotAsANewEntering) {
+  Record record{};
+  Seen form, lookup;
+  start([&] { return formWithLookup(&record, &form, &lookup); });
+  ASSERT_TRUE(pumpUntil([&] { return form.window != nullptr; }));
+  pump();
+  QTest::mouseClick(form.window->control(kZip)->widget(), Qt::LeftButton);
+  ASSERT_TRUE(pumpUntil([&] { return lookup.window != nullptr; }));
+  pump();
+  EXPECT_FALSE(form.window->control(kZip)->widget()->isEnabled());
+  const std::size_t before = form.events.size();
+
+  lookup.window->post(event::kCloseWindow);
+  ASSERT_TRUE(pumpUntil([&] { return lookup.window == nullptr; }));
+  ASSERT_TRUE(pumpUntil([&] { return form.window->topWidget()->isActiveWindow(); }));
+  pump();
+  EXPECT_EQ(form.window->focusedField(), kZip);
+  EXPECT_EQ(QApplication::focusWidget(), form.window->control(kZip)->widget());
+  // The form saw itself come back, and the zip entry was not entered anew:
+  // the list did not open again.
+  std::vector<int> codes;
+  for (std::size_t n = before; n < form.events.size(); ++n) codes.push_back(form.events[n].code);
+  EXPECT_EQ(codes, std::vector<int>{event::kGainFocus});
+  EXPECT_EQ(lookup.window, nullptr);
+
+  form.window->post(event::kCloseWindow);
+  EXPECT_TRUE(pumpUntil([&] { return form.done; }));
+}
+
 TEST_F(WindowTest, ControlsOnATabShowOnlyWithTheirTab) {
   QWidget* second = seen.window->control(kOnTab2)->widget();
   EXPECT_FALSE(second->isVisible());
@@ -334,7 +388,9 @@ TEST_F(WindowTest, PlacesControlsInDialogUnitsOfTheWindowFont) {
   seen.window->setPosition(kDate, 60, 30);
   EXPECT_EQ(date->pos(), units.toPixels(QPoint(60, 30)));
   QFontMetricsF metrics(seen.window->surface()->font());
-  EXPECT_EQ(units.toPixelsX(400), qRound(metrics.averageCharWidth() * 100));
+  // x: the average width of the 52 letters (wider than the font's own average).
+  const double letters = metrics.horizontalAdvance(QStringLiteral("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz"));
+  EXPECT_EQ(units.toPixelsX(416), qRound(letters * 2));
   EXPECT_EQ(units.toPixelsY(800), qRound(metrics.height() * 100));
 }
 

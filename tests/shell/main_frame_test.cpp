@@ -7,7 +7,7 @@
 #include <QClipboard>
 #include <QDir>
 #include <QLineEdit>
-#include <QPrintDialog>
+#include <QDialog>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QMdiArea>
@@ -319,10 +319,10 @@ TEST_F(MainFrame, EditItemsCutCopyAndPasteOnTheFocusedControl) {
 TEST_F(MainFrame, PrinterSetupHoldsTheFrameMenuOnlyUntilItIsAnswered) {
   startChild();
   item(-2)->trigger();
-  QPrintDialog* dialog = nullptr;
+  QDialog* dialog = nullptr;
   ASSERT_TRUE(pumpUntil([&] {
     for (QWidget* w : QApplication::topLevelWidgets())
-      if (auto* d = qobject_cast<QPrintDialog*>(w); d && d->isVisible()) dialog = d;
+      if (auto* d = qobject_cast<QDialog*>(w); d && d->isVisible() && d->windowTitle() == "Print Setup") dialog = d;
     return dialog != nullptr;
   }));
   EXPECT_FALSE(frame->menuBar()->isEnabled());

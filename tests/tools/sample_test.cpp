@@ -2,7 +2,6 @@
 // file it writes passes the structural check, the files hold the counts in
 // proportion to the contacts, and a folder holding data is never touched.
 #include <gtest/gtest.h>
-#include <stdlib.h>
 
 #include <filesystem>
 #include <fstream>
@@ -10,30 +9,20 @@
 #include <string>
 #include <vector>
 
-#include "data/files.h"
+#include "data/file_list.h"
 #include "zdb/engine_error.h"
 #include "zdb/error_codes.h"
 #include "zdb/statements.h"
 #include "zdb/table_check.h"
 #include "tools/sample/sample_fill.h"
+#include "tests/tools/temporary_root.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 using namespace data;
 
-class SampleFolder : public ::testing::Test {
- protected:
-  void SetUp() override {
-    std::string pattern = (fs::temp_directory_path() / "zorb-sample-XXXXXX").string();
-    root_ = ::mkdtemp(pattern.data());
-  }
-  void TearDown() override { fs::remove_all(root_); }
-
-  std::string folder(const std::string& name) const { return (root_ / name).string(); }
-
-  fs::path root_;
-};
+using SampleFolder = toolstest::TemporaryRoot;
 
 std::string trimmed(std::string text) {
   text.erase(text.find_last_not_of(' ') + 1);
@@ -75,6 +64,15 @@ TEST_F(SampleFolder, SmallSampleHasEveryFileSoundAndInProportion) {
   EXPECT_EQ(rowsOf(folder("book"), RELATIONS).size(), 300u);
   EXPECT_EQ(rowsOf(folder("book"), Specials_Days).size(), 150u);
   EXPECT_EQ(rowsOf(folder("book"), bug_report).size(), 3u);
+}
+
+// 10,500 appointments take more than one of the filler's transactions.
+TEST_F(SampleFolder, AFileOfSeveralTransactionsHoldsEveryRow) {
+  ASSERT_TRUE(sample::fillSampleFolder(folder("book"), 7000, 3).ok);
+  EXPECT_EQ(zdb::checkZdbFile(folder("book") + "/" + ASSOC.fileName), std::vector<std::string>{});
+  const std::vector<std::string> appointments = rowsOf(folder("book"), ASSOC);
+  EXPECT_EQ(appointments.size(), 10500u);
+  EXPECT_EQ(rowsOf(folder("book"), zorb).size(), 7000u);
 }
 
 TEST_F(SampleFolder, SameSeedWritesTheSameRowsAndAnotherSeedOthers) {

@@ -3,8 +3,10 @@
 #include <fcntl.h>
 
 #include <fstream>
+#include <map>
 
 #include "tests/zdb/zdb_test_support.h"
+#include "zdb/codec_bytes.h"
 #include "zdb/frame_io.h"
 #include "zdb/identifiers.h"
 #include "zdb/internal_error.h"
@@ -325,6 +327,59 @@ TEST(PagePlacementTest, CompactionLeavesNoWholePageGapBelowARegion) {
   EXPECT_EQ(S[4], 11);  // a gap of three units is less than a class-4 page
   EXPECT_EQ(fileEnd(file->header), 512u + 256u * 19);
   t.expectChildNumbersMatch();
+}
+
+// A page that only moves (here the last page of a region, into the slot a
+// page emptied by removals frees) is written at its new home as its frame
+// stood, and stays cached as stored, never decoded for the move.
+TEST(PagePlacementTest, APageThatOnlyMovesIsWrittenAsItsFrameStood) {
+  TempDir dir;
+  const std::string path = dir.file("move.zdb");
+  std::map<std::string, std::string> model;
+  {
+    auto file = openOrDie(path);
+    for (int i = 0; i < 120; ++i) {
+      const std::string key = "r" + std::to_string(1000 + i);
+      model[key] = std::string(4000 + i, static_cast<char>('a' + i % 26));
+      insertRecord(*file, rec(key, model[key]));
+    }
+    ASSERT_EQ(flush(*file), 0);
+  }
+  auto file = openOrDie(path);
+  ZdbPage* root = getPage(*file, file->header.rootPage);
+  ASSERT_GT(root->level, 0);
+  ASSERT_GT(root->children.size(), 3u);
+  // The second leaf empties; the last page of its region moves into its slot.
+  const std::int32_t emptied = root->children[1];
+  const int k = classOfPage(file->header, emptied);
+  const std::int32_t last = file->header.regionEnd[k] - k;
+  ASSERT_NE(last, emptied);
+  ASSERT_EQ(findPage(*file, last), nullptr);
+  const Bytes before = readFrameFromDisk(*file, last);
+  std::vector<std::string> keys;
+  for (std::size_t i = 0; i < getPage(*file, emptied)->records().size(); ++i) {
+    keys.push_back(textOf(getPage(*file, emptied)->records()[i].key()));
+  }
+  for (const std::string& key : keys) {
+    removeRecord(*file, keyOf(key));
+    model.erase(key);
+  }
+  ZdbPage* moved = findPage(*file, emptied);
+  ASSERT_NE(moved, nullptr);
+  EXPECT_TRUE(moved->holdsStored());
+  ASSERT_EQ(flush(*file), 0);
+
+  const Bytes after = readFrameFromDisk(*file, emptied);
+  ASSERT_EQ(after.size(), before.size());
+  EXPECT_TRUE(std::equal(before.begin() + 4, before.end(), after.begin() + 4));
+  EXPECT_EQ(codec_bytes::readU32(after.data()), homeOffsetOf(emptied));
+  std::map<std::string, std::string> read;
+  Bytes key;
+  while (auto r = nextRecord(*file, key)) {
+    key.assign(r->key().begin(), r->key().end());
+    if (!key.empty()) read[textOf(r->key())] = textOf(ByteView(r->bytes).subspan(r->keyLength));
+  }
+  EXPECT_EQ(read, model);
 }
 
 TEST(OwnerKeyTest, TransfersAreEncipheredAndMustBeWholeBlocks) {

@@ -3,7 +3,7 @@
 #include <cstring>
 #include <filesystem>
 
-#include "data/files.h"
+#include "data/file_list.h"
 #include "tests/zdb/driver_fixture.h"
 #include "zdb/btree.h"
 #include "zdb/error_codes.h"

@@ -1,6 +1,7 @@
 // The frames a file keeps after reading them: within the budget, the one
-// read longest ago dropped first, a read that fails keeping nothing; and a
-// kept frame never outlives a change of the file, this program's or another's.
+// read longest ago dropped first, a read that fails keeping nothing, a write
+// forgetting what it overlaps; and a kept frame never outlives a change of
+// the file, this program's or another's.
 #include <map>
 #include <random>
 
@@ -50,6 +51,20 @@ TEST(FrameCacheTest, KeepsTheFramesReadLastWithinItsBudget) {
   EXPECT_FALSE(cache.find(0, kFrameLength));
   cache.clear();
   EXPECT_FALSE(cache.find(4 * kFrameLength, kFrameLength));
+  EXPECT_EQ(cache.heldBytes(), 0u);
+}
+
+// A write lets go exactly the frames it overlaps: one that ends where the
+// write starts, or starts where it ends, stays.
+TEST(FrameCacheTest, AWriteForgetsOnlyTheFramesItOverlaps) {
+  FrameCache cache;
+  for (std::uint64_t i = 0; i < 6; ++i) fillWith(cache, i * kFrameLength, static_cast<std::uint8_t>(i));
+  cache.forgetRange(2 * kFrameLength, kFrameLength);  // frame 2 exactly
+  cache.forgetRange(4 * kFrameLength - 1, 2);         // the last byte of 3, the first of 4
+  for (std::uint64_t i : {0, 1, 5}) EXPECT_TRUE(keeps(cache, i * kFrameLength, static_cast<std::uint8_t>(i))) << i;
+  for (std::uint64_t i : {2, 3, 4}) EXPECT_FALSE(cache.find(i * kFrameLength, kFrameLength)) << i;
+  EXPECT_EQ(cache.heldBytes(), 3 * kFrameLength);
+  cache.forgetRange(0, 6 * kFrameLength);
   EXPECT_EQ(cache.heldBytes(), 0u);
 }
 

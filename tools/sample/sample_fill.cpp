@@ -3,11 +3,13 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <functional>
 #include <system_error>
 
-#include "data/files.h"
+#include "data/file_list.h"
+#include "tools/folder/in_folder.h"
 #include "zdb/engine_error.h"
 #include "zdb/statements.h"
 
@@ -19,29 +21,17 @@ using namespace data;
 namespace fs = std::filesystem;
 
 constexpr std::int32_t kSharedReadWrite = 0x42;  // the program's open mode
+constexpr std::int32_t kLockSeconds = 2;          // as the program's transactions wait
+// Items go in transactions of this many: a commit makes four disk commits
+// where stream mode, flushing every 40 changed pages, makes thousands; and
+// the changed pages a transaction keeps until its commit stay within some
+// 10 MB, whatever the sample's size.
+constexpr std::uint32_t kAddsPerTransaction = 10000;
 
 std::string failure(const DataFile& file, const std::string& what) {
   return what + " " + file.fileName + ": " + std::to_string(zdb::lastErrorCode()) + " " +
          std::string(zdb::lastErrorText());
 }
-
-// Works in the folder and returns to the directory it came from, whatever happens.
-class InFolder {
- public:
-  explicit InFolder(const fs::path& folder) : previous_(::open(".", O_RDONLY | O_DIRECTORY)) {
-    entered_ = previous_ >= 0 && ::chdir(folder.c_str()) == 0;
-  }
-  ~InFolder() {
-    if (previous_ < 0) return;
-    if (::fchdir(previous_) != 0) { /* the process keeps working in the folder */ }
-    ::close(previous_);
-  }
-  bool entered() const { return entered_; }
-
- private:
-  int previous_;
-  bool entered_ = false;
-};
 
 std::string existingDataFile(const fs::path& folder) {
   for (const DataFile* file : kDataFiles) {
@@ -58,14 +48,31 @@ bool createAndOpen(DataFile& file, std::string& message) {
     return false;
   }
   statements::Open(file, kSharedReadWrite);
+  if (zdb::lastErrorCode() == 0) return true;
+  message = failure(file, "cannot open");
+  return false;
+}
+
+// Adds items [from, to) in one transaction; on a failure none of them stays.
+bool addInTransaction(DataFile& file, std::uint32_t from, std::uint32_t to,
+                      const std::function<void(std::uint32_t)>& put, std::string& message) {
+  statements::Logout(kLockSeconds, file);
   if (zdb::lastErrorCode() != 0) {
-    message = failure(file, "cannot open");
+    message = failure(file, "cannot begin a transaction on");
     return false;
   }
-  statements::Stream(file);
+  for (std::uint32_t i = from; i < to; ++i) {
+    put(i);
+    statements::Add(file);
+    if (zdb::lastErrorCode() != 0) {
+      message = failure(file, "cannot add record " + std::to_string(i + 1) + " to");
+      statements::Rollback();
+      return false;
+    }
+  }
+  statements::Commit();
   if (zdb::lastErrorCode() == 0) return true;
-  message = failure(file, "cannot write in stream mode to");
-  statements::Close(file);
+  message = failure(file, "cannot write");
   return false;
 }
 
@@ -73,20 +80,8 @@ bool addAll(DataFile& file, std::uint32_t count, const std::function<void(std::u
             std::string& message) {
   if (!createAndOpen(file, message)) return false;
   bool ok = true;
-  for (std::uint32_t i = 0; i < count && ok; ++i) {
-    put(i);
-    statements::Add(file);
-    if (zdb::lastErrorCode() != 0) {
-      message = failure(file, "cannot add record " + std::to_string(i + 1) + " to");
-      ok = false;
-    }
-  }
-  if (ok) {
-    statements::Flush(file);
-    if (zdb::lastErrorCode() != 0) {
-      message = failure(file, "cannot write");
-      ok = false;
-    }
+  for (std::uint32_t from = 0; from < count && ok; from += kAddsPerTransaction) {
+    ok = addInTransaction(file, from, std::min(count, from + kAddsPerTransaction), put, message);
   }
   statements::Close(file);
   if (ok && zdb::lastErrorCode() != 0) {
@@ -170,7 +165,7 @@ FillResult fillSampleFolder(const std::string& folderName, std::uint32_t contact
     result.message = folderName + " already holds " + existing + "; choose an empty folder";
     return result;
   }
-  const InFolder inFolder(folder);
+  const tools::InFolder inFolder(folder);
   if (!inFolder.entered()) {
     result.message = "cannot enter the folder " + folderName;
     return result;

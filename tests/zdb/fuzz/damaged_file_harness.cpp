@@ -9,7 +9,7 @@
 #include <fstream>
 #include <sstream>
 
-#include "data/files.h"
+#include "data/file_list.h"
 #include "zdb/engine_error.h"
 #include "zdb/error_codes.h"
 #include "zdb/file_registry.h"

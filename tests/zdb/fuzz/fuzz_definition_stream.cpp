@@ -3,7 +3,7 @@
 // back must write out to the same bytes.
 #include <cstdlib>
 
-#include "data/files.h"
+#include "data/file_list.h"
 #include "zdb/definition_stream.h"
 #include "zdb/internal_error.h"
 #include "zdb/table_schema.h"

@@ -15,7 +15,7 @@
 #include <string>
 #include <vector>
 
-#include "data/files.h"
+#include "data/file_list.h"
 #include "zdb/definition_stream.h"
 #include "zdb/engine_error.h"
 #include "zdb/statements.h"

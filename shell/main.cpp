@@ -4,7 +4,7 @@
 #include <QApplication>
 #include <QIcon>
 
-#include "data/files.h"
+#include "data/file_list.h"
 #include "runtime/call_state.h"
 #include "shell/main_frame.h"
 #include "shell/procedures.h"

@@ -1,8 +1,8 @@
-#include "data/checked_file.h"
+#include "data/checked_update_settings.h"
 
 #include <array>
 
-#include "data/files.h"
+#include "data/file_list.h"
 #include "zdb/internal_error.h"
 
 namespace data {
@@ -12,8 +12,8 @@ namespace {
 // Raised when a procedure asks for the checked routines of a file that has none.
 constexpr int kNoCheckedFile = 9201;
 
-const std::array<CheckedFile, 5>& checkedFiles() {
-  static const std::array<CheckedFile, 5> files = {{
+const std::array<CheckedUpdateSettings, 5>& checkedFiles() {
+  static const std::array<CheckedUpdateSettings, 5> files = {{
       {&zorb, ZOR_KEY_LAST_NAME, 572, {ZOR_COMMENTS}, "zorb"},
       {&ASSOC, ASS_BY_LAST_NAME, 86, {ASS_COMMENTS}, "ASSOC"},
       {&RELATIONS, REL_BY_RELATION, 140, {REL_COMMENTS}, "RELATIONS"},
@@ -25,8 +25,8 @@ const std::array<CheckedFile, 5>& checkedFiles() {
 
 }  // namespace
 
-const CheckedFile& checkedFile(const DataFile& file) {
-  for (const CheckedFile& settings : checkedFiles()) {
+const CheckedUpdateSettings& checkedUpdateSettings(const DataFile& file) {
+  for (const CheckedUpdateSettings& settings : checkedFiles()) {
     if (settings.file == &file) return settings;
   }
   zdb::failCheck(kNoCheckedFile);

@@ -12,7 +12,7 @@
 
 namespace data {
 
-struct CheckedFile {
+struct CheckedUpdateSettings {
   DataFile* file;
   KeyRef key;
   std::uint32_t recordLength;
@@ -21,6 +21,6 @@ struct CheckedFile {
 };
 
 // The settings of `file`, one of the five data files.
-const CheckedFile& checkedFile(const DataFile& file);
+const CheckedUpdateSettings& checkedUpdateSettings(const DataFile& file);
 
 }  // namespace data
