@@ -134,7 +134,8 @@ std::optional<Found> edgeRecord(ZdbFile& file, ZdbPage* page, bool last, const P
   const auto count = static_cast<long>(page->children.size());
   std::optional<std::int32_t> child = last ? page->children.back() : page->children.front();
   for (long taken = 1;; ++taken) {
-    auto found = overSubtree(passed, [&] { return edgeRecord(file, childOf(file, *child, level), last, passed, prefix); });
+    auto found = overSubtree(passed,
+                             [&] { return edgeRecord(file, childOf(file, *child, level), last, passed, prefix); });
     if (found || !passed || taken == count) return found;
     child = childAt(file, number, last ? count - 1 - taken : taken, prefix);
     if (!child) return std::nullopt;
@@ -166,7 +167,8 @@ std::optional<Found> nextIn(ZdbFile& file, ZdbPage* page, ByteView key, ByteView
     return found;
   }
   for (long sibling = i + 1; after; after = childAt(file, number, ++sibling, prefix)) {
-    auto found = overSubtree(passed, [&] { return edgeRecord(file, childOf(file, *after, level), false, passed, prefix); });
+    auto found = overSubtree(passed,
+                             [&] { return edgeRecord(file, childOf(file, *after, level), false, passed, prefix); });
     if (found && !keyLess(key, found->record.key())) failCheck(kBrokenTree);
     if (found || !passed) return found;
   }

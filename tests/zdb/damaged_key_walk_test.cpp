@@ -186,7 +186,8 @@ class DamagedKeyWalk : public ::testing::TestWithParam<Case> {
 
   void expectOneReportPerDamagedPage() {
     EXPECT_EQ(reports.size(), damaged.size());
-    for (const std::string& message : reports) EXPECT_TRUE(message.starts_with("Internal error : zdbbt line ")) << message;
+    for (const std::string& message : reports)
+      EXPECT_TRUE(message.starts_with("Internal error : zdbbt line ")) << message;
     reports.clear();
   }
 
