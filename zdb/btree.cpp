@@ -29,10 +29,16 @@ bool sameKey(ByteView a, ByteView b) { return compareKeys(a, b) <= 0 && compareK
 // Index of the last record strictly below key, or -1.
 long lastBelow(const ZdbPage& page, ByteView key) { return static_cast<long>(page.records().firstAtOrAbove(key)) - 1; }
 
-ZdbPage* childOf(ZdbFile& file, std::int32_t number, std::uint8_t parentLevel) {
+ZdbPage* pageAt(ZdbFile& file, std::int32_t number) {
   // A temporary number lives only in the cache; read from a frame it is damage.
-  ZdbPage* child = number < 0 ? findPage(file, number) : getPage(file, number);
-  if (!child || child->level + 1 != parentLevel) failCheck(kBrokenTree);
+  ZdbPage* page = number < 0 ? findPage(file, number) : getPage(file, number);
+  if (!page) failCheck(kBrokenTree);
+  return page;
+}
+
+ZdbPage* childOf(ZdbFile& file, std::int32_t number, std::uint8_t parentLevel) {
+  ZdbPage* child = pageAt(file, number);
+  if (child->level + 1 != parentLevel) failCheck(kBrokenTree);
   return child;
 }
 
@@ -83,18 +89,6 @@ struct Found {
   ZdbPage* leaf;  // the last page loaded: valid until the next load
 };
 
-// The first (or last) record of the subtree under `page`.
-std::optional<Found> edgeRecord(ZdbFile& file, ZdbPage* page, bool last) {
-  for (;;) {
-    if (page->isLeaf()) {
-      if (page->records().empty()) return std::nullopt;
-      return Found{(last ? page->records().back() : page->records().front()).toRecord(), page};
-    }
-    if (page->children.empty()) return std::nullopt;  // one child per record
-    page = childOf(file, last ? page->children.back() : page->children.front(), page->level);
-  }
-}
-
 // Whether every key that begins with prefix sorts below key (an empty prefix
 // bounds nothing).
 bool beyondPrefix(ByteView key, ByteView prefix) {
@@ -103,49 +97,109 @@ bool beyondPrefix(ByteView key, ByteView prefix) {
   return compareKeys(key.first(n), prefix.first(n)) > 0;
 }
 
+// The answer of `walk` over one child's subtree. A walk passing over damage
+// takes a subtree in which a page cannot be read or decoded for one without
+// an answer, once `passed` has been told; any other walk lets the damage go up.
+template <typename Walk>
+std::optional<Found> overSubtree(const PassedDamage* passed, Walk&& walk) {
+  if (!passed) return walk();
+  try {
+    return walk();
+  } catch (const InternalError& damage) {
+    (*passed)(damage.check());
+    return std::nullopt;
+  }
+}
+
+// Child `index` of page `number`, unless it has none there or that child's
+// keys all lie beyond prefix. The page is looked up again: loading its
+// other children may have let it go.
+std::optional<std::int32_t> childAt(ZdbFile& file, std::int32_t number, long index, ByteView prefix) {
+  ZdbPage* page = pageAt(file, number);
+  if (index < 0 || static_cast<std::size_t>(index) >= page->children.size()) return std::nullopt;
+  const auto i = static_cast<std::size_t>(index);
+  if (beyondPrefix(page->records()[i].key(), prefix)) return std::nullopt;
+  return page->children[i];
+}
+
+// The first (or last) record of the subtree under `page`; a walk passing
+// over damage goes on with the next readable child.
+std::optional<Found> edgeRecord(ZdbFile& file, ZdbPage* page, bool last, const PassedDamage* passed,
+                                ByteView prefix = {}) {
+  if (page->isLeaf()) {
+    if (page->records().empty()) return std::nullopt;
+    return Found{(last ? page->records().back() : page->records().front()).toRecord(), page};
+  }
+  if (page->children.empty()) return std::nullopt;  // one child per record
+  const std::int32_t number = page->number;
+  const std::uint8_t level = page->level;
+  const auto count = static_cast<long>(page->children.size());
+  std::optional<std::int32_t> child = last ? page->children.back() : page->children.front();
+  for (long taken = 1;; ++taken) {
+    auto found = overSubtree(passed,
+                             [&] { return edgeRecord(file, childOf(file, *child, level), last, passed, prefix); });
+    if (found || !passed || taken == count) return found;
+    child = childAt(file, number, last ? count - 1 - taken : taken, prefix);
+    if (!child) return std::nullopt;
+  }
+}
+
 // The first record above key under `page`. Subtrees whose separator lies
 // beyond `prefix` are not loaded: none of their records begins with it.
-std::optional<Found> nextIn(ZdbFile& file, ZdbPage* page, ByteView key, ByteView prefix) {
+std::optional<Found> nextIn(ZdbFile& file, ZdbPage* page, ByteView key, ByteView prefix, const PassedDamage* passed) {
   if (page->isLeaf()) {
     const StoredRecords::Search above = searchPage(*page, key, KeyBound::kAbove);
     if (!above.record) return std::nullopt;
     return Found{above.record->toRecord(), page};
   }
   // The subtree of the last separator at or below key; failing that, the
-  // subtree of the first separator above it begins with the answer.
+  // subtree of the first separator above it begins with the answer (or,
+  // past a subtree that cannot be read, the next one that can).
   const AtOrBelow separator = lastAtOrBelow(*page, key);
   const long i = separator.index;
   if (i < 0) failCheck(kBrokenTree);
   const std::uint8_t level = page->level;
+  const std::int32_t number = page->number;
   const std::int32_t here = page->children[static_cast<std::size_t>(i)];
   const auto next = static_cast<std::size_t>(i + 1);
-  const std::optional<std::int32_t> after = separator.next && !beyondPrefix(separator.next->key(), prefix)
-                                                ? std::optional(page->children[next])
-                                                : std::nullopt;
-  if (auto found = nextIn(file, childOf(file, here, level), key, prefix)) return found;
-  if (!after) return std::nullopt;
-  auto found = edgeRecord(file, childOf(file, *after, level), false);
-  if (found && !keyLess(key, found->record.key())) failCheck(kBrokenTree);
-  return found;
+  std::optional<std::int32_t> after = separator.next && !beyondPrefix(separator.next->key(), prefix)
+                                          ? std::optional(page->children[next])
+                                          : std::nullopt;
+  if (auto found = overSubtree(passed, [&] { return nextIn(file, childOf(file, here, level), key, prefix, passed); })) {
+    return found;
+  }
+  for (long sibling = i + 1; after; after = childAt(file, number, ++sibling, prefix)) {
+    auto found = overSubtree(passed,
+                             [&] { return edgeRecord(file, childOf(file, *after, level), false, passed, prefix); });
+    if (found && !keyLess(key, found->record.key())) failCheck(kBrokenTree);
+    if (found || !passed) return found;
+  }
+  return std::nullopt;
 }
 
-std::optional<Found> previousIn(ZdbFile& file, ZdbPage* page, ByteView key) {
+std::optional<Found> previousIn(ZdbFile& file, ZdbPage* page, ByteView key, const PassedDamage* passed) {
   const long i = lastBelow(*page, key);
   if (page->isLeaf()) {
     if (i < 0) return std::nullopt;
     return Found{page->records()[static_cast<std::size_t>(i)].toRecord(), page};
   }
   // The subtree of the last separator below key; failing that, the subtree
-  // before it ends with the answer.
+  // before it ends with the answer (or, past a subtree that cannot be read,
+  // the one before that can).
   if (i < 0) return std::nullopt;
   const std::uint8_t level = page->level;
+  const std::int32_t number = page->number;
   const std::int32_t here = page->children[static_cast<std::size_t>(i)];
-  const std::optional<std::int32_t> before = i > 0 ? std::optional(page->children[static_cast<std::size_t>(i - 1)]) : std::nullopt;
-  if (auto found = previousIn(file, childOf(file, here, level), key)) return found;
-  if (!before) return std::nullopt;
-  auto found = edgeRecord(file, childOf(file, *before, level), true);
-  if (found && !keyLess(found->record.key(), key)) failCheck(kBrokenTree);
-  return found;
+  std::optional<std::int32_t> before = i > 0 ? std::optional(page->children[static_cast<std::size_t>(i - 1)]) : std::nullopt;
+  if (auto found = overSubtree(passed, [&] { return previousIn(file, childOf(file, here, level), key, passed); })) {
+    return found;
+  }
+  for (long sibling = i - 1; before; before = childAt(file, number, --sibling, {})) {
+    auto found = overSubtree(passed, [&] { return edgeRecord(file, childOf(file, *before, level), true, passed); });
+    if (found && !keyLess(found->record.key(), key)) failCheck(kBrokenTree);
+    if (found || !passed) return found;
+  }
+  return std::nullopt;
 }
 
 std::optional<ZdbRecord> answer(std::optional<Found> found, PageCursor* cursor) {
@@ -295,7 +349,8 @@ std::optional<ZdbRecord> nextRecord(ZdbFile& file, ByteView key, PageCursor* cur
   return nextRecordWithPrefix(file, key, {}, cursor);
 }
 
-std::optional<ZdbRecord> nextRecordWithPrefix(ZdbFile& file, ByteView key, ByteView prefix, PageCursor* cursor) {
+std::optional<ZdbRecord> nextRecordWithPrefix(ZdbFile& file, ByteView key, ByteView prefix, PageCursor* cursor,
+                                              const PassedDamage* passed) {
   // The remembered leaf answers when the key lies in its range and a record
   // above the key follows in it. A leaf still holding its stored records is
   // searched only for the record after the one found last there: for
@@ -310,12 +365,12 @@ std::optional<ZdbRecord> nextRecordWithPrefix(ZdbFile& file, ByteView key, ByteV
       return above.record->toRecord();
     }
   }
-  std::optional<ZdbRecord> found = answer(nextIn(file, getPage(file, fileHeader(file).rootPage), key, prefix), cursor);
+  std::optional<ZdbRecord> found = answer(nextIn(file, getPage(file, fileHeader(file).rootPage), key, prefix, passed), cursor);
   if (found && !startsWithPrefix(found->key(), prefix)) found.reset();
   return found;
 }
 
-std::optional<ZdbRecord> previousRecord(ZdbFile& file, ByteView key, PageCursor* cursor) {
+std::optional<ZdbRecord> previousRecord(ZdbFile& file, ByteView key, PageCursor* cursor, const PassedDamage* passed) {
   if (cursor && cursor->page()) {
     const ZdbPage* page = getPage(file, cursor->page()->number);
     if (!page->records().empty() && !keyLess(page->records().back().key(), key)) {
@@ -323,7 +378,7 @@ std::optional<ZdbRecord> previousRecord(ZdbFile& file, ByteView key, PageCursor*
       if (i >= 0) return page->records()[static_cast<std::size_t>(i)].toRecord();
     }
   }
-  return answer(previousIn(file, getPage(file, fileHeader(file).rootPage), key), cursor);
+  return answer(previousIn(file, getPage(file, fileHeader(file).rootPage), key, passed), cursor);
 }
 
 void insertRecord(ZdbFile& file, ZdbRecord record, PageCursor* place) {

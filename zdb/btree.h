@@ -31,6 +31,11 @@
 // A PageCursor passed to next/previous remembers the leaf of the answer, so
 // that walking a sequence rarely descends from the root.
 //
+// Given `passed`, next and previous go on past damage: a subtree in which a
+// page cannot be read or decoded (InternalError) is left out, `passed` is
+// told its check number, and the walk takes the next readable subtree in key
+// order. Damage at the root, and failed disk reads, still throw.
+//
 // A PageCursor passed as `place` to find, visit, insert or change remembers
 // the leaf the call reached; the next call with it uses that leaf without a
 // descent when the key lies between its first and last record (where a
@@ -53,11 +58,15 @@ namespace zdb {
 
 struct ZdbFile;
 
+using PassedDamage = FunctionRef<void(int check)>;
+
 std::optional<ZdbRecord> findRecord(ZdbFile& file, ByteView key, PageCursor* place = nullptr);
 bool visitRecord(ZdbFile& file, ByteView key, FunctionRef<void(const RecordView&)> visit, PageCursor* place = nullptr);
 std::optional<ZdbRecord> nextRecord(ZdbFile& file, ByteView key, PageCursor* cursor = nullptr);
-std::optional<ZdbRecord> nextRecordWithPrefix(ZdbFile& file, ByteView key, ByteView prefix, PageCursor* cursor = nullptr);
-std::optional<ZdbRecord> previousRecord(ZdbFile& file, ByteView key, PageCursor* cursor = nullptr);
+std::optional<ZdbRecord> nextRecordWithPrefix(ZdbFile& file, ByteView key, ByteView prefix, PageCursor* cursor = nullptr,
+                                              const PassedDamage* passed = nullptr);
+std::optional<ZdbRecord> previousRecord(ZdbFile& file, ByteView key, PageCursor* cursor = nullptr,
+                                        const PassedDamage* passed = nullptr);
 void insertRecord(ZdbFile& file, ZdbRecord record, PageCursor* place = nullptr);
 bool changeRecordData(ZdbFile& file, ByteView key, FunctionRef<bool(std::span<std::uint8_t>)> change,
                       PageCursor* place = nullptr);

@@ -52,25 +52,25 @@ void removeEntry(ZdbTable& table, std::size_t key, ByteView entryKey) {
   removeRecord(*table.file, entryKey);
 }
 
-std::optional<ZdbRecord> nextEntry(ZdbTable& table, std::size_t key, ByteView search) {
+std::optional<ZdbRecord> nextEntry(ZdbTable& table, std::size_t key, ByteView search, const PassedDamage* passed) {
   std::optional<ZdbRecord> found;
   if (DynamicKeyTree* tree = dynamicTree(table, key)) {
     auto it = tree->entries.upper_bound(toBytes(search));
     if (it != tree->entries.end()) found = it->second;
   } else {
-    found = nextRecordWithPrefix(*table.file, search, entryPrefix(table, key), &table.cursors->sequence);
+    found = nextRecordWithPrefix(*table.file, search, entryPrefix(table, key), &table.cursors->sequence, passed);
   }
   if (!found || !hasKindPrefix(found->key(), table.table, table.schema.keys[key].number)) return std::nullopt;
   return found;
 }
 
-std::optional<ZdbRecord> previousEntry(ZdbTable& table, std::size_t key, ByteView search) {
+std::optional<ZdbRecord> previousEntry(ZdbTable& table, std::size_t key, ByteView search, const PassedDamage* passed) {
   std::optional<ZdbRecord> found;
   if (DynamicKeyTree* tree = dynamicTree(table, key)) {
     auto it = tree->entries.lower_bound(toBytes(search));
     if (it != tree->entries.begin()) found = std::prev(it)->second;
   } else {
-    found = previousRecord(*table.file, search, &table.cursors->sequence);
+    found = previousRecord(*table.file, search, &table.cursors->sequence, passed);
   }
   if (!found || !hasKindPrefix(found->key(), table.table, table.schema.keys[key].number)) return std::nullopt;
   return found;

@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <optional>
 
+#include "zdb/btree.h"
 #include "zdb/zdb_table.h"
 
 namespace zdb {
@@ -15,9 +16,12 @@ Bytes keyPrefix(const ZdbTable& table, std::size_t key);
 std::optional<ZdbRecord> findEntry(ZdbTable& table, std::size_t key, ByteView entryKey);
 void insertEntry(ZdbTable& table, std::size_t key, ZdbRecord entry);
 void removeEntry(ZdbTable& table, std::size_t key, ByteView entryKey);
-// The first entry of the key above `search`, the last one below it.
-std::optional<ZdbRecord> nextEntry(ZdbTable& table, std::size_t key, ByteView search);
-std::optional<ZdbRecord> previousEntry(ZdbTable& table, std::size_t key, ByteView search);
+// The first entry of the key above `search`, the last one below it; given
+// `passed`, past the parts of the file's tree that cannot be read (btree.h).
+std::optional<ZdbRecord> nextEntry(ZdbTable& table, std::size_t key, ByteView search,
+                                   const PassedDamage* passed = nullptr);
+std::optional<ZdbRecord> previousEntry(ZdbTable& table, std::size_t key, ByteView search,
+                                       const PassedDamage* passed = nullptr);
 
 Statistics keyStatistics(ZdbTable& table, std::size_t key);
 void setKeyStatistics(ZdbTable& table, std::size_t key, const Statistics& statistics);

@@ -36,15 +36,34 @@ std::optional<ZdbRecord> firstData(ZdbTable& table, bool forward) {
                  : dataBeside(table, kindPrefix(table.table, kDataKind + 1), false);
 }
 
+// Damage a read in key order passes over: told once where it is met, naming
+// the file, and the read goes on with what can still be read.
+void reportDamage(ZdbTable& table, int check) { reportRuntimeError(internalErrorMessage(check), fileName(*table.file)); }
+
+// The entry after (forward) or before the search key, past any part of the
+// key's tree that cannot be read.
 std::optional<ZdbRecord> entryBeside(ZdbTable& table, std::size_t k, ByteView search, bool forward) {
-  return forward ? nextEntry(table, k, search) : previousEntry(table, k, search);
+  const auto report = [&table](int check) { reportDamage(table, check); };
+  const PassedDamage passed(report);
+  return forward ? nextEntry(table, k, search, &passed) : previousEntry(table, k, search, &passed);
 }
 
 std::optional<ZdbRecord> firstEntry(ZdbTable& table, std::size_t k, bool forward) {
-  if (forward) return nextEntry(table, k, keyPrefix(table, k));
+  if (forward) return entryBeside(table, k, keyPrefix(table, k), true);
   Bytes after = keyPrefix(table, k);
   ++after.back();
-  return previousEntry(table, k, after);
+  return entryBeside(table, k, after, false);
+}
+
+// The entry with exactly this key. One in a part of the tree that cannot be
+// read counts as absent, unreported: the walk from the same key that follows
+// it meets that damage first and reports it.
+std::optional<ZdbRecord> readableEntry(ZdbTable& table, std::size_t k, ByteView entryKey) {
+  try {
+    return findEntry(table, k, entryKey);
+  } catch (const InternalError&) {
+    return std::nullopt;
+  }
 }
 
 // The entry at a probe (an entry key with a record number at its end): the
@@ -53,13 +72,13 @@ std::optional<ZdbRecord> entryAt(ZdbTable& table, std::size_t k, Bytes probe, bo
   const KeyDescriptor& key = table.schema.keys[k];
   if (!key.has(kKeyDuplicates)) {
     probe.resize(probe.size() - 4);
-    if (auto exact = findEntry(table, k, probe)) return exact;
+    if (auto exact = readableEntry(table, k, probe)) return exact;
     return entryBeside(table, k, probe, forward);
   }
   if (!exactRecord) {
     const std::uint8_t fill = forward ? 0x00 : 0xFF;
     std::fill(probe.end() - 4, probe.end(), fill);
-  } else if (auto exact = findEntry(table, k, probe)) {
+  } else if (auto exact = readableEntry(table, k, probe)) {
     return exact;
   }
   return entryBeside(table, k, probe, forward);
@@ -90,7 +109,7 @@ std::optional<ZdbRecord> locate(ZdbTable& table, const Sequence& s, bool forward
       const auto row = readRow(*table.file, table.schema, table.table, s.recordNumber);
       if (!row) return firstEntry(table, s.key, false);
       const ZdbRecord entry = makeEntry(table.schema.keys[s.key], table.table, *row, s.recordNumber);
-      if (auto exact = findEntry(table, s.key, entry.key())) return exact;
+      if (auto exact = readableEntry(table, s.key, entry.key())) return exact;
       return entryBeside(table, s.key, entry.key(), forward);
     }
   }
@@ -125,7 +144,7 @@ bool loadRowOfEntry(ZdbTable& table, std::uint32_t number) {
   try {
     return loadRow(table, number);
   } catch (const InternalError& damage) {
-    reportRuntimeError(internalErrorMessage(damage.check()), fileName(*table.file));
+    reportDamage(table, damage.check());
     table.cursors->row.detach();
     return false;
   }

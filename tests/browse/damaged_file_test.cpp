@@ -1,8 +1,12 @@
-// The names browse over a names file with a damaged page in the middle: the
+// The names browse over a names file with a damaged page in the middle, or
+// with the page of the last-name key over the V names damaged: the
 // user is told once which file is damaged and how to list and rescue what it
 // holds, and the browse goes on showing what it can read.
 #include <QFile>
+#include <QFileInfo>
 #include <QMessageBox>
+#include <algorithm>
+#include <cctype>
 #include <random>
 #include <set>
 
@@ -11,8 +15,13 @@
 #include "runtime/runtime.h"
 #include "tools/sample/sample_fill.h"
 #include "zdb/error_codes.h"
+#include "zdb/header_access.h"
 #include "zdb/internal_error.h"
+#include "zdb/key_value.h"
+#include "zdb/page_cache.h"
 #include "zdb/salvage.h"
+#include "zdb/zdb_file.h"
+#include "zdb/zdb_table.h"
 
 namespace {
 
@@ -28,16 +37,41 @@ std::vector<QMessageBox*> runtimeErrorBoxes() {
   return boxes;
 }
 
-// 4 KiB of noise over the middle of the file.
-void damageTheMiddle(const QString& path) {
+// Noise over `length` bytes of the file from `at`.
+void overwrite(const QString& path, qint64 at, int length) {
   QFile file(path);
   ASSERT_TRUE(file.open(QIODevice::ReadWrite));
-  const qint64 at = (file.size() / 2) / 256 * 256 + 512;
   std::mt19937 noise(7);
-  QByteArray bytes(4096, 0);
+  QByteArray bytes(length, 0);
   for (char& b : bytes) b = static_cast<char>(noise());
   ASSERT_TRUE(file.seek(at));
   ASSERT_EQ(file.write(bytes), bytes.size());
+}
+
+// 4 KiB of noise over the middle of the file.
+void damageTheMiddle(const QString& path) { overwrite(path, QFileInfo(path).size() / 2 / 256 * 256 + 512, 4096); }
+
+// The number of the page of the last-name key on which an entry for `value`
+// would lie, read from the names file. (In the sample one index page holds
+// the whole key, so the V names have a leaf of the key to themselves, not an
+// index page.)
+std::int32_t keyPageOverLastName(const std::string& value) {
+  openForTest(data::zorb);
+  zdb::ZdbTable& table = *data::zorb.table;
+  data::clearRecord(data::zorb);
+  data::ZOR_LAST_NAME.set(value);
+  const zdb::ZdbRecord entry = zdb::makeEntry(table.schema.keys[data::ZOR_KEY_LAST_NAME.index], table.table,
+                                              data::zorb.record, 0);
+  EXPECT_EQ(zdb::acquireHeader(*table.file), 0);
+  zdb::ZdbPage* page = zdb::getPage(*table.file, zdb::fileHeader(*table.file).rootPage);
+  while (!page->isLeaf()) {
+    const std::size_t i = page->records().firstAbove(entry.key()) - 1;
+    page = zdb::getPage(*table.file, page->children.at(i));
+  }
+  const std::int32_t number = page->number;
+  zdb::releaseHeader(*table.file);
+  statements::Close(data::zorb);
+  return number;
 }
 
 // Every contact's names and telephone, in the order of the last-name key.
@@ -122,6 +156,52 @@ TEST_F(DamagedNamesFile, TheSalvagedCopyTakesTheDamagedFilesPlace) {
   EXPECT_EQ(at, copied.size()) << "the copy's order departs from the intact file's at " << at;
   testing_gui::pump();
   EXPECT_TRUE(runtimeErrorBoxes().empty());
+}
+
+// The key's page over the V names is damaged: typing v finds the first
+// readable name at or after V, not the end of the list, and the damage is
+// reported as on a data page.
+class DamagedNamesKey : public BrowseTest {
+ protected:
+  void SetUp() override {
+    BrowseTest::SetUp();
+    runtime::initialiseRuntime();
+    ASSERT_TRUE(sample::fillSampleFolder(directory.path().toStdString(), 2000, 1).ok);
+    forEachInKeyOrder(data::ZOR_KEY_LAST_NAME, [this] { lastNames.push_back(trimmed(data::ZOR_LAST_NAME.get())); });
+    const std::int32_t page = keyPageOverLastName("V");
+    overwrite(directory.filePath("zorb.dat"), qint64{page} * 256 + 512, 256);
+  }
+  void TearDown() override {
+    for (QMessageBox* box : runtimeErrorBoxes()) box->button(QMessageBox::Ok)->click();
+    BrowseTest::TearDown();
+    zdb::setRuntimeErrorHandler(nullptr);
+    zdb::setDamagedFileHandler(nullptr);
+  }
+
+  std::vector<std::string> lastNames;  // of the intact file, in key order
+};
+
+TEST_F(DamagedNamesKey, TypingVLandsOnTheFirstReadableNameFromV) {
+  ASSERT_GT(lastNames.size(), 1000u);
+  runtime::Window* window = startBrowse(BROWSE_NAMES, "BROWSE_NAMES$BROWSEWINDOW");
+  ASSERT_NE(window, nullptr);
+  runtime::ListControl* names = list(window, kNamesList);
+  type(names, 'v');
+  const std::string landed = highlighted(names);
+  ASSERT_FALSE(landed.empty());
+  EXPECT_GE(std::toupper(static_cast<unsigned char>(landed.front())), 'V') << landed;
+  // Names after the lost range: the browse did not run to the end.
+  EXPECT_NE(landed, lastNames.back());
+  const auto at = std::find(lastNames.begin(), lastNames.end(), landed);
+  ASSERT_NE(at, lastNames.end());
+  EXPECT_LT(at - lastNames.begin(), static_cast<std::ptrdiff_t>(lastNames.size()) - names->visibleRows())
+      << "landed on the last page";
+
+  const auto boxes = runtimeErrorBoxes();
+  ASSERT_EQ(boxes.size(), 1u);
+  const QString path = directory.filePath("zorb.dat");
+  EXPECT_TRUE(boxes.front()->text().startsWith("Internal error : zdbbt line ")) << boxes.front()->text().toStdString();
+  EXPECT_TRUE(boxes.front()->text().contains("zdbtool check " + path + " lists the damage."));
 }
 
 }  // namespace
