@@ -237,9 +237,17 @@ int main(int argc, char** argv) {
     return median(values);
   };
   const auto seconds = [](const Measurement& m) { return m.outcome.seconds; };
-  const double bulk = medianOf(Load::kBulkLoad, seconds);
-  const double bulkImportRows = medianOf(Load::kBulkLoadImportRows, seconds);
-  std::printf("%u contacts (seed %llu), median of %d runs; the vCard file %.1f MB, the CSV file %.1f MB\n\n", n,
+  // Each run's load against the same run's baseline: on a shared machine the
+  // load of the moment weighs on both alike.
+  const auto medianRatio = [&](Load load, Load baseline) {
+    std::vector<double> ratios;
+    for (std::size_t run = 0; run < results[load].size(); ++run) {
+      ratios.push_back(results[load][run].outcome.seconds / results[baseline][run].outcome.seconds);
+    }
+    return median(ratios);
+  };
+  std::printf("%u contacts (seed %llu), median of %d runs (the ratios: of each run's); "
+              "the vCard file %.1f MB, the CSV file %.1f MB\n\n", n,
               static_cast<unsigned long long>(options.sizes.seed), options.runs, texts[Load::kImportVCard].size() / 1e6,
               texts[Load::kImportCsv].size() / 1e6);
   std::printf("| load | rows written | time | per contact | against the contact rows' bulk load "
@@ -248,11 +256,11 @@ int main(int argc, char** argv) {
   for (Load load : order) {
     const double t = medianOf(load, seconds);
     // Without the dates the import writes only the contact rows: those are its rows' bulk load.
-    const double sameRows = load == Load::kImportCsvNoDates ? bulk : bulkImportRows;
+    const Load sameRows = load == Load::kImportCsvNoDates ? Load::kBulkLoad : Load::kBulkLoadImportRows;
     std::printf("| %s | %.0f | %s | %.2f us | %.2f | %.2f | %.0f | %.1f MB |\n",
                 loadName(load, options.add.batchSize).c_str(),
                 medianOf(load, [](const Measurement& m) { return double(m.outcome.rowsSeen); }), shownSeconds(t).c_str(),
-                t / n * 1e6, t / bulk, t / sameRows,
+                t / n * 1e6, medianRatio(load, Load::kBulkLoad), medianRatio(load, sameRows),
                 medianOf(load, [](const Measurement& m) { return double(m.outcome.diskCommits); }),
                 medianOf(load, [](const Measurement& m) { return m.peakKilobytes / 1024.0; }));
   }
