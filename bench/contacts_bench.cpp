@@ -1,5 +1,5 @@
 // contacts_bench: importing contacts as zorbindex-contacts does (parsing the
-// vCard or CSV text, checking every field, adding in batches of 5000, or
+// vCard or CSV text, checking every field, adding in batches of 20,000, or
 // --batch B, each under a transaction over the names and relations files)
 // against two bulk loads by the engine: of as many contact rows (every
 // contact under one transaction, the W1 of zdb_bench), and of exactly the
