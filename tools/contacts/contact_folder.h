@@ -37,7 +37,7 @@ struct FolderOutcome {
 FolderOutcome forEachContact(const std::string& folder, const std::function<void(const Contact&)>& take);
 
 struct AddOptions {
-  std::size_t batchSize = 5000;
+  std::size_t batchSize = 20000;
   int lockSeconds = 10;  // how long a batch waits for another program's lock
 };
 

@@ -107,14 +107,15 @@ class Import {
     contact.picture = storedPicturePath(folder_, contact.picture);
     std::vector<std::string> problems = std::move(card.problems);
     for (std::string& problem : putContactRecord(contact)) problems.push_back(std::move(problem));
-    const std::string at = where(request_, unit_, card.line) + displayName(contact);
-    for (const std::string& problem : problems) errors_ << at << " is not imported: " << problem << "\n";
+    // Named only for a report: most contacts have none.
+    const auto at = [&] { return where(request_, unit_, card.line) + displayName(contact); };
+    for (const std::string& problem : problems) errors_ << at() << " is not imported: " << problem << "\n";
     if (!problems.empty()) {
       ++keptOut_;
       return;
     }
     if (!card.heldPicture.empty() && !request_.dryRun && writer_.outcome().ok) keepHeldPicture(card);
-    for (const std::string& note : card.notes) errors_ << at << ": " << note << "\n";
+    for (const std::string& note : card.notes) errors_ << at() << ": " << note << "\n";
     ++accepted_;
     withDates_ += contact.birthday != 0 || contact.anniversary != 0 ? 1 : 0;
     if (request_.dryRun) {
