@@ -25,6 +25,7 @@
 #include "runtime/control.h"
 #include "runtime/list_control.h"
 #include "runtime/list_events.h"
+#include "runtime/stored_text.h"
 #include "runtime/thread.h"
 #include "runtime/window.h"
 #include "tests/support/gui_helpers.h"
@@ -34,10 +35,7 @@
 
 namespace browse_testing {
 
-inline std::string trimmed(std::string text) {
-  const std::size_t end = text.find_last_not_of(' ');
-  return end == std::string::npos ? std::string() : text.substr(0, end + 1);
-}
+inline std::string trimmed(std::string_view text) { return runtime::trimmedText(text); }
 
 // Lets every posted event of every browse run to its end.
 inline void settle() {

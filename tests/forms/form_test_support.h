@@ -20,6 +20,7 @@
 #include "data/field.h"
 #include "data/file_use.h"
 #include "runtime/call_state.h"
+#include "runtime/stored_text.h"
 #include "runtime/thread.h"
 #include "runtime/window.h"
 #include "tests/support/gui_helpers.h"
@@ -163,10 +164,7 @@ inline void retype(runtime::Window& window, int field, const QString& text) {
   pump();
 }
 
-inline std::string trimmed(std::string text) {
-  while (!text.empty() && text.back() == ' ') text.pop_back();
-  return text;
-}
+inline std::string trimmed(std::string_view text) { return runtime::trimmedText(text); }
 
 // Each test works in a directory of its own, where the data files are made.
 class DataDirectory {

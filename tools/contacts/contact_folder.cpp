@@ -6,6 +6,7 @@
 
 #include "data/relations.h"
 #include "data/zorb.h"
+#include "runtime/stored_text.h"
 #include "tools/contacts/contact_records.h"
 #include "tools/folder/in_folder.h"
 #include "zdb/charset.h"
@@ -60,8 +61,8 @@ class OpenFile {
 // A person as names identify one: both names trimmed and in capitals.
 using PersonKey = std::pair<std::string, std::string>;
 
-std::string keyText(std::string text) {
-  text.erase(text.find_last_not_of(' ') + 1);
+std::string keyText(std::string_view stored) {
+  std::string text = runtime::trimmedText(stored);
   for (char& c : text) c = static_cast<char>(zdb::charset::toUpper(static_cast<std::uint8_t>(c), zdb::charset::CharSet::kAnsi));
   return text;
 }
