@@ -110,7 +110,10 @@ class StructureCheck {
         continue;
       }
       std::optional<DecodedPage> child = load(childNumber);
-      if (!child) continue;
+      if (!child) {
+        unreadable_.insert(childNumber);  // told once, as unreadable rather than unreachable
+        continue;
+      }
       if (child->header.level + 1 != page.header.level) {
         note(pageName(childNumber) + " stands at level " + std::to_string(child->header.level) + " under level " +
              std::to_string(page.header.level));
@@ -130,7 +133,7 @@ class StructureCheck {
   void checkEveryPlacedPageReached() {
     for (int k = 1; k <= kSizeClasses; ++k) {
       for (std::int32_t p = h_.regionStart[k]; p < h_.regionEnd[k]; p += k) {
-        if (reached_.count(p)) continue;
+        if (reached_.count(p) || unreadable_.count(p)) continue;
         note(pageName(p) + " is placed but not reachable from the root");
         load(p);
       }
@@ -140,6 +143,7 @@ class StructureCheck {
   ZdbFile& file_;
   const ZdbHeader& h_;
   std::set<std::int32_t> reached_;
+  std::set<std::int32_t> unreadable_;  // named by a parent, failed to load
   std::vector<std::string> findings_;
 };
 

@@ -82,6 +82,18 @@ TEST_F(IntegrityCheckTest, APageReachedTwiceAndAnotherNotAtAll) {
   EXPECT_TRUE(mentions(findings, "page " + std::to_string(lost) + " is placed but not reachable"));
 }
 
+TEST_F(IntegrityCheckTest, ALeafThatDoesNotDecodeIsToldOnce) {
+  const std::int32_t damaged = root_.children[1];
+  {
+    auto file = openOrDie(path_);
+    const Bytes noise(32, 0x5A);
+    ASSERT_TRUE(file->dos.writeAt(homeOffsetOf(damaged) + 8, noise.data(), noise.size()));
+  }
+  const auto findings = check();
+  ASSERT_EQ(findings.size(), 1u) << ::testing::PrintToString(findings);
+  EXPECT_TRUE(mentions(findings, "page " + std::to_string(damaged) + " does not decode"));
+}
+
 TEST_F(IntegrityCheckTest, ARegionOffItsClassGrid) {
   auto file = openOrDie(path_);
   ZdbHeader h = file->header;
