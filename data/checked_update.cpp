@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <string>
 
 #include "data/checked_update_settings.h"
 #include "data/show_warning.h"
@@ -48,6 +49,22 @@ bool storedEqualsEntry(const CheckedUpdateSettings& settings, const EntryImage& 
   return true;
 }
 
+// Ends the transaction before a warning waits for the user: the transaction
+// holds the file's lock, and every other program's next operation on the file
+// would wait until the box is answered. The warning still quotes the error
+// that made the routine give up.
+void rollBackKeepingError() {
+  const int code = zdb::lastErrorCode();
+  const zdb::FileDeclaration* file = zdb::lastErrorFile();
+  const std::string label = zdb::lastErrorFileLabel();
+  statements::Rollback();
+  if (file) {
+    zdb::postError(code, file);
+  } else {
+    zdb::postError(code, label);
+  }
+}
+
 // Ends the transaction with a commit. A commit that fails (the disk refused
 // the flush) has not stored the change, so it counts as a failed write. Without
 // a transaction the write was flushed on its own and stands.
@@ -69,23 +86,24 @@ QCoro::Task<int> UpdateChecked(DataFile& file, EntryImage entry) {
 
   statements::RegetByKey(file, settings.key, position);
   if (zdb::lastErrorCode() != 0) {
+    rollBackKeepingError();
     co_await ShowWarning(15, "Record Changed/Deleted by Another Station");
-    statements::Rollback();
     co_return 1;
   }
 
   if (!storedEqualsEntry(settings, entry)) {
-    co_await ShowWarning(15, "Record Changed by Another Station");
     statements::Rollback();
     statements::RegetByKey(file, settings.key, position);  // show the version now stored
+    zdb::postError(0, zdb::lastErrorFile());  // the warning's short text: no error is pending
+    co_await ShowWarning(15, "Record Changed by Another Station");
     co_return 1;
   }
 
   restoreBuffers(settings, userVersion);
   statements::Put(file);
   if (zdb::lastErrorCode() != 0) {
+    rollBackKeepingError();
     co_await ShowWarning(15, std::string(settings.label));
-    statements::Rollback();
     co_return 1;
   }
   if (!committed(inTransaction)) {
@@ -107,8 +125,8 @@ QCoro::Task<int> DeleteChecked(DataFile& file) {
 
   statements::Delete(file);
   if (zdb::lastErrorCode() != 0) {
+    rollBackKeepingError();
     co_await ShowWarning(17, std::string(settings.label));
-    statements::Rollback();
     co_return 1;
   }
   if (!committed(inTransaction)) {

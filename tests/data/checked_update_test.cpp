@@ -147,6 +147,68 @@ TEST_F(TwoPrograms, ASaveOfARecordTheOtherProgramDeletedShowsTheLongMessageAndWr
   EXPECT_EQ(statements::Records(zorb), 1);
 }
 
+// While a failed save or delete waits for the user to answer its warning,
+// the other program can still change the file: the transaction ended before
+// the box opened. The box quotes the error all the same.
+struct WaitingWarning {
+  const char* name;
+  OtherPart otherPart;
+  bool deletes;
+  const char* text;
+};
+
+void PrintTo(const WaitingWarning& warning, std::ostream* out) { *out << warning.name; }
+
+class AWarningWaitingForTheUser : public TwoPrograms, public ::testing::WithParamInterface<WaitingWarning> {};
+
+TEST_P(AWarningWaitingForTheUser, HoldsNoLockOnTheFile) {
+  otherProgramDoes(GetParam().otherPart);
+  int result = -1;
+  ProgramThread run;
+  run.start([&]() -> QCoro::Task<void> {
+    if (GetParam().deletes) {
+      result = co_await DeleteChecked(zorb);
+    } else {
+      result = co_await UpdateChecked(zorb, entry);
+    }
+  });
+  ASSERT_TRUE(testing_gui::pumpUntil([] { return visibleBox() != nullptr; }));
+
+  zdbtest::OtherProgram writer([](zdbtest::OtherProgram& self) {
+    statements::Close(zorb);  // this program's open, inherited; the other program opens its own
+    statements::Open(zorb, 0x42);
+    if (zdb::lastErrorCode() == 0) statements::Logout(1, zorb);
+    self.send(zdb::lastErrorCode() == 0 ? 'w' : 'f');
+    statements::Rollback();
+    statements::Close(zorb);
+    return 0;
+  });
+  // Held, the lock would keep the other program's open waiting without end.
+  ASSERT_TRUE(writer.hasSentWithin(5000));
+  EXPECT_EQ(writer.receive(), 'w');
+
+  EXPECT_EQ(answerBox(Box::Ok).text.toStdString(), GetParam().text);
+  ASSERT_TRUE(run.finish());
+  EXPECT_EQ(result, 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    SaveAndDelete, AWarningWaitingForTheUser,
+    ::testing::Values(
+        WaitingWarning{"SaveOfADeletedRecord", [] { statements::Delete(zorb); }, false,
+                       "An error (Record Not Found (35)) was experienced when attempting to update a record from the "
+                       "file.  Probable Cause: Record Changed/Deleted by Another Station."},
+        WaitingWarning{"SaveOfAChangedRecord",
+                       [] {
+                         ZOR_TELEPHONE.set("555-1111");
+                         statements::Put(zorb);
+                       },
+                       false, "This record was changed by another station."},
+        WaitingWarning{"DeleteOfADeletedRecord", [] { statements::Delete(zorb); }, true,
+                       "An error (Record Not Available (33)) was experienced when attempting to delete a record from "
+                       "the file zorb."}),
+    [](const ::testing::TestParamInfo<WaitingWarning>& info) { return std::string(info.param.name); });
+
 TEST_F(TwoPrograms, ADeleteOfARecordTheOtherProgramDeletedFails) {
   otherProgramDoes([] { statements::Delete(zorb); });
   const Outcome outcome = runChecked([&] { return DeleteChecked(zorb); }, 1);
