@@ -7,6 +7,8 @@
 //
 //   zdb_bench [--contacts N] [--durable N] [--lookups N] [--changes N]
 //             [--checked N] [--runs N] [--seed S] [--dir DIRECTORY]
+//   zdb_bench --peaks [sizes]  only the two long transactions (W1, W5) on
+//             every store: their times and peak memory, for larger sizes
 //   zdb_bench --profile W1|W1s|W2|W3|W3s|W4|W5|W7 --dir DIRECTORY [sizes]
 //             runs one workload on the engine alone, in this process (for
 //             valgrind --tool=callgrind); W3 to W7 need the file of a W1 run
@@ -39,6 +41,7 @@ struct Options {
   int runs = 5;
   std::string directory;
   std::string profile;  // a workload to run on the engine alone, in this process
+  bool peaksOnly = false;  // W1 and W5 alone
 };
 
 // The names --profile takes, in the order of the workloads.
@@ -74,6 +77,10 @@ const char* storeFolder(Store store) {
 bool parseOptions(int argc, char** argv, Options& options) {
   for (int i = 1; i < argc; ++i) {
     const std::string_view arg = argv[i];
+    if (arg == "--peaks") {
+      options.peaksOnly = true;
+      continue;
+    }
     if (i + 1 >= argc) return false;
     const char* value = argv[++i];
     char* end = nullptr;
@@ -166,6 +173,7 @@ class Bench {
   bool run() {
     fs::create_directories(root_ / "work");
     fs::create_directories(root_ / "loaded");
+    if (options_.peaksOnly) return runPeaks();
     for (int run = 0; run < options_.runs; ++run) {
       std::fprintf(stderr, "run %d of %d\n", run + 1, options_.runs);
       for (Store store : turn(run)) {
@@ -199,6 +207,21 @@ class Bench {
   void print() const;
 
  private:
+  // The two workloads whose memory grows with the size of a transaction.
+  bool runPeaks() {
+    for (int run = 0; run < options_.runs; ++run) {
+      std::fprintf(stderr, "run %d of %d\n", run + 1, options_.runs);
+      for (Store store : turn(run)) {
+        if (!measure(Workload::kBulkLoad, store, Start::kEmpty)) return false;
+        if (run == 0) keepLoaded(store);
+      }
+      for (Store store : turn(run))
+        if (!measure(Workload::kChanges, store, Start::kLoaded)) return false;
+    }
+    baseline_ = measureInChild(root_.string(), [] { return Outcome{}; });
+    return checkAgreement();
+  }
+
   enum class Start { kEmpty, kLoaded };
 
   static double middleOf(std::vector<double> values) {
@@ -291,6 +314,7 @@ class Bench {
   void printTimeRows(Workload workload) const;
   void printCounts(const char* what, double (Series::*count)() const) const;
   void printProtocolFloors() const;
+  void printBaseline() const;
 
   Options options_;
   fs::path root_;
@@ -374,6 +398,11 @@ void Bench::print() const {
               s.checkedChanges, options_.runs);
   std::printf("| workload | SQLite set-up | engine | SQLite | engine/SQLite | engine peak | SQLite peak | peak ratio |\n");
   std::printf("|---|---|---|---|---|---|---|---|\n");
+  if (options_.peaksOnly) {
+    for (Workload w : {Workload::kBulkLoad, Workload::kChanges}) printTimeRows(w);
+    printBaseline();
+    return;
+  }
   for (Workload w : kTableOrder) printTimeRows(w);
   const Series& engineLoad = results_.at({Workload::kBulkLoad, Store::kEngine});
   for (Store store : {Store::kSqliteJournal, Store::kSqliteWal}) {
@@ -397,6 +426,10 @@ void Bench::print() const {
   printCounts("Disk commits", &Series::commits);
   printCounts("File reads (pread calls)", &Series::reads);
   printProtocolFloors();
+  printBaseline();
+}
+
+void Bench::printBaseline() const {
   std::printf("\nPeak memory is each child's ru_maxrss; a child that does nothing peaks at %.1f MB.\n",
               static_cast<double>(baseline_.peakKilobytes) / 1024);
 }
@@ -409,7 +442,7 @@ int main(int argc, char** argv) {
   if (!bench::parseOptions(argc, argv, options)) {
     std::fprintf(stderr,
                  "usage: zdb_bench [--contacts N] [--durable N] [--lookups N] [--changes N] [--checked N] [--runs N] "
-                 "[--seed S] [--dir DIRECTORY] [--profile W1|W1s|W2|W3|W3s|W4|W5|W7]\n");
+                 "[--seed S] [--dir DIRECTORY] [--peaks] [--profile W1|W1s|W2|W3|W3s|W4|W5|W7]\n");
     return 2;
   }
   if (!options.profile.empty()) return bench::profileEngine(options);
