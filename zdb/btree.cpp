@@ -71,8 +71,8 @@ struct PathStep {
 // Steps down from the root to the page at `level` whose range holds key,
 // noting the pages passed in `path` when one is given. Only the page returned
 // may be used: loading a page may evict the clean pages passed before it.
-ZdbPage* descend(ZdbFile& file, ByteView key, std::uint8_t level, std::vector<PathStep>* path = nullptr) {
-  ZdbPage* page = getPage(file, fileHeader(file).rootPage);
+ZdbPage* descendFrom(ZdbFile& file, ZdbPage* page, ByteView key, std::uint8_t level,
+                     std::vector<PathStep>* path = nullptr) {
   if (page->level < level) failCheck(kBrokenTree);
   while (page->level > level) {
     const long i = lastAtOrBelow(*page, key).index;
@@ -82,6 +82,10 @@ ZdbPage* descend(ZdbFile& file, ByteView key, std::uint8_t level, std::vector<Pa
   }
   if (path) path->push_back({page->number, -1});
   return page;
+}
+
+ZdbPage* descend(ZdbFile& file, ByteView key, std::uint8_t level, std::vector<PathStep>* path = nullptr) {
+  return descendFrom(file, getPage(file, fileHeader(file).rootPage), key, level, path);
 }
 
 struct Found {
@@ -294,27 +298,67 @@ void insertAtLevel(ZdbFile& file, const ZdbRecord& record, std::int32_t child, s
 // between its first and last record: every key of a leaf lies below the
 // next leaf's separator, so a descent would reach the same leaf. Otherwise
 // the descent's leaf, remembered in `place`.
-ZdbPage* leafFor(ZdbFile& file, ByteView key, PageCursor* place) {
-  if (place) {
-    ZdbPage* page = place->page();
-    // A leaf still holding its stored records is not decoded for this: a
-    // descent costs less.
-    if (page && page->file == &file && page->isLeaf() && !page->holdsStored() && !page->records().empty() &&
-        !keyLess(key, page->records().front().key()) && !keyLess(page->records().back().key(), key) &&
-        findPage(file, page->number) == page) {
-      return page;
-    }
+ZdbPage* rememberedLeaf(ZdbFile& file, ByteView key, const PageCursor* place) {
+  ZdbPage* page = place ? place->page() : nullptr;
+  // A leaf still holding its stored records is not decoded for this: a
+  // descent costs less.
+  if (page && page->file == &file && page->isLeaf() && !page->holdsStored() && !page->records().empty() &&
+      !keyLess(key, page->records().front().key()) && !keyLess(page->records().back().key(), key) &&
+      findPage(file, page->number) == page) {
+    return page;
   }
+  return nullptr;
+}
+
+ZdbPage* leafFor(ZdbFile& file, ByteView key, PageCursor* place) {
+  if (ZdbPage* remembered = rememberedLeaf(file, key, place)) return remembered;
   ZdbPage* leaf = descend(file, key, 0);
   if (place) place->attach(leaf);
   return leaf;
 }
 
-// The record whose key equals key in a leaf, where it lies.
-std::optional<RecordView> recordIn(const ZdbPage& leaf, ByteView key) {
-  const StoredRecords::Search at = searchPage(leaf, key, KeyBound::kAtOrAbove);
+// The record whose key equals key among a search's answer.
+std::optional<RecordView> sameKeyIn(const StoredRecords::Search& at, ByteView key) {
   if (at.record && sameKey(at.record->key(), key)) return at.record;
   return std::nullopt;
+}
+
+// The record whose key equals key in a leaf, where it lies.
+std::optional<RecordView> recordIn(const ZdbPage& leaf, ByteView key) {
+  return sameKeyIn(searchPage(leaf, key, KeyBound::kAtOrAbove), key);
+}
+
+// The record whose key equals key, read for one use while the file has no
+// changes. A leaf not cached is then searched as its frame stores it and
+// does not enter the cache: rows fetched in another order than their own (a
+// walk in key order, look-ups) lie on another leaf nearly every time, and
+// caching each would push out the index pages that every fetch descends
+// through. A place asked for the same leaf twice running caches it, as a
+// leaf searched repeatedly is worth keeping (and decoding).
+std::optional<RecordView> recordReadThrough(ZdbFile& file, ByteView key, PageCursor& place) {
+  if (hasChanges(file)) return recordIn(*leafFor(file, key, &place), key);
+  if (ZdbPage* remembered = rememberedLeaf(file, key, &place)) return recordIn(*remembered, key);
+  ZdbPage* root = getPage(file, fileHeader(file).rootPage);
+  if (root->isLeaf()) {
+    place.attach(root);
+    return recordIn(*root, key);
+  }
+  const ZdbPage* parent = descendFrom(file, root, key, 1);
+  const long i = lastAtOrBelow(*parent, key).index;
+  if (i < 0) failCheck(kBrokenTree);
+  const std::int32_t number = parent->children[static_cast<std::size_t>(i)];
+  ZdbPage* leaf = findPage(file, number);
+  if (!leaf && (number < 0 || place.passedLeaf == number)) leaf = pageAt(file, number);
+  if (leaf) {
+    if (!leaf->isLeaf()) failCheck(kBrokenTree);
+    place.attach(leaf);
+    return recordIn(*leaf, key);
+  }
+  thread_local StoredRecords passing;
+  if (readStoredRecords(file, number, passing) != 0) failCheck(kBrokenTree);
+  place.detach();
+  place.passedLeaf = number;
+  return sameKeyIn(passing.find(key, KeyBound::kAtOrAbove), key);
 }
 
 // Index of the record whose key equals key in a leaf, or its record count.
@@ -339,7 +383,8 @@ std::optional<ZdbRecord> findRecord(ZdbFile& file, ByteView key, PageCursor* pla
 }
 
 bool visitRecord(ZdbFile& file, ByteView key, FunctionRef<void(const RecordView&)> visit, PageCursor* place) {
-  const std::optional<RecordView> found = recordIn(*leafFor(file, key, place), key);
+  const std::optional<RecordView> found =
+      place ? recordReadThrough(file, key, *place) : recordIn(*leafFor(file, key, place), key);
   if (!found) return false;
   visit(*found);
   return true;

@@ -41,6 +41,9 @@
 // descent when the key lies between its first and last record (where a
 // descent would lead too), and descends otherwise. A cursor is cleared when
 // its page splits, loses records or leaves the cache, so it is never wrong.
+// A visit with a place on a file without changes reads a leaf that is not
+// cached without caching it (a row read for one use); the place remembers
+// that leaf, and the next visit with it that reaches the same leaf caches it.
 //
 // The view visitRecord hands out points into a cached page: it is valid only
 // while visit runs. Visit copies what it needs and must not call the tree,

@@ -60,10 +60,12 @@ LockOutcome tryLock(int fd, std::int64_t offset, std::int64_t length, LockKind k
 
 LockOutcome lockWaiting(int fd, std::int64_t offset, std::int64_t length, LockKind kind,
                         std::optional<std::int64_t> limitHundredths) {
-  ElapsedClock waited;
+  // Timed from the first refusal: a lock granted at once costs no clock reading.
+  std::optional<ElapsedClock> waited;
   for (;;) {
     if (tryLock(fd, offset, length, kind) == LockOutcome::kGranted) return LockOutcome::kGranted;
-    if (limitHundredths && waited.hundredths() >= *limitHundredths) {
+    if (!waited) waited.emplace();
+    if (limitHundredths && waited->hundredths() >= *limitHundredths) {
       return LockOutcome::kRefused;
     }
     sleepHundredths(1);

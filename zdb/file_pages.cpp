@@ -79,6 +79,13 @@ ZdbPage* getPage(ZdbFile& file, std::int32_t number) { return cachedOrLoaded(fil
 
 ZdbPage* getPageToMove(ZdbFile& file, std::int32_t number) { return cachedOrLoaded(file, number, Load::kToMove); }
 
+std::uint8_t readStoredRecords(ZdbFile& file, std::int32_t number, StoredRecords& records) {
+  const ByteView frame = readFrame(file, number);
+  const ZdbPageHeader header = checkedPageHeader(frame);
+  records.hold(frame, header);
+  return header.level;
+}
+
 ZdbPage* newPage(ZdbFile& file, std::uint8_t level) {
   auto page = std::make_unique<ZdbPage>();
   page->number = nextTemporaryNumber(file);

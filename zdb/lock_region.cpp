@@ -96,9 +96,13 @@ std::optional<bool> FileLocks::acquireHeaderLockWithin(std::int64_t limitHundred
 }
 
 bool FileLocks::takeReaderLock(std::optional<std::int64_t> limitHundredths) {
-  ElapsedClock waited;
+  // The wait is timed from the first refusal: an operation whose slot is
+  // free (nearly every one) pays for the lock call alone, not for reading
+  // the clock as well.
+  std::optional<ElapsedClock> waited;
   while (tryLockInRegion(fd_, readerSlotOffset(readerSlot_), 1, exclusive_) == LockOutcome::kRefused) {
-    if (limitHundredths && waited.hundredths() >= *limitHundredths) return false;
+    if (!waited) waited.emplace();
+    if (limitHundredths && waited->hundredths() >= *limitHundredths) return false;
     readerSlot_ = nextReaderSlot(readerSlot_);
     sleepHundredths(1);
   }

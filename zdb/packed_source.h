@@ -108,24 +108,44 @@ class RunLengthSource {
     }
   }
   // Passes over n bytes as copyTo would read them: a literal stretch is
-  // stepped over, a repeat only counted.
+  // stepped over, a repeat only counted. Stretches are taken one after the
+  // other without stopping at each: a search passes over most of a record.
   void skip(std::size_t n) {
     if (n > left_) failCheck(kPackedBytesDamaged);
     left_ -= n;
-    while (n != 0) {
-      while (literals_ == 0 && repeats_ == 0) nextStretch();
-      std::size_t k;
-      if (literals_ != 0) {
-        k = std::min(n, literals_);
-        at_ += k;
-        last_ = at_[-1];
-        literals_ -= k;
-      } else {
-        k = std::min(n, repeats_);
-        repeats_ -= k;
-      }
+    // What is left of the stretch under way.
+    if (literals_ != 0) {
+      const std::size_t k = std::min(n, literals_);
+      at_ += k;
+      last_ = at_[-1];
+      literals_ -= k;
+      n -= k;
+    } else {
+      const std::size_t k = std::min(n, repeats_);
+      repeats_ -= k;
       n -= k;
     }
+    bool literal = literalNext_;
+    while (n != 0) {
+      const std::size_t m = count();
+      // At the start of a stretch the code has still n + left_ bytes to
+      // produce: a stretch that ends within the n needs no more checking.
+      if (m > n && m > unclaimed_) failCheck(kPackedBytesDamaged);
+      const std::size_t k = std::min(m, n);
+      if (literal) {
+        if (static_cast<std::size_t>(end_ - at_) < m) failCheck(kPackedBytesDamaged);
+        at_ += k;
+        if (k != 0) last_ = at_[-1];
+        literals_ = m - k;
+      } else {
+        if (m != 0 && unclaimed_ == length_) failCheck(kPackedBytesDamaged);
+        repeats_ = m - k;
+      }
+      unclaimed_ -= m;
+      n -= k;
+      literal = !literal;
+    }
+    literalNext_ = literal;
   }
   std::size_t remaining() const { return left_; }
 

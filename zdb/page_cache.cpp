@@ -9,6 +9,7 @@
 namespace zdb {
 
 void PageCursor::attach(ZdbPage* page) {
+  passedLeaf.reset();
   if (page_ == page) return;
   detach();
   page_ = page;

@@ -35,6 +35,10 @@ class PageCursor {
   void attach(ZdbPage* page);
   void detach();
 
+  // The leaf last read for this place without entering the cache (btree.h),
+  // if the place has not been attached since: asked for again, it is cached.
+  std::optional<std::int32_t> passedLeaf;
+
  private:
   friend void detachCursors(ZdbPage& page);
   ZdbPage* page_ = nullptr;

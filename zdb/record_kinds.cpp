@@ -162,13 +162,14 @@ Bytes memoChunkKeyWithRoom(const MemoChunkKey& chunk, std::size_t recordLength) 
   return key;
 }
 
-constexpr std::size_t kDataKeyLength = 9, kStatisticsKeyLength = std::tuple_size_v<StatisticsKey>,
+constexpr std::size_t kDataKeyLength = std::tuple_size_v<DataKey>, kStatisticsKeyLength = std::tuple_size_v<StatisticsKey>,
                       kDefinitionKeyLength = 7, kMemoKeyLength = 12;
 
 }  // namespace
 
-Bytes dataKey(std::uint32_t table, std::uint32_t recordNumber) {
-  return dataKeyWithRoom(table, recordNumber, kDataKeyLength);
+DataKey dataKey(std::uint32_t table, std::uint32_t recordNumber) {
+  const ZdbId t = idBytes(table), r = idBytes(recordNumber);
+  return DataKey{t[0], t[1], t[2], t[3], kDataKind, r[0], r[1], r[2], r[3]};
 }
 
 ZdbRecord dataRecord(std::uint32_t table, std::uint32_t recordNumber, ByteView row) {

@@ -63,8 +63,10 @@ std::optional<TransactionMark> readTransactionMark(const ZdbRecord& record);
 // always the record's last 4 bytes.
 std::optional<std::uint32_t> entryRecordNumber(const ZdbRecord& entry);
 
-// Data record: table, 0xF3, record number -> the row.
-Bytes dataKey(std::uint32_t table, std::uint32_t recordNumber);
+// Data record: table, 0xF3, record number -> the row. The key is built
+// without allocating: every row read makes one.
+using DataKey = std::array<std::uint8_t, 9>;
+DataKey dataKey(std::uint32_t table, std::uint32_t recordNumber);
 ZdbRecord dataRecord(std::uint32_t table, std::uint32_t recordNumber, ByteView row);
 
 // Statistics: table, 0xF6, key number or 0xF3 -> u32 LE count, u32 LE rebuild mark.

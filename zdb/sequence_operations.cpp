@@ -93,7 +93,7 @@ std::optional<ZdbRecord> locate(ZdbTable& table, const Sequence& s, bool forward
     case SequenceStart::file:
       return firstData(table, forward);
     case SequenceStart::fileAt: {
-      const Bytes key = dataKey(table.table, s.recordNumber);
+      const DataKey key = dataKey(table.table, s.recordNumber);
       if (auto exact = findRecord(*table.file, key)) return exact;
       if (auto beside = dataBeside(table, key, forward)) return beside;
       return firstData(table, false);
@@ -131,7 +131,8 @@ void advance(ZdbTable& table, Sequence& s, const ZdbRecord& record) {
   s.fresh = false;
   s.keyOrder = !recordOrder;
   if (recordOrder && !isDataRecord(record, table.table)) {
-    s.search = dataKey(table.table, recordNumberOf(record, table.table));
+    const DataKey key = dataKey(table.table, recordNumberOf(record, table.table));
+    s.search.assign(key.begin(), key.end());
   } else {
     s.search.assign(record.key().begin(), record.key().end());
   }

@@ -38,6 +38,7 @@ namespace zdb {
 
 struct ZdbFile;
 struct ZdbPage;
+class StoredRecords;
 class FileLocks;
 
 // A read the operating system refused. It has already been reported as
@@ -108,6 +109,10 @@ ZdbPage* getPage(ZdbFile& file, std::int32_t number);
 // The cached page, touched as getPage does, or null when it is not cached;
 // never loads.
 ZdbPage* findPage(ZdbFile& file, std::int32_t number);
+// The records of placed page `number` as its frame stores them, into
+// `records`, without caching the page (a leaf read for one record); returns
+// the page's level. A damaged frame is an internal error, as for getPage.
+std::uint8_t readStoredRecords(ZdbFile& file, std::int32_t number, StoredRecords& records);
 // A new empty page with the next temporary number, already changed.
 ZdbPage* newPage(ZdbFile& file, std::uint8_t level);
 // The page (and so its file) has changed: it stays cached until a flush.

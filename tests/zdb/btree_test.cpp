@@ -125,6 +125,61 @@ TEST(BTreeTest, ANextWithinAPrefixLoadsNoLeafBeyondIt) {
   EXPECT_EQ(textOf(found->key()), firstOfNext);
 }
 
+// A row read for one use from a file without changes: its leaf, when not
+// cached, is searched as stored and stays out of the cache, until the same
+// place asks for it again; a file with changes caches it as before, and a
+// damaged leaf is an internal error either way.
+TEST(BTreeTest, ALeafReadForOneRecordEntersTheCacheOnlyWhenAskedAgain) {
+  TempDir dir;
+  auto file = twoLevelTree(dir);
+  PageCursor walk;
+  ASSERT_TRUE(nextRecord(*file, keyOf(keyText(99)), &walk));
+  const std::int32_t leaf = walk.page()->number;
+  // Two records of that leaf.
+  const std::string first = textOf(walk.page()->records()[0].key()), second = textOf(walk.page()->records()[1].key());
+  const Bytes firstRow = rec(first, std::string(500, 'd')).bytes, secondRow = rec(second, std::string(500, 'd')).bytes;
+  walk.detach();
+  dropAllPages(*file);
+
+  const auto visited = [&](const std::string& key, PageCursor& place) {
+    Bytes seen;
+    const bool found =
+        visitRecord(*file, keyOf(key), [&](const RecordView& r) { seen.assign(r.bytes.begin(), r.bytes.end()); }, &place);
+    return found ? std::optional(seen) : std::nullopt;
+  };
+  PageCursor place, other;
+  EXPECT_EQ(visited(second, place), secondRow);
+  EXPECT_EQ(file->cache.find(leaf), nullptr);
+  EXPECT_EQ(place.page(), nullptr);
+  EXPECT_FALSE(visited(first + "x", other));
+  EXPECT_EQ(file->cache.find(leaf), nullptr);  // another place's first ask
+  EXPECT_EQ(visited(first, place), firstRow);
+  ASSERT_NE(file->cache.find(leaf), nullptr);
+  EXPECT_EQ(place.page(), file->cache.find(leaf));
+  EXPECT_EQ(visited(second, place), secondRow);
+
+  // With changes, the leaf is loaded (and decoded) as a change would need.
+  insertRecord(*file, rec(keyText(150) + "x", "new"));
+  PageCursor changing;
+  EXPECT_EQ(visited(keyText(10), changing), rec(keyText(10), std::string(500, 'd')).bytes);
+  EXPECT_NE(changing.page(), nullptr);
+  ASSERT_EQ(flush(*file), 0);
+
+  // The flush may have moved the leaf.
+  ASSERT_TRUE(nextRecord(*file, keyOf(first), &walk));
+  const std::int32_t moved = walk.page()->number;
+  walk.detach();
+  dropAllPages(*file);
+  {
+    std::fstream f(dir.file("tree.zdb"), std::ios::in | std::ios::out | std::ios::binary);
+    f.seekp(static_cast<std::streamoff>(homeOffsetOf(moved) + 13));
+    f << std::string(200, '\xFF');
+  }
+  PageCursor damaged;
+  EXPECT_NE(checkOf([&] { visited(second, damaged); }), 0);
+  EXPECT_EQ(file->cache.find(moved), nullptr);
+}
+
 TEST(BTreeTest, RootGrowthKeepsTheRootNumber) {
   TempDir dir;
   auto file = openOrDie(dir.file("root.zdb"));
@@ -348,6 +403,17 @@ TEST(BTreeTest, RememberedLeavesAnswerAndPlaceAsADescentDoes) {
     if (step % 700 == 699) {
       ASSERT_EQ(flush(*remembering), 0);
       ASSERT_EQ(flush(*descending), 0);
+      // Without changes, reads pass through leaves not cached.
+      for (int probe = 0; probe < 60; ++probe) {
+        const std::string k = keyText(static_cast<int>(rng() % 2000));
+        const auto expected = model.find(k);
+        Bytes seen;
+        const bool visited = visitRecord(
+            *remembering, keyOf(k), [&](const RecordView& r) { seen.assign(r.bytes.begin(), r.bytes.end()); },
+            &cursors[probe % 3]);
+        ASSERT_EQ(visited, expected != model.end()) << k;
+        if (visited) EXPECT_EQ(seen, expected->second);
+      }
     }
   }
   expectSound(*remembering);

@@ -8,6 +8,7 @@
 #include "page_fixtures.h"
 #include "zdb/codec_bytes.h"
 #include "zdb/page_codec.h"
+#include "zdb/stored_records.h"
 
 namespace zdb {
 namespace {
@@ -118,6 +119,17 @@ TEST(PageDamage, RandomMutationsGiveInternalErrorsOnly) {
         ++refused;
         EXPECT_TRUE(check == 1462 || check == 1587) << "check " << check;
       }
+      // A search of the stored records reads them as decoding does, as far
+      // as the record it finds: it refuses only what decoding refuses, and
+      // what decoding takes it takes too.
+      const Bytes beyond(40, 0xFF);
+      const int searched = internalErrorOf([&] {
+        StoredRecords stored;
+        stored.hold(damaged, checkedPageHeader(damaged));
+        stored.find(beyond, KeyBound::kAbove);
+      });
+      EXPECT_TRUE(searched == 0 || searched == check) << "search " << searched << ", decode " << check;
+      if (check == 0) EXPECT_EQ(searched, 0);
     }
   }
   EXPECT_GT(refused, 2000);

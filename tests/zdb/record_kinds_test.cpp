@@ -103,14 +103,14 @@ TEST(RecordKinds, SortOrderKeepsTablesTogetherOrderedByKind) {
   key0.flags = key1.flags = kKeyDuplicates;
   key0.components = key1.components = {KeyComponent{0, kLong, 0, 4, false}};
   const Bytes row = {0xFF, 0xFF, 0xFF, 0x7F};  // the largest LONG
-  const auto keyBytes = [](const StatisticsKey& key) { return Bytes(key.begin(), key.end()); };
+  const auto keyBytes = [](const auto& key) { return Bytes(key.begin(), key.end()); };
   // Expected order, ascending; record numbers deliberately large in table 5.
   const std::vector<Bytes> ordered = {
       keyOf(emptyRecord()),
       keyOf(makeEntry(key0, 5, row, 0xFD000000)),
       keyOf(makeEntry(key1, 5, Bytes(4, 0), 2)),
-      dataKey(5, 3),
-      dataKey(5, 0xFD000000),
+      keyBytes(dataKey(5, 3)),
+      keyBytes(dataKey(5, 0xFD000000)),
       keyBytes(statisticsKey(5, 0)),
       keyBytes(statisticsKey(5, kDataKind)),
       definitionBlockKey(5, 0),
@@ -121,7 +121,7 @@ TEST(RecordKinds, SortOrderKeepsTablesTogetherOrderedByKind) {
       memoChunkKey({5, 4, 1, 0}),
       memoChunkKey({5, 0xFD000000, 0, 0}),
       keyOf(makeEntry(key0, 9, Bytes(4, 0), 1)),
-      dataKey(9, 1),
+      keyBytes(dataKey(9, 1)),
       memoChunkKey({9, 1, 0, 0}),
       tableNameKey("A"),
       tableNameKey("UNNAMED"),
