@@ -400,6 +400,21 @@ bool changeRecordData(ZdbFile& file, ByteView key, FunctionRef<bool(std::span<st
   return true;
 }
 
+bool replaceRecordInLeaf(ZdbFile& file, const ZdbRecord& record, PageCursor* place) {
+  // What insertRecord would refuse is left to the removal and insertion.
+  if (record.totalLength() > kMaxRecordLength || kPageHeaderLength + record.totalLength() + 5 > kSplitAbove) {
+    return false;
+  }
+  ZdbPage* leaf = leafFor(file, record.key(), place);
+  const std::size_t at = indexOf(*leaf, record.key());
+  // Removing the first record of a leaf would change its separator (or free
+  // the leaf), and the insertion would then find another leaf.
+  if (at == 0 || at == leaf->records().size()) return false;
+  leaf->records().replace(at, record.bytes, record.keyLength);
+  settleChangedPage(file, *leaf);
+  return true;
+}
+
 void removeRecord(ZdbFile& file, ByteView key) {
   // The empty record holds the leftmost separators at the empty key; it is
   // part of the tree's shape, not a record that can go.

@@ -54,14 +54,16 @@ std::vector<ZdbRecord> memoChunkRecords(const TableSchema& schema, std::uint32_t
   return records;
 }
 
-MemoChanges memoChanges(const std::vector<ZdbRecord>& existing, std::vector<ZdbRecord> wanted) {
+MemoChanges memoChanges(std::vector<ZdbRecord> existing, std::vector<ZdbRecord> wanted) {
   auto identical = [](const ZdbRecord& a, const ZdbRecord& b) { return a.keyLength == b.keyLength && a.bytes == b.bytes; };
   auto foundIn = [&](const std::vector<ZdbRecord>& records, const ZdbRecord& r) {
     return std::any_of(records.begin(), records.end(), [&](const ZdbRecord& x) { return identical(x, r); });
   };
   MemoChanges changes;
-  for (const ZdbRecord& r : existing) {
-    if (!foundIn(wanted, r)) changes.removals.push_back(r);
+  // A record moved out is one no wanted record is identical to, and its
+  // emptied husk matches none either: the second loop finds the same.
+  for (ZdbRecord& r : existing) {
+    if (!foundIn(wanted, r)) changes.removals.push_back(std::move(r));
   }
   for (ZdbRecord& r : wanted) {
     if (!foundIn(existing, r)) changes.insertions.push_back(std::move(r));

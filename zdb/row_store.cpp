@@ -31,6 +31,15 @@ std::vector<ZdbRecord> storedChunks(ZdbFile& file, ByteView prefix, PageCursor* 
   return chunks;
 }
 
+// A change that only rewrites one chunk (the first to insert), and perhaps
+// adds more after it: that chunk can be replaced where it lies.
+bool replacesOneChunk(const MemoChanges& changes) {
+  if (changes.removals.size() != 1 || changes.insertions.empty()) return false;
+  const ByteView removed = changes.removals.front().key();
+  const ByteView replacing = changes.insertions.front().key();
+  return std::ranges::equal(removed, replacing);
+}
+
 }  // namespace
 
 bool copyRow(ZdbFile& file, const TableSchema& schema, std::uint32_t table, std::uint32_t recordNumber,
@@ -84,10 +93,16 @@ void storeMemos(ZdbFile& file, const TableSchema& schema, FileDeclaration& decla
       for (ZdbRecord& chunk : wanted) insertRecord(file, std::move(chunk), place);
       continue;
     }
-    const std::vector<ZdbRecord> existing = storedChunks(file, memoPrefix(table, recordNumber, memo), place);
-    MemoChanges changes = memoChanges(existing, std::move(wanted));
-    for (const ZdbRecord& chunk : changes.removals) removeRecord(file, chunk.key());
-    for (ZdbRecord& chunk : changes.insertions) insertRecord(file, std::move(chunk), place);
+    MemoChanges changes = memoChanges(storedChunks(file, memoPrefix(table, recordNumber, memo), place), std::move(wanted));
+    std::size_t inserted = 0;
+    if (replacesOneChunk(changes) && replaceRecordInLeaf(file, changes.insertions.front(), place)) {
+      inserted = 1;
+    } else {
+      for (const ZdbRecord& chunk : changes.removals) removeRecord(file, chunk.key());
+    }
+    for (; inserted < changes.insertions.size(); ++inserted) {
+      insertRecord(file, std::move(changes.insertions[inserted]), place);
+    }
   }
 }
 
