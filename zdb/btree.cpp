@@ -318,7 +318,8 @@ std::optional<RecordView> recordIn(const ZdbPage& leaf, ByteView key) {
 }
 
 // Index of the record whose key equals key in a leaf, or its record count.
-std::size_t indexOf(const ZdbPage& leaf, ByteView key) {
+// Inline: every count a row changes finds its record through it.
+[[gnu::always_inline]] inline std::size_t indexOf(const ZdbPage& leaf, ByteView key) {
   const std::size_t at = leaf.records().firstAtOrAbove(key);
   return at < leaf.records().size() && sameKey(leaf.records()[at].key(), key) ? at : leaf.records().size();
 }

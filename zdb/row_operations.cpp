@@ -142,7 +142,7 @@ int operationPut(ZdbTable& table, const DriverArgs&, DriverResult&) {
     if (!std::ranges::equal(row, stored)) {
       error = maintainEntries(table, row, stored, table.current, table.schema.keys.size(), false);
       if (error != kOk) return error;
-      writeRow(file, table.schema, table.table, table.current, row, &table.cursors->row);
+      rewriteRow(file, table.schema, table.table, table.current, row, &table.cursors->row);
     }
     table.rowCopy.assign(row.begin(), row.end());
     if (!table.memosSkipped) {

@@ -68,6 +68,20 @@ void writeRow(ZdbFile& file, const TableSchema& schema, std::uint32_t table, std
   insertRecord(file, std::move(record), place);
 }
 
+void rewriteRow(ZdbFile& file, const TableSchema& schema, std::uint32_t table, std::uint32_t recordNumber, ByteView row,
+                PageCursor* place) {
+  const bool rewritten = changeRecordData(
+      file, dataKey(table, recordNumber),
+      [&](std::span<std::uint8_t> data) {
+        if (data.size() != row.size()) return false;
+        std::copy(row.begin(), row.end(), data.begin());
+        if (schema.oem) convertRowToOem(schema.textRuns, data);
+        return true;
+      },
+      place);
+  if (!rewritten) writeRow(file, schema, table, recordNumber, row, place);
+}
+
 void removeRow(ZdbFile& file, std::uint32_t table, std::uint32_t recordNumber) {
   removeRecord(file, dataKey(table, recordNumber));
 }

@@ -28,6 +28,10 @@ std::optional<Bytes> readRow(ZdbFile& file, const TableSchema& schema, std::uint
 // Inserts or replaces the data record.
 void writeRow(ZdbFile& file, const TableSchema& schema, std::uint32_t table, std::uint32_t recordNumber, ByteView row,
               PageCursor* place = nullptr);
+// Replaces the data of a stored row where it lies when it has the row's
+// length (as every row written here has), else as writeRow.
+void rewriteRow(ZdbFile& file, const TableSchema& schema, std::uint32_t table, std::uint32_t recordNumber, ByteView row,
+                PageCursor* place = nullptr);
 void removeRow(ZdbFile& file, std::uint32_t table, std::uint32_t recordNumber);
 
 enum class MemoMode { load, add, replace, remove };
