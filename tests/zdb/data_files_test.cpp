@@ -93,6 +93,9 @@ TEST(DataFiles, NamesFileStoresTextInOem) {
   Add(data::zorb);
   ASSERT_EQ(error(), 0);
   const std::int32_t row = Position(data::zorb);
+  data::ZOR_FIRST_NAME.set("Andr\xE9");  // and a change stores its text in OEM too
+  Put(data::zorb);
+  ASSERT_EQ(error(), 0);
   Close(data::zorb);
   {
     int openError = 0;
@@ -101,6 +104,7 @@ TEST(DataFiles, NamesFileStoresTextInOem) {
     const auto stored = zdb::findRecord(*file, zdb::dataKey(1, static_cast<std::uint32_t>(row)));
     ASSERT_TRUE(stored.has_value());
     EXPECT_EQ(stored->data()[3], 0x82);  // é in the OEM set
+    EXPECT_EQ(stored->data()[data::ZOR_FIRST_NAME.offset + 4], 0x82);
     zdb::closeZdbFile(std::move(file));
   }
   Open(data::zorb, 0x40);
@@ -109,6 +113,7 @@ TEST(DataFiles, NamesFileStoresTextInOem) {
   GetByKey(data::zorb, data::ZOR_KEY_LAST_NAME);
   ASSERT_EQ(error(), 0);
   EXPECT_EQ(data::ZOR_LAST_NAME.get().substr(0, 4), "Ren\xE9");
+  EXPECT_EQ(data::ZOR_FIRST_NAME.get().substr(0, 5), "Andr\xE9");
   EXPECT_EQ(data::ZOR_COMMENTS.get().substr(0, 4), "caf\xE9");
   Close(data::zorb);
 }
