@@ -68,18 +68,40 @@ void writeRow(ZdbFile& file, const TableSchema& schema, std::uint32_t table, std
   insertRecord(file, std::move(record), place);
 }
 
+namespace {
+
+// The row in place of a stored one of the same length.
+bool putRowIntoData(const TableSchema& schema, ByteView row, std::span<std::uint8_t> data) {
+  if (data.size() != row.size()) return false;
+  std::copy(row.begin(), row.end(), data.begin());
+  if (schema.oem) convertRowToOem(schema.textRuns, data);
+  return true;
+}
+
+}  // namespace
+
 void rewriteRow(ZdbFile& file, const TableSchema& schema, std::uint32_t table, std::uint32_t recordNumber, ByteView row,
                 PageCursor* place) {
   const bool rewritten = changeRecordData(
-      file, dataKey(table, recordNumber),
-      [&](std::span<std::uint8_t> data) {
-        if (data.size() != row.size()) return false;
-        std::copy(row.begin(), row.end(), data.begin());
-        if (schema.oem) convertRowToOem(schema.textRuns, data);
-        return true;
-      },
+      file, dataKey(table, recordNumber), [&](std::span<std::uint8_t> data) { return putRowIntoData(schema, row, data); },
       place);
   if (!rewritten) writeRow(file, schema, table, recordNumber, row, place);
+}
+
+RowVisit visitRowToChange(ZdbFile& file, const TableSchema& schema, std::uint32_t table, std::uint32_t recordNumber,
+                          std::span<std::uint8_t> stored, ByteView row, FunctionRef<bool()> rewrite,
+                          PageCursor* place) {
+  bool found = false;
+  const bool rewritten = changeRecordData(
+      file, dataKey(table, recordNumber),
+      [&](std::span<std::uint8_t> data) {
+        found = true;
+        rowOfData(schema, data, stored);
+        return rewrite() && putRowIntoData(schema, row, data);
+      },
+      place);
+  if (rewritten) return RowVisit::rewritten;
+  return found ? RowVisit::kept : RowVisit::missing;
 }
 
 void removeRow(ZdbFile& file, std::uint32_t table, std::uint32_t recordNumber) {
