@@ -171,6 +171,12 @@ Bytes dataKey(std::uint32_t table, std::uint32_t recordNumber) {
   return dataKeyWithRoom(table, recordNumber, kDataKeyLength);
 }
 
+DataKey dataKeyOf(std::uint32_t table, std::uint32_t recordNumber) {
+  const ZdbId t = idBytes(table);
+  const ZdbId r = idBytes(recordNumber);
+  return DataKey{t[0], t[1], t[2], t[3], kDataKind, r[0], r[1], r[2], r[3]};
+}
+
 ZdbRecord dataRecord(std::uint32_t table, std::uint32_t recordNumber, ByteView row) {
   return makeRecord(dataKeyWithRoom(table, recordNumber, kDataKeyLength + row.size()), row);
 }

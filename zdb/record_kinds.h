@@ -65,6 +65,9 @@ std::optional<std::uint32_t> entryRecordNumber(const ZdbRecord& entry);
 
 // Data record: table, 0xF3, record number -> the row.
 Bytes dataKey(std::uint32_t table, std::uint32_t recordNumber);
+// The same not on the heap: every row read or changed looks one up.
+using DataKey = std::array<std::uint8_t, 9>;
+DataKey dataKeyOf(std::uint32_t table, std::uint32_t recordNumber);
 ZdbRecord dataRecord(std::uint32_t table, std::uint32_t recordNumber, ByteView row);
 
 // Statistics: table, 0xF6, key number or 0xF3 -> u32 LE count, u32 LE rebuild mark.
