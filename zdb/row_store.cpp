@@ -50,6 +50,14 @@ bool replacesOneChunk(const MemoChanges& changes) {
   return std::ranges::equal(removed, replacing);
 }
 
+// The row in place of a stored one of the same length.
+bool putRowIntoData(const TableSchema& schema, ByteView row, std::span<std::uint8_t> data) {
+  if (data.size() != row.size()) return false;
+  std::copy(row.begin(), row.end(), data.begin());
+  if (schema.oem) convertRowToOem(schema.textRuns, data);
+  return true;
+}
+
 }  // namespace
 
 bool copyRow(ZdbFile& file, const TableSchema& schema, std::uint32_t table, std::uint32_t recordNumber,
@@ -77,18 +85,6 @@ void writeRow(ZdbFile& file, const TableSchema& schema, std::uint32_t table, std
   if (schema.oem) convertRowToOem(schema.textRuns, std::span(record.bytes).subspan(record.keyLength));
   insertRecord(file, std::move(record), place);
 }
-
-namespace {
-
-// The row in place of a stored one of the same length.
-bool putRowIntoData(const TableSchema& schema, ByteView row, std::span<std::uint8_t> data) {
-  if (data.size() != row.size()) return false;
-  std::copy(row.begin(), row.end(), data.begin());
-  if (schema.oem) convertRowToOem(schema.textRuns, data);
-  return true;
-}
-
-}  // namespace
 
 void rewriteRow(ZdbFile& file, const TableSchema& schema, std::uint32_t table, std::uint32_t recordNumber, ByteView row,
                 PageCursor* place) {
