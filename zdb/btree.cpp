@@ -362,7 +362,8 @@ std::optional<RecordView> recordReadThrough(ZdbFile& file, ByteView key, PageCur
 }
 
 // Index of the record whose key equals key in a leaf, or its record count.
-std::size_t indexOf(const ZdbPage& leaf, ByteView key) {
+// Inline: every count a row changes finds its record through it.
+[[gnu::always_inline]] inline std::size_t indexOf(const ZdbPage& leaf, ByteView key) {
   const std::size_t at = leaf.records().firstAtOrAbove(key);
   return at < leaf.records().size() && sameKey(leaf.records()[at].key(), key) ? at : leaf.records().size();
 }
@@ -442,6 +443,21 @@ bool changeRecordData(ZdbFile& file, ByteView key, FunctionRef<bool(std::span<st
   // Same lengths: the estimate stands and the page needs no split.
   leaf->frame.reset();
   markChanged(*leaf);
+  return true;
+}
+
+bool replaceRecordInLeaf(ZdbFile& file, const ZdbRecord& record, PageCursor* place) {
+  // What insertRecord would refuse is left to the removal and insertion.
+  if (record.totalLength() > kMaxRecordLength || kPageHeaderLength + record.totalLength() + 5 > kSplitAbove) {
+    return false;
+  }
+  ZdbPage* leaf = leafFor(file, record.key(), place);
+  const std::size_t at = indexOf(*leaf, record.key());
+  // Removing the first record of a leaf would change its separator (or free
+  // the leaf), and the insertion would then find another leaf.
+  if (at == 0 || at == leaf->records().size()) return false;
+  leaf->records().replace(at, record.bytes, record.keyLength);
+  settleChangedPage(file, *leaf);
   return true;
 }
 

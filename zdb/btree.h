@@ -25,6 +25,13 @@
 //                                      false when no record has that key or
 //                                      change returns false, having altered
 //                                      nothing
+//   replaceRecordInLeaf(file, record, place)
+//                                      replaces the record with the same key
+//                                      where it lies when it is not the first
+//                                      of its leaf: what removing it and
+//                                      inserting it again makes, without
+//                                      their descents; false, having changed
+//                                      nothing, otherwise
 //   removeRecord(file, key)            765 when no record has that key (and
 //                                      for the empty record, which stays)
 // Bracket each operation with acquireHeader()/releaseHeader() (header_access.h).
@@ -73,6 +80,7 @@ std::optional<ZdbRecord> previousRecord(ZdbFile& file, ByteView key, PageCursor*
 void insertRecord(ZdbFile& file, ZdbRecord record, PageCursor* place = nullptr);
 bool changeRecordData(ZdbFile& file, ByteView key, FunctionRef<bool(std::span<std::uint8_t>)> change,
                       PageCursor* place = nullptr);
+bool replaceRecordInLeaf(ZdbFile& file, const ZdbRecord& record, PageCursor* place = nullptr);
 void removeRecord(ZdbFile& file, ByteView key);
 
 // The index page that holds the child number `number` of `page`, found by

@@ -68,6 +68,12 @@ int maintainEntries(ZdbTable& table, std::optional<ByteView> newRow, std::option
   return kOk;
 }
 
+bool entriesUnchanged(const ZdbTable& table, ByteView newRow, ByteView oldRow) {
+  return std::ranges::all_of(table.schema.keys, [&](const KeyDescriptor& key) {
+    return key.has(kKeyDynamic) || sameComponents(key, newRow, oldRow);
+  });
+}
+
 namespace {
 
 // One batch's entries, sorted; a duplicate of a key without duplicates is noted.

@@ -17,6 +17,10 @@ namespace zdb {
 int maintainEntries(ZdbTable& table, std::optional<ByteView> newRow, std::optional<ByteView> oldRow,
                     std::uint32_t recordNumber, std::size_t keyCount, bool append);
 
+// Whether maintainEntries would leave every key alone for this change: each
+// key (dynamic keys aside) has the same components in both rows.
+bool entriesUnchanged(const ZdbTable& table, ByteView newRow, ByteView oldRow);
+
 // Completes a key from its rebuild mark (a dynamic key: from scratch) in
 // batches of rows sorted in memory. Returns 0, or 40 when rows duplicate each
 // other in a key without duplicates (the mark then names the first of them).

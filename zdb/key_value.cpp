@@ -1,6 +1,7 @@
 #include "zdb/key_value.h"
 
 #include <algorithm>
+#include <array>
 
 #include "zdb/charset.h"
 #include "zdb/record_kinds.h"
@@ -35,10 +36,34 @@ void cutText(std::uint8_t type, Span text) {
   }
 }
 
+using ByteMap = std::array<std::uint8_t, 256>;
+
+// What a text byte becomes before collation: converted to OEM for an OEM
+// table, then upper case for a case-insensitive key. One table for both, so
+// that a key's text is passed over once before its weights.
+const ByteMap& textMap(charset::CharSet charSet, bool caseInsensitive) {
+  static const std::array<ByteMap, 4> maps = [] {
+    std::array<ByteMap, 4> built{};
+    for (int m = 0; m < 4; ++m) {
+      const auto set = m / 2 == 1 ? charset::CharSet::kOem : charset::CharSet::kAnsi;
+      for (int c = 0; c < 256; ++c) {
+        auto b = static_cast<std::uint8_t>(c);
+        if (set == charset::CharSet::kOem) b = charset::ansiToOem(b);
+        if (m % 2 == 1) b = charset::toUpper(b, set);
+        built[static_cast<std::size_t>(m)][static_cast<std::size_t>(c)] = b;
+      }
+    }
+    return built;
+  }();
+  return maps[(charSet == charset::CharSet::kOem ? 2u : 0u) + (caseInsensitive ? 1u : 0u)];
+}
+
 void collateText(std::uint8_t type, Span text, charset::CharSet charSet, bool caseInsensitive) {
   cutText(type, text);
-  if (charSet == charset::CharSet::kOem) charset::ansiToOem(text);
-  if (caseInsensitive) charset::toUpper(text, charSet);
+  if (charSet == charset::CharSet::kOem || caseInsensitive) {
+    const ByteMap& map = textMap(charSet, caseInsensitive);
+    for (std::uint8_t& b : text) b = map[b];
+  }
   charset::collateInPlace(text, charSet);
 }
 

@@ -25,9 +25,8 @@ void placeChunk(std::uint8_t memo, const ZdbRecord& chunk, std::span<std::uint8_
   std::copy_n(bytes.begin(), n, buffer.begin() + key->offset);
 }
 
-}  // namespace
-
-std::vector<MemoPiece> memoPieces(ByteView text) {
+// The text without its trailing spaces, as its chunks hold it.
+ByteView trimmed(ByteView text) {
   // A memo buffer is mostly trailing spaces: step back over them a word at a time.
   constexpr std::uint64_t kSpaces = 0x2020202020202020ull;
   std::size_t length = text.size();
@@ -36,32 +35,50 @@ std::vector<MemoPiece> memoPieces(ByteView text) {
     if (word != kSpaces) break;
   }
   while (length > 0 && text[length - 1] == ' ') --length;
-  std::vector<MemoPiece> pieces;
-  for (std::size_t at = 0; at < length; at += kMemoChunkSize) {
-    pieces.push_back(MemoPiece{static_cast<std::uint16_t>(at), text.subspan(at, std::min(kMemoChunkSize, length - at))});
+  return text.first(length);
+}
+
+std::size_t pieceCount(ByteView kept) { return (kept.size() + kMemoChunkSize - 1) / kMemoChunkSize; }
+
+// The pieces of a text already trimmed.
+template <typename Visit>
+void forEachPiece(ByteView kept, Visit&& visit) {
+  for (std::size_t at = 0; at < kept.size(); at += kMemoChunkSize) {
+    visit(MemoPiece{static_cast<std::uint16_t>(at), kept.subspan(at, std::min(kMemoChunkSize, kept.size() - at))});
   }
+}
+
+}  // namespace
+
+std::vector<MemoPiece> memoPieces(ByteView text) {
+  std::vector<MemoPiece> pieces;
+  forEachPiece(trimmed(text), [&](const MemoPiece& piece) { pieces.push_back(piece); });
   return pieces;
 }
 
 std::vector<ZdbRecord> memoChunkRecords(const TableSchema& schema, std::uint32_t table, std::uint32_t recordNumber,
                                         std::uint8_t memo, ByteView text) {
+  const ByteView kept = trimmed(text);
   std::vector<ZdbRecord> records;
-  for (const MemoPiece& piece : memoPieces(text)) {
+  records.reserve(pieceCount(kept));
+  forEachPiece(kept, [&](const MemoPiece& piece) {
     ZdbRecord chunk = memoChunkRecord(MemoChunkKey{table, recordNumber, memo, piece.offset}, piece.bytes);
     convertMemoToOem(schema, schema.memos.at(memo), std::span(chunk.bytes).subspan(chunk.keyLength));
     records.push_back(std::move(chunk));
-  }
+  });
   return records;
 }
 
-MemoChanges memoChanges(const std::vector<ZdbRecord>& existing, std::vector<ZdbRecord> wanted) {
+MemoChanges memoChanges(std::vector<ZdbRecord> existing, std::vector<ZdbRecord> wanted) {
   auto identical = [](const ZdbRecord& a, const ZdbRecord& b) { return a.keyLength == b.keyLength && a.bytes == b.bytes; };
   auto foundIn = [&](const std::vector<ZdbRecord>& records, const ZdbRecord& r) {
     return std::any_of(records.begin(), records.end(), [&](const ZdbRecord& x) { return identical(x, r); });
   };
   MemoChanges changes;
-  for (const ZdbRecord& r : existing) {
-    if (!foundIn(wanted, r)) changes.removals.push_back(r);
+  // A record moved out is one no wanted record is identical to, and its
+  // emptied husk matches none either: the second loop finds the same.
+  for (ZdbRecord& r : existing) {
+    if (!foundIn(wanted, r)) changes.removals.push_back(std::move(r));
   }
   for (ZdbRecord& r : wanted) {
     if (!foundIn(existing, r)) changes.insertions.push_back(std::move(r));

@@ -34,7 +34,7 @@ struct MemoChanges {
   std::vector<ZdbRecord> removals;
   std::vector<ZdbRecord> insertions;
 };
-MemoChanges memoChanges(const std::vector<ZdbRecord>& existing, std::vector<ZdbRecord> wanted);
+MemoChanges memoChanges(std::vector<ZdbRecord> existing, std::vector<ZdbRecord> wanted);
 
 // Fills the memo's buffer from its chunk records (any order; records that are
 // not chunks of a memo are ignored), converting back from OEM where needed.

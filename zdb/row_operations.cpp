@@ -28,6 +28,14 @@ bool loadStoredRow(ZdbTable& table) {
   return copyRow(*table.file, table.schema, table.table, table.current, table.storedRow, &table.cursors->row);
 }
 
+// The current row as stored now, into the table's stored-row buffer, in a
+// visit that writes the record buffer in its place when `rewrite` says so.
+RowVisit visitStoredRow(ZdbTable& table, FunctionRef<bool()> rewrite) {
+  table.storedRow.resize(table.schema.recordLength);
+  return visitRowToChange(*table.file, table.schema, table.table, table.current, table.storedRow, buffer(table),
+                          rewrite, &table.cursors->row);
+}
+
 // Adds `change` to the data count; false when the table has no data statistics.
 bool adjustDataCount(ZdbTable& table, int change) {
   return adjustTableCount(*table.file, table.table, kDataKind, change, &table.cursors->statistics);
@@ -135,14 +143,23 @@ int operationPut(ZdbTable& table, const DriverArgs&, DriverResult&) {
   {
     const RowClaim claim(file, table.current);
     if (claim.refused()) return kAccessDenied;
-    if (!loadStoredRow(table)) return kRecordNotAvailable;
-    const ByteView stored = table.storedRow;
-    if (table.watched && !std::ranges::equal(stored, table.rowCopy)) return kRecordChangedByAnotherStation;
     const ByteView row = buffer(table);
-    if (!std::ranges::equal(row, stored)) {
-      error = maintainEntries(table, row, stored, table.current, table.schema.keys.size(), false);
-      if (error != kOk) return error;
-      writeRow(file, table.schema, table.table, table.current, row, &table.cursors->row);
+    // A change that leaves every key entry as it is writes the row in the
+    // visit that reads the stored one; any other is checked and made below.
+    const RowVisit visit = visitStoredRow(table, [&] {
+      const ByteView stored = table.storedRow;
+      return (!table.watched || std::ranges::equal(stored, table.rowCopy)) && !std::ranges::equal(row, stored) &&
+             entriesUnchanged(table, row, stored);
+    });
+    if (visit == RowVisit::missing) return kRecordNotAvailable;
+    const ByteView stored = table.storedRow;
+    if (visit == RowVisit::kept) {
+      if (table.watched && !std::ranges::equal(stored, table.rowCopy)) return kRecordChangedByAnotherStation;
+      if (!std::ranges::equal(row, stored)) {
+        error = maintainEntries(table, row, stored, table.current, table.schema.keys.size(), false);
+        if (error != kOk) return error;
+        rewriteRow(file, table.schema, table.table, table.current, row, &table.cursors->row);
+      }
     }
     table.rowCopy.assign(row.begin(), row.end());
     if (!table.memosSkipped) {

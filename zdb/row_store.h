@@ -8,6 +8,7 @@
 #include <span>
 
 #include "zdb/declaration.h"
+#include "zdb/function_ref.h"
 #include "zdb/page_cache.h"
 #include "zdb/table_schema.h"
 
@@ -28,6 +29,18 @@ std::optional<Bytes> readRow(ZdbFile& file, const TableSchema& schema, std::uint
 // Inserts or replaces the data record.
 void writeRow(ZdbFile& file, const TableSchema& schema, std::uint32_t table, std::uint32_t recordNumber, ByteView row,
               PageCursor* place = nullptr);
+// Replaces the data of a stored row where it lies when it has the row's
+// length (as every row written here has), else as writeRow.
+void rewriteRow(ZdbFile& file, const TableSchema& schema, std::uint32_t table, std::uint32_t recordNumber, ByteView row,
+                PageCursor* place = nullptr);
+// For a change of a stored row in one visit of its leaf: the stored row
+// goes into `stored` (the record length) as copyRow gives it, and when
+// `rewrite` then says so and the stored data has the row's length, `row`
+// replaces it there.
+enum class RowVisit { missing, kept, rewritten };
+RowVisit visitRowToChange(ZdbFile& file, const TableSchema& schema, std::uint32_t table, std::uint32_t recordNumber,
+                          std::span<std::uint8_t> stored, ByteView row, FunctionRef<bool()> rewrite,
+                          PageCursor* place = nullptr);
 void removeRow(ZdbFile& file, std::uint32_t table, std::uint32_t recordNumber);
 
 enum class MemoMode { load, add, replace, remove };

@@ -1,6 +1,7 @@
 // The B-tree: find, next and previous across pages, cursors, splits and root
 // growth, removal with separator repair and page freeing, remembered leaves,
-// and long runs against an in-memory model with the structure check clean.
+// replacement in place, and long runs against an in-memory model with the
+// structure check clean.
 #include <fstream>
 #include <iterator>
 #include <map>
@@ -336,13 +337,15 @@ Bytes contentsOf(const std::string& path) {
   return Bytes(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
-// The same random run of finds, visits, changes, inserts and removes on two
-// files, one passing remembered leaves (a few cursors shared by all calls,
-// as a table's are), one descending every time. Pages split, empty out and
-// leave the cache (flushes, more pages than it keeps), so cursors go stale
-// in every way; the answers must match the model and the files must come out
-// byte for byte the same, since a remembered leaf is the leaf a descent
-// reaches.
+// The same random run of finds, visits, changes, inserts, removes and
+// replacements on two files, one passing remembered leaves (a few cursors
+// shared by all calls, as a table's are), one descending every time. Pages
+// split, empty out and leave the cache (flushes, more pages than it keeps),
+// so cursors go stale in every way; the answers must match the model and the
+// files must come out byte for byte the same, since a remembered leaf is the
+// leaf a descent reaches. A record replaced where it lies (or, where that is
+// refused, removed and inserted) must leave the tree as removing and
+// inserting it does: the descending file always does the latter.
 TEST(BTreeTest, RememberedLeavesAnswerAndPlaceAsADescentDoes) {
   TempDir dir;
   std::map<std::string, Bytes> model;
@@ -354,7 +357,19 @@ TEST(BTreeTest, RememberedLeavesAnswerAndPlaceAsADescentDoes) {
     const std::string key = keyText(static_cast<int>(rng() % 2000));
     PageCursor* place = &cursors[rng() % 3];
     const auto inModel = model.find(key);
-    switch (rng() % 5) {
+    switch (rng() % 6) {
+      case 5:
+        if (inModel != model.end()) {
+          ZdbRecord r = randomRecord(rng, key);
+          model[key] = r.bytes;
+          removeRecord(*descending, keyOf(key));
+          insertRecord(*descending, r);
+          if (!replaceRecordInLeaf(*remembering, r, place)) {
+            removeRecord(*remembering, keyOf(key));
+            insertRecord(*remembering, std::move(r), place);
+          }
+        }
+        break;
       case 0: {
         const auto found = findRecord(*remembering, keyOf(key), place);
         ASSERT_EQ(found.has_value(), inModel != model.end()) << key;

@@ -1,10 +1,12 @@
 // The program's five data files created, filled, walked and reopened through
-// the statements, and the names file's OEM storage of text.
+// the statements, the names file's OEM storage of text, and a watched change
+// of its fields outside the key after another program changed the row.
 #include <cstring>
 #include <filesystem>
 
 #include "data/file_list.h"
 #include "tests/zdb/driver_fixture.h"
+#include "tests/zdb/other_program.h"
 #include "zdb/btree.h"
 #include "zdb/error_codes.h"
 #include "zdb/record_kinds.h"
@@ -93,6 +95,9 @@ TEST(DataFiles, NamesFileStoresTextInOem) {
   Add(data::zorb);
   ASSERT_EQ(error(), 0);
   const std::int32_t row = Position(data::zorb);
+  data::ZOR_FIRST_NAME.set("Andr\xE9");  // and a change stores its text in OEM too
+  Put(data::zorb);
+  ASSERT_EQ(error(), 0);
   Close(data::zorb);
   {
     int openError = 0;
@@ -101,6 +106,7 @@ TEST(DataFiles, NamesFileStoresTextInOem) {
     const auto stored = zdb::findRecord(*file, zdb::dataKey(1, static_cast<std::uint32_t>(row)));
     ASSERT_TRUE(stored.has_value());
     EXPECT_EQ(stored->data()[3], 0x82);  // é in the OEM set
+    EXPECT_EQ(stored->data()[data::ZOR_FIRST_NAME.offset + 4], 0x82);
     zdb::closeZdbFile(std::move(file));
   }
   Open(data::zorb, 0x40);
@@ -109,7 +115,50 @@ TEST(DataFiles, NamesFileStoresTextInOem) {
   GetByKey(data::zorb, data::ZOR_KEY_LAST_NAME);
   ASSERT_EQ(error(), 0);
   EXPECT_EQ(data::ZOR_LAST_NAME.get().substr(0, 4), "Ren\xE9");
+  EXPECT_EQ(data::ZOR_FIRST_NAME.get().substr(0, 5), "Andr\xE9");
   EXPECT_EQ(data::ZOR_COMMENTS.get().substr(0, 4), "caf\xE9");
+  Close(data::zorb);
+}
+
+// A change that leaves the key as it is still compares the row with the one
+// read: the other program's change stays, the watched change is refused.
+TEST(DataFiles, AWatchedChangeOutsideTheKeySeesAnotherProgramsChange) {
+  WorkingDirectory dir;
+  Create(data::zorb);
+  Open(data::zorb, 0x42);
+  data::clearRecord(data::zorb);
+  data::ZOR_LAST_NAME.set("Smith");
+  data::ZOR_CITY.set("Here");
+  Add(data::zorb);
+  ASSERT_EQ(error(), 0);
+  Close(data::zorb);
+  OtherProgram other([](OtherProgram& self) {
+    if (self.receive() != 'g') return 1;
+    Open(data::zorb, 0x42);
+    data::ZOR_LAST_NAME.set("Smith");
+    GetByKey(data::zorb, data::ZOR_KEY_LAST_NAME);
+    data::ZOR_CITY.set("There");
+    Put(data::zorb);
+    const int result = error();
+    Close(data::zorb);
+    self.send('d');
+    return result;
+  });
+  Open(data::zorb, 0x42);
+  data::ZOR_LAST_NAME.set("Smith");
+  Watch(data::zorb);
+  GetByKey(data::zorb, data::ZOR_KEY_LAST_NAME);
+  ASSERT_EQ(error(), 0);
+  other.send('g');
+  ASSERT_EQ(other.receive(), 'd');
+  EXPECT_EQ(other.exitCode(), 0);
+  data::ZOR_TELEPHONE.set("555-0100");
+  Put(data::zorb);
+  EXPECT_EQ(error(), zdb::kRecordChangedByAnotherStation);
+  data::ZOR_LAST_NAME.set("Smith");
+  GetByKey(data::zorb, data::ZOR_KEY_LAST_NAME);
+  EXPECT_EQ(data::ZOR_CITY.get().substr(0, 5), "There");
+  EXPECT_EQ(data::ZOR_TELEPHONE.get().substr(0, 3), "   ");
   Close(data::zorb);
 }
 

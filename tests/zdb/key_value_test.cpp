@@ -3,6 +3,7 @@
 #include <bit>
 #include <cstring>
 
+#include "zdb/charset.h"
 #include "zdb/error_codes.h"
 #include "zdb/key_value.h"
 #include "zdb/record_kinds.h"
@@ -131,6 +132,23 @@ TEST(KeyValue, OemTablesCollateTheOemText) {
             charset::collate(Bytes{0x82, 'T', 'E'}, charset::CharSet::kOem));
   EXPECT_EQ(encode(c, eAcute, true, charset::CharSet::kOem),
             charset::collate(Bytes{0x90, 'T', 'E'}, charset::CharSet::kOem));  // folded to OEM É
+}
+
+// Every byte, in both character sets and with and without case folding,
+// is converted to OEM (for an OEM table), then folded, then collated.
+TEST(KeyValue, EveryTextByteIsConvertedThenFoldedThenCollated) {
+  const KeyComponent c = component(kString, 1);
+  for (const charset::CharSet set : {charset::CharSet::kAnsi, charset::CharSet::kOem}) {
+    for (const bool caseInsensitive : {false, true}) {
+      for (int b = 0; b < 256; ++b) {
+        Bytes text = {static_cast<std::uint8_t>(b)};
+        if (set == charset::CharSet::kOem) charset::ansiToOem(text);
+        if (caseInsensitive) charset::toUpper(text, set);
+        ASSERT_EQ(encode(c, {static_cast<std::uint8_t>(b)}, caseInsensitive, set), charset::collate(text, set))
+            << b << (caseInsensitive ? " folded" : "") << (set == charset::CharSet::kOem ? " OEM" : "");
+      }
+    }
+  }
 }
 
 KeyDescriptor twoComponentKey(std::uint8_t flags) {
