@@ -63,6 +63,11 @@ ZdbPage* cachedOrLoaded(ZdbFile& file, std::int32_t number, Load load) {
   // alone: a frame that fails to load leaves nothing half-filled cached.
   // (Records that fail to decode are found when they are read, every time.)
   evictIdlePages(file);
+  if (load == Load::kForUse) {
+    if (std::optional<PageCache::Spare> kept = file.cache.takeRetired(number)) return file.cache.adopt(std::move(*kept));
+  } else {
+    file.cache.forgetRetired(number);
+  }
   if (std::optional<PageCache::Spare> spare = file.cache.takeSpare()) {
     spare->entry.mapped()->clearForReuse();
     loadPage(file, number, *spare->entry.mapped(), load);

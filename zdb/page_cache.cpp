@@ -121,8 +121,54 @@ void PageCache::evictIdle() {
       if (idle < 4 * (age / cleanCount)) break;
     }
     Spare dropped = release(*oldest);
-    if (spares_.size() < kSparePages && worthReusing(*oldest)) spares_.push_back(std::move(dropped));
+    if (!oldest->isLeaf() && !oldest->holdsStored()) {
+      retire(std::move(dropped));
+    } else if (spares_.size() < kSparePages && worthReusing(*oldest)) {
+      spares_.push_back(std::move(dropped));
+    }
   }
+}
+
+namespace {
+
+// What a decoded page's buffers take, as the budget of kept pages counts it
+// (a record's slot is 8 bytes).
+std::size_t heldBytesOf(const ZdbPage& page) {
+  return page.heldRecords().byteCapacity() + page.heldRecords().slotCapacity() * 8 +
+         page.children.capacity() * sizeof(std::int32_t);
+}
+
+}  // namespace
+
+void PageCache::retire(Spare page) {
+  const std::int32_t number = page.entry.mapped()->number;
+  forgetRetired(number);
+  retiredBytes_ += heldBytesOf(*page.entry.mapped());
+  retired_.push_back(std::move(page));
+  retiredByNumber_[number] = std::prev(retired_.end());
+  while (retiredBytes_ > kRetiredBudget) dropRetired(retired_.begin());
+}
+
+void PageCache::dropRetired(std::list<Spare>::iterator at) {
+  retiredBytes_ -= heldBytesOf(*at->entry.mapped());
+  retiredByNumber_.erase(at->entry.mapped()->number);
+  retired_.erase(at);
+}
+
+std::optional<PageCache::Spare> PageCache::takeRetired(std::int32_t number) {
+  const auto found = retiredByNumber_.find(number);
+  if (found == retiredByNumber_.end()) return std::nullopt;
+  const auto at = found->second;
+  retiredBytes_ -= heldBytesOf(*at->entry.mapped());
+  retiredByNumber_.erase(found);
+  Spare page = std::move(*at);
+  retired_.erase(at);
+  return page;
+}
+
+void PageCache::forgetRetired(std::int32_t number) {
+  const auto found = retiredByNumber_.find(number);
+  if (found != retiredByNumber_.end()) dropRetired(found->second);
 }
 
 std::optional<PageCache::Spare> PageCache::takeSpare() {
@@ -140,6 +186,7 @@ void PageCache::moveToClean(ZdbPage& page) {
 }
 
 void PageCache::rekey(ZdbPage& page, std::int32_t number) {
+  forgetRetired(number);
   auto node = pages_.extract(page.number);
   page.number = number;
   node.key() = number;
@@ -151,6 +198,9 @@ void PageCache::clear() {
   pages_.clear();
   clean_.clear();
   changed_.clear();
+  retiredByNumber_.clear();
+  retired_.clear();
+  retiredBytes_ = 0;
 }
 
 }  // namespace zdb

@@ -140,6 +140,11 @@ class PageCache {
   void touch(ZdbPage& page);
   // A spare kept by the eviction rule, if there is one.
   std::optional<Spare> takeSpare();
+  // Index page `number` as the eviction rule let it go, still decoded, if it
+  // is kept; adopt() caches it again.
+  std::optional<Spare> takeRetired(std::int32_t number);
+  // Lets the kept copy of page `number` go (it is about to be read as stored).
+  void forgetRetired(std::int32_t number);
   // From the clean list to the changed list, and back (touched then).
   void moveToChanged(ZdbPage& page);
   void moveToClean(ZdbPage& page);
@@ -157,6 +162,19 @@ class PageCache {
   // replace: a few are kept for them, so that loads allocate nothing.
   static constexpr std::size_t kSparePages = 16;
   std::vector<Spare> spares_;
+
+  // Index pages the eviction rule let go, kept decoded, the one let go first
+  // at the front. Every descent passes through index pages, and far more of
+  // them are in use than the rule keeps: loading one again would decode it
+  // again. A kept page is clean, as on disk, and never cached at once: loading
+  // it takes it back, and whatever empties the cache or gives its number to
+  // another page lets it go.
+  static constexpr std::size_t kRetiredBudget = 1u << 20;
+  void retire(Spare page);
+  void dropRetired(std::list<Spare>::iterator at);
+  std::list<Spare> retired_;
+  std::unordered_map<std::int32_t, std::list<Spare>::iterator> retiredByNumber_;
+  std::size_t retiredBytes_ = 0;
 
   // A transaction keeps thousands of changed pages cached: finding one must
   // not walk a chain.

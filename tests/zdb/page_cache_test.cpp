@@ -161,6 +161,40 @@ TEST(PageCacheTest, ALoadIntoAnEvictedPageStartsAfresh) {
   EXPECT_EQ(root->cursors.size(), 1u);
 }
 
+// An index page the eviction rule lets go after it was decoded comes back
+// decoded, as on disk; a page given its number, or anything that empties the
+// cache, lets the kept copy go.
+TEST(PageCacheTest, AnEvictedIndexPageComesBackDecodedUntilItsNumberOrTheCacheChanges) {
+  TempDir dir;
+  const auto leaves = buildManyLeaves(dir.file("index.zdb"), 150);
+  auto file = openOrDie(dir.file("index.zdb"));
+  const std::int32_t rootNumber = file->header.rootPage;
+  auto evictRootAfterDecoding = [&] {
+    getPage(*file, rootNumber)->records();
+    for (std::size_t i = 0; i < 40; ++i) getPage(*file, leaves[i]);
+    ASSERT_EQ(file->cache.find(rootNumber), nullptr);
+  };
+
+  evictRootAfterDecoding();
+  ZdbPage* root = getPage(*file, rootNumber);
+  EXPECT_FALSE(root->holdsStored());
+  EXPECT_EQ(root->level, 1);
+  expectAsOnDisk(*file, *root);
+  expectConsistent(file->cache);
+
+  evictRootAfterDecoding();
+  dropAllPages(*file);
+  EXPECT_TRUE(getPage(*file, rootNumber)->holdsStored());
+
+  evictRootAfterDecoding();
+  ZdbPage* leaf = getPageToMove(*file, leaves.back());
+  rekeyPage(*leaf, rootNumber);
+  EXPECT_EQ(getPage(*file, rootNumber), leaf);
+  dropPage(*leaf);
+  EXPECT_EQ(getPage(*file, rootNumber)->level, 1);  // read from the file again
+  expectConsistent(file->cache);
+}
+
 TEST(PageCacheTest, APageReadFromDiskIsDecodedOnlyWhenSearchingItNoLongerServes) {
   TempDir dir;
   const auto leaves = buildManyLeaves(dir.file("frames.zdb"), 450);
@@ -191,10 +225,15 @@ TEST(PageCacheTest, APageReadFromDiskIsDecodedOnlyWhenSearchingItNoLongerServes)
   EXPECT_TRUE(findRecord(*file, keyOf(otherFirst)));
   EXPECT_TRUE(findRecord(*file, keyOf(otherFirst + "+")));
   // While changes wait for a flush, leaves read are decoded as they load;
-  // an index page read again stays as stored.
+  // an index page is not decoded as it loads: one let go decoded comes back
+  // as it went, one never decoded stays as stored.
   EXPECT_FALSE(getPage(*file, leaves[40])->holdsStored());
   const std::int32_t rootNumber = file->header.rootPage;
   for (std::size_t i = 41; i < leaves.size(); ++i) getPage(*file, leaves[i]);
+  ASSERT_EQ(file->cache.find(rootNumber), nullptr);
+  EXPECT_FALSE(getPage(*file, rootNumber)->holdsStored());
+  for (std::size_t i = 41; i < leaves.size(); ++i) getPage(*file, leaves[i]);
+  file->cache.forgetRetired(rootNumber);
   ASSERT_EQ(file->cache.find(rootNumber), nullptr);
   EXPECT_TRUE(getPage(*file, rootNumber)->holdsStored());
   ASSERT_EQ(flush(*file), 0);
