@@ -3,6 +3,7 @@
 #include "zdb/frame_io.h"
 
 #include <algorithm>
+#include <memory>
 
 #include "zdb/codec_bytes.h"
 #include "zdb/error_codes.h"
@@ -88,22 +89,15 @@ bool joinsInOneWrite(const ZdbFile& file, const ZdbPage& before, const ZdbPage& 
 }
 
 // Writes the frames of pages[from, to), in file order, with one call: the
-// gaps between them as the file holds them. When those cannot be read, each
-// stretch of neighbours goes alone.
+// gaps between them as the file holds them. From a gap that cannot be read
+// on, each stretch of neighbours goes alone.
 void writeRun(ZdbFile& file, const std::vector<ZdbPage*>& pages, std::size_t from, std::size_t to) {
-  const std::uint64_t spanFrom = frameEnd(*pages[from]);
-  const std::uint64_t spanTo = homeOffsetOf(pages[to - 1]->number);
-  bool gaps = false;
-  for (std::size_t i = from + 1; i < to; ++i) gaps = gaps || frameEnd(*pages[i - 1]) != homeOffsetOf(pages[i]->number);
-  Bytes between;
-  bool bridged = true;
-  if (gaps && file.dos.error() == kOk) {
-    between.resize(spanTo - spanFrom);
-    if (file.dos.readAt(spanFrom, between.data(), between.size()) != static_cast<std::int64_t>(between.size())) {
-      file.dos.clearError();
-      bridged = false;
-    }
-  }
+  std::size_t gapBytes = 0;
+  for (std::size_t i = from + 1; i < to; ++i) gapBytes += homeOffsetOf(pages[i]->number) - frameEnd(*pages[i - 1]);
+  // Every byte is read before it is written: no need to clear them first.
+  const std::unique_ptr<std::uint8_t[]> gaps(new std::uint8_t[gapBytes]);
+  std::uint8_t* nextGap = gaps.get();
+  bool bridging = file.dos.error() == kOk;
   std::vector<iovec> pieces;
   pieces.reserve(2 * (to - from));
   std::size_t stretch = from;  // the first page of the stretch being gathered
@@ -120,13 +114,17 @@ void writeRun(ZdbFile& file, const std::vector<ZdbPage*>& pages, std::size_t fro
     stretch = end;
   };
   for (std::size_t i = from; i < to; ++i) {
-    if (i > from) {
-      const std::uint64_t gapFrom = frameEnd(*pages[i - 1]);
-      const std::uint64_t gapTo = homeOffsetOf(pages[i]->number);
-      if (gapTo > gapFrom) {
-        if (bridged) pieces.push_back({between.data() + (gapFrom - spanFrom), gapTo - gapFrom});
-        else writeStretch(i);
-      }
+    const std::uint64_t gapFrom = i > from ? frameEnd(*pages[i - 1]) : 0;
+    const std::size_t gap = i > from ? static_cast<std::size_t>(homeOffsetOf(pages[i]->number) - gapFrom) : 0;
+    if (gap > 0 && bridging && file.dos.readAt(gapFrom, nextGap, gap) != static_cast<std::int64_t>(gap)) {
+      file.dos.clearError();
+      bridging = false;
+    }
+    if (gap > 0 && bridging) {
+      pieces.push_back({nextGap, gap});
+      nextGap += gap;
+    } else if (gap > 0) {
+      writeStretch(i);
     }
     pieces.push_back({pages[i]->frame->data(), pages[i]->frame->size()});
   }
