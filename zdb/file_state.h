@@ -37,7 +37,7 @@ struct ZdbFile {
   bool headerEverRead = false;
   bool createdByOpen = false;
   std::uint64_t committedEnd = kHeaderLength;  // fileEnd at the start of a flush
-  bool flushesLengthenIt = false;  // a flush of this open wrote past the file's end (reserveSpaceAhead)
+  bool flushesLengthenIt = false;  // a flush of this open ended close to the file's end (reserveSpaceAhead)
   std::int32_t temporaryCounter = 0;
   PageCache cache;
   FrameCache frames;  // emptied with the cache and by every write
