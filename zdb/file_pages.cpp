@@ -111,6 +111,7 @@ void markChanged(ZdbPage& page) {
 }
 
 void markMoved(ZdbPage& page) {
+  if (!page.frame && !page.changed && page.holdsStored()) page.frame = page.storedFrame();
   if (!page.frame || page.changed) {
     markChanged(page);
     return;

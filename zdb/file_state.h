@@ -37,6 +37,7 @@ struct ZdbFile {
   bool headerEverRead = false;
   bool createdByOpen = false;
   std::uint64_t committedEnd = kHeaderLength;  // fileEnd at the start of a flush
+  bool flushesLengthenIt = false;  // a flush of this open ended close to the file's end (reserveSpaceAhead)
   std::int32_t temporaryCounter = 0;
   PageCache cache;
   FrameCache frames;  // emptied with the cache and by every write
@@ -91,6 +92,16 @@ bool writeAt(ZdbFile& file, std::uint64_t offset, std::uint8_t* buffer, std::siz
 // themselves may be changed.
 bool writePiecesAt(ZdbFile& file, std::uint64_t offset, iovec* pieces, int count);
 bool setFileLength(ZdbFile& file, std::uint64_t length);
+// Called with the end of a flush's pending area, before its disk commit:
+// when a large file ends close past it, and an earlier flush of this open
+// lengthened it too (a stream of flushes, not one large transaction), it
+// grows by a large step of zeros at once. The pending areas of the flushes
+// that follow then land in blocks the file already has, so their disk
+// commits carry no change of the file's size or allocation (which costs a
+// commit as much again). Readers ignore bytes past the committed end, and
+// Close trims them. Only bytes past the file's length are written; a
+// failure leaves the error word as it was.
+void reserveSpaceAhead(ZdbFile& file, std::uint64_t end);
 
 // The cache's side of the file's pages (file_pages.cpp), beside the B-tree's
 // getPage and friends in zdb_file.h.
@@ -100,8 +111,10 @@ bool setFileLength(ZdbFile& file, std::uint64_t length);
 // frame kept as the frame a flush writes, so that moving it needs no
 // decoding and encoding.
 ZdbPage* getPageToMove(ZdbFile& file, std::int32_t number);
-// As markChanged for a page that only moves: one still holding its frame
-// keeps its stored records as they are.
+// As markChanged for a page that only moves, or whose only change is a
+// child's number (every write fills those in): one still holding its frame,
+// or its records as stored (its frame is rebuilt around them), keeps its
+// stored records as they are, to be written without encoding.
 void markMoved(ZdbPage& page);
 // The page's frame now stands at its home: it stays cached as a clean page,
 // the one used last (idle pages are evicted first, as before a load), and

@@ -85,6 +85,7 @@ int flushPhase1(ZdbFile& file) {
   for (ZdbPage* page : changedSnapshot(file)) pendingArea.writeFrame(*page);
   pendingArea.writeHeader();
   pendingArea.finish();
+  reserveSpaceAhead(file, file.header.pendingEnd);
   if (file.dos.error() != kOk) return failPhase(file);
 
   // The pending area is durable before the old header points at it.

@@ -3,8 +3,10 @@
 #include "zdb/frame_io.h"
 
 #include <algorithm>
+#include <memory>
 
 #include "zdb/codec_bytes.h"
+#include "zdb/error_codes.h"
 #include "zdb/file_state.h"
 #include "zdb/internal_error.h"
 #include "zdb/page_codec.h"
@@ -71,19 +73,62 @@ namespace {
 
 std::uint64_t frameEnd(const ZdbPage& page) { return homeOffsetOf(page.number) + page.frame->size(); }
 
-// Writes the frames of pages[from, to), neighbours on disk, with one call.
-void writeNeighbours(ZdbFile& file, const std::vector<ZdbPage*>& pages, std::size_t from, std::size_t to) {
+// Frames written home lie scattered over the file, a few pages of the
+// system's cache apart where they lie close. The bytes between such frames
+// are read and written back as they stand, so that the frames go in one
+// call and the disk commit after them carries one stretch instead of
+// several, which costs it less than the pages between. Only bytes of the
+// committed state are rewritten, unchanged (a changed page among them is
+// written in its own place in the run): a crash leaves each of their blocks as it was.
+constexpr std::uint64_t kFilledGap = 16u << 10;
+
+bool joinsInOneWrite(const ZdbFile& file, const ZdbPage& before, const ZdbPage& next) {
+  const std::uint64_t from = frameEnd(before);
+  const std::uint64_t to = homeOffsetOf(next.number);
+  return to == from || (to > from && to - from <= kFilledGap && to <= file.committedEnd && !file.ownerKey);
+}
+
+// Writes the frames of pages[from, to), in file order, with one call: the
+// gaps between them as the file holds them. From a gap that cannot be read
+// on, each stretch of neighbours goes alone.
+void writeRun(ZdbFile& file, const std::vector<ZdbPage*>& pages, std::size_t from, std::size_t to) {
+  std::size_t gapBytes = 0;
+  for (std::size_t i = from + 1; i < to; ++i) gapBytes += homeOffsetOf(pages[i]->number) - frameEnd(*pages[i - 1]);
+  // Every byte is read before it is written: no need to clear them first.
+  const std::unique_ptr<std::uint8_t[]> gaps(new std::uint8_t[gapBytes]);
+  std::uint8_t* nextGap = gaps.get();
+  bool bridging = file.dos.error() == kOk;
   std::vector<iovec> pieces;
-  pieces.reserve(to - from);
-  for (std::size_t i = from; i < to; ++i) pieces.push_back({pages[i]->frame->data(), pages[i]->frame->size()});
-  const bool written = writePiecesAt(file, homeOffsetOf(pages[from]->number), pieces.data(), static_cast<int>(pieces.size()));
-  // What is at home now is what the page holds: it stays cached, which
-  // spares the next operations reading and decoding it again. A failed write
-  // leaves the home unknown.
+  pieces.reserve(2 * (to - from));
+  std::size_t stretch = from;  // the first page of the stretch being gathered
+  auto writeStretch = [&](std::size_t end) {
+    const bool ok = writePiecesAt(file, homeOffsetOf(pages[stretch]->number), pieces.data(), static_cast<int>(pieces.size()));
+    // What is at home now is what the page holds: it stays cached, which
+    // spares the next operations reading and decoding it again. A failed write
+    // leaves the home unknown.
+    for (std::size_t i = stretch; i < end; ++i) {
+      if (ok) markWrittenHome(*pages[i]);
+      else dropPage(*pages[i]);
+    }
+    pieces.clear();
+    stretch = end;
+  };
   for (std::size_t i = from; i < to; ++i) {
-    if (written) markWrittenHome(*pages[i]);
-    else dropPage(*pages[i]);
+    const std::uint64_t gapFrom = i > from ? frameEnd(*pages[i - 1]) : 0;
+    const std::size_t gap = i > from ? static_cast<std::size_t>(homeOffsetOf(pages[i]->number) - gapFrom) : 0;
+    if (gap > 0 && bridging && file.dos.readAt(gapFrom, nextGap, gap) != static_cast<std::int64_t>(gap)) {
+      file.dos.clearError();
+      bridging = false;
+    }
+    if (gap > 0 && bridging) {
+      pieces.push_back({nextGap, gap});
+      nextGap += gap;
+    } else if (gap > 0) {
+      writeStretch(i);
+    }
+    pieces.push_back({pages[i]->frame->data(), pages[i]->frame->size()});
   }
+  writeStretch(to);
 }
 
 }  // namespace
@@ -97,13 +142,12 @@ void placeFrame(ZdbFile& file, ZdbPage& page) {
 void writeFramesHome(ZdbFile& file, std::vector<ZdbPage*> pages) {
   for (ZdbPage* page : pages) fillFrameFields(*page);
   std::sort(pages.begin(), pages.end(), [](const ZdbPage* a, const ZdbPage* b) { return a->number < b->number; });
-  std::size_t from = 0;
-  for (std::size_t i = 1; i <= pages.size(); ++i) {
-    const bool neighbour = i < pages.size() && i - from < PosixFile::kMaxPieces &&
-                           frameEnd(*pages[i - 1]) == homeOffsetOf(pages[i]->number);
-    if (neighbour) continue;
-    writeNeighbours(file, pages, from, i);
-    from = i;
+  // At most two pieces a frame: the gap before it, and itself.
+  const std::size_t maxFrames = static_cast<std::size_t>(PosixFile::kMaxPieces) / 2;
+  for (std::size_t from = 0, to = 0; from < pages.size(); from = to) {
+    for (to = from + 1; to < pages.size() && to - from < maxFrames && joinsInOneWrite(file, *pages[to - 1], *pages[to]); ++to) {
+    }
+    writeRun(file, pages, from, to);
   }
 }
 

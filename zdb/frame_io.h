@@ -28,9 +28,10 @@ Bytes readFrameFromDisk(ZdbFile& file, std::int32_t number);
 
 // Encodes the page if it has no frame yet and places it in its frame's class.
 void placeFrame(ZdbFile& file, ZdbPage& page);
-// Writes the frames of `pages` at their homes, neighbours on disk with one
-// call. A page written home stays cached as a clean page (dropped if its
-// write failed).
+// Writes the frames of `pages` at their homes, frames that lie close with
+// one call (below the committed end, the bytes between them rewritten as
+// the file holds them). A page written home stays cached as a clean page
+// (dropped if its write failed).
 void writeFramesHome(ZdbFile& file, std::vector<ZdbPage*> pages);
 // The frame's fields that depend on where the page stands now: its home
 // offset and, on an index page, the child numbers.

@@ -80,6 +80,8 @@ struct ZdbPage {
            (stored_.searches() < kStoredSearches || (bound == KeyBound::kAbove && stored_.foundLast(key)));
   }
   bool holdsStored() const { return stored_.held(); }
+  // The page's frame rebuilt from its stored records (held ones only).
+  Bytes storedFrame() const { return stored_.frame(level, static_cast<std::uint16_t>(sizeEstimate)); }
   // The number of records and the key of the first, read without decoding
   // a stored page.
   std::size_t recordCount() const { return stored_.held() ? stored_.recordCount() : records_.size(); }

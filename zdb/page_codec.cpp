@@ -113,10 +113,30 @@ void writeChildNumbers(std::span<std::uint8_t> frame, const std::vector<std::int
       frame.size() < headerLengthOf(header.level, children.size())) {
     failCheck(kFrameMismatch);
   }
-  for (std::size_t i = 0; i < children.size(); ++i) {
-    codec_bytes::writeU32(static_cast<std::uint32_t>(children[i]),
-                          frame.data() + kPageHeaderLength + kChildSlotLength * i);
+  std::uint8_t* const slots = frame.data() + kPageHeaderLength;
+  if constexpr (std::endian::native == std::endian::little) {
+    std::memcpy(slots, children.data(), children.size() * kChildSlotLength);
+  } else {
+    for (std::size_t i = 0; i < children.size(); ++i) {
+      codec_bytes::writeU32(static_cast<std::uint32_t>(children[i]), slots + kChildSlotLength * i);
+    }
   }
+}
+
+Bytes frameAround(ByteView body, std::size_t packedBodyLength, std::uint8_t level, std::size_t recordCount,
+                  std::uint16_t sizeEstimate) {
+  const std::size_t headerLength = headerLengthOf(level, recordCount);
+  ZdbPageHeader header;
+  header.storedLength = static_cast<std::uint16_t>(headerLength + body.size());
+  header.packedLength = static_cast<std::uint16_t>(headerLength + packedBodyLength);
+  header.sizeEstimate = sizeEstimate;
+  header.recordCount = static_cast<std::uint16_t>(recordCount);
+  header.level = level;
+  Bytes frame(roundUpToUnit(header.storedLength), kFramePadding);
+  writePageHeader(header, frame.data());
+  std::memset(frame.data() + kPageHeaderLength, 0, headerLength - kPageHeaderLength);
+  std::memcpy(frame.data() + headerLength, body.data(), body.size());
+  return frame;
 }
 
 ZdbPageHeader checkedPageHeader(ByteView frame) {

@@ -82,6 +82,13 @@ Bytes encodePage(const PageRecords& records, std::uint8_t level, std::uint16_t s
 // too short for the slots, is internal error 1462.
 void writeChildNumbers(std::span<std::uint8_t> frame, const std::vector<std::int32_t>& children);
 
+// The frame of a page whose body (the bytes after the header and child
+// slots: its packed records, or their code when shorter) was kept as read,
+// with `packedBodyLength` packed bytes: the header around it, the child
+// slots zero (filled when written) and the padding, as encodePage makes them.
+Bytes frameAround(ByteView body, std::size_t packedBodyLength, std::uint8_t level, std::size_t recordCount,
+                  std::uint16_t sizeEstimate);
+
 // The header of a frame, checked against the frame it came in (1462, see above).
 ZdbPageHeader checkedPageHeader(ByteView frame);
 // The child numbers of an index page's frame, one per record (none for a

@@ -112,7 +112,7 @@ void relocatePage(ZdbFile& file, std::int32_t from, std::int32_t to) {
   for (auto& child : parent->children) {
     if (child == from) child = to;
   }
-  markChanged(*parent);
+  markMoved(*parent);
 }
 
 void compactRegions(ZdbFile& file) {

@@ -59,6 +59,10 @@ class StoredRecords {
   }
   // Gives the buffer back as well.
   void releaseStorage();
+  // The frame these records came in (frameAround), without decoding them.
+  Bytes frame(std::uint8_t level, std::uint16_t sizeEstimate) const {
+    return frameAround(stored_, packedSize_, level, recordCount_, sizeEstimate);
+  }
 
  private:
   // How far a search has read: the code, the lengths in force, the record next.

@@ -4,6 +4,10 @@
 
 #include "zdb/file_state.h"
 
+#include <algorithm>
+#include <utility>
+#include <vector>
+
 #include "zdb/error_codes.h"
 #include "zdb/internal_error.h"
 
@@ -58,6 +62,29 @@ bool writePiecesAt(ZdbFile& file, std::uint64_t offset, iovec* pieces, int count
 bool setFileLength(ZdbFile& file, std::uint64_t length) {
   file.frames.clear();
   return file.dos.setLength(length);
+}
+
+void reserveSpaceAhead(ZdbFile& file, std::uint64_t end) {
+  // Small files (the transaction control file among them) stay as long as
+  // their data. A large one grows by an eighth at a time, within bounds.
+  constexpr std::uint64_t kLargeFile = 1u << 20;
+  if (end < kLargeFile || file.dos.error() != kOk) return;  // (a failed flush reports its own error)
+  const std::uint64_t step = std::clamp<std::uint64_t>(end / 8, 256u << 10, 8u << 20);
+  const std::int64_t length = file.dos.length();
+  if (length < 0) {
+    file.dos.clearError();  // it goes on as without
+    return;
+  }
+  if (static_cast<std::uint64_t>(length) >= end + step / 2 || !std::exchange(file.flushesLengthenIt, true)) return;
+  static const std::array<std::uint8_t, 64u << 10> zeros{};
+  const std::uint64_t from = std::max<std::uint64_t>(static_cast<std::uint64_t>(length), end);
+  std::vector<iovec> pieces;
+  for (std::uint64_t at = from; at < end + step; at += zeros.size()) {
+    pieces.push_back({const_cast<std::uint8_t*>(zeros.data()), static_cast<std::size_t>(std::min<std::uint64_t>(zeros.size(), end + step - at))});
+  }
+  // Meaningless bytes, so not enciphered; a full disk is the pending
+  // area's to report, or not.
+  if (!file.dos.writePiecesAt(from, pieces.data(), static_cast<int>(pieces.size()))) file.dos.clearError();
 }
 
 std::int32_t nextTemporaryNumber(ZdbFile& file) { return --file.temporaryCounter; }

@@ -20,6 +20,7 @@
 #include "zdb/internal_error.h"
 #include "zdb/lock_region.h"
 #include "zdb/page_codec.h"
+#include "zdb/page_placement.h"
 #include "zdb/record_kinds.h"
 #include "zdb/transaction_control.h"
 
@@ -304,6 +305,118 @@ TEST(FlushTest, PagesWrittenHomeStayCachedExactlyAsTheyStandOnDisk) {
   expectReadsBack(path, model);
 }
 
+// Runs `work` in a child that keeps a write journal and ends itself at write
+// `limit`. Returns true when the work finished, and succeeded, before the limit.
+bool workInChildStoppingAtWrite(int limit, const std::string& journal, const std::function<bool()>& work) {
+  const pid_t child = fork();
+  if (child == 0) {
+    keepWriteJournal(journal);
+    int writes = 0;
+    setWriteObserver([&] {
+      if (++writes == limit) _exit(42);
+    });
+    _exit(work() ? 0 : 3);
+  }
+  int status = 0;
+  waitpid(child, &status, 0);
+  EXPECT_TRUE(WIFEXITED(status) && (WEXITSTATUS(status) == 0 || WEXITSTATUS(status) == 42));
+  return WEXITSTATUS(status) == 0;
+}
+
+// Frames a few pages apart go home with one write, the bytes between them
+// written back as the file holds them; when those cannot be read, each
+// frame goes alone. Either way the file ends as it was (the frames are the
+// ones on disk).
+TEST(FlushTest, FramesCloseTogetherGoHomeInOneWriteWithTheBytesBetweenAsTheyStand) {
+  TempDir dir;
+  const std::string path = dir.file("close.zdb");
+  buildBaseline(path);
+  const std::string before = readWhole(path);
+  auto file = openOrDie(path);
+  ASSERT_EQ(acquireHeader(*file), 0);
+  file->committedEnd = fileEnd(file->header);
+  int k = 1;
+  while (k <= kSizeClasses && pagesInRegion(file->header, k) < 3) ++k;
+  ASSERT_LE(k, kSizeClasses);
+  const std::int32_t first = file->header.regionStart[k], third = first + 2 * k;
+  for (const bool readsFail : {false, true}) {
+    std::vector<ZdbPage*> pages;
+    for (const std::int32_t number : {first, third}) {
+      ZdbPage* page = getPage(*file, number);
+      page->frame = readFrameFromDisk(*file, number);
+      pages.push_back(page);
+    }
+    int writes = 0;
+    setWriteObserver([&] { ++writes; });
+    if (readsFail) failReadsWhile([] { return true; });
+    writeFramesHome(*file, pages);
+    failReadsWhile(nullptr);
+    setWriteObserver(nullptr);
+    EXPECT_EQ(writes, readsFail ? 2 : 1) << "reads fail: " << readsFail;
+    EXPECT_EQ(file->error(), 0);
+    EXPECT_EQ(readWhole(path), before) << "reads fail: " << readsFail;
+  }
+}
+
+// A stream of flushes into a large file: the second that lengthens it grows
+// it ahead by a step of zeros, which the later pending areas fill; a power
+// loss at any write of the stream leaves one of its flushed states, and the
+// file is cut back to its data on request (as Close does).
+TEST(FlushTest, FlushesLengtheningALargeFileGrowItAheadAndAPowerLossKeepsAFlushedState) {
+  TempDir dir;
+  const std::string path = dir.file("large.zdb"), template_ = dir.file("template.zdb"), journal = dir.file("journal");
+  std::string noRuns(12000, ' ');
+  for (std::size_t j = 0; j < noRuns.size(); ++j) noRuns[j] = static_cast<char>('a' + j % 26);
+  Model start;
+  {
+    auto file = openOrDie(template_);
+    for (int i = 0; i < 100; ++i) apply(*file, start, rec(keyText(i), noRuns));
+    ASSERT_EQ(flush(*file), 0);
+  }
+  // Each flush adds three more rows; the states after each, the start first.
+  auto stream = [&](ZdbFile& file, std::vector<Model>& states) {
+    states = {start};
+    for (int f = 0; f < 3; ++f) {
+      Model next = states.back();
+      for (int i = 0; i < 3; ++i) apply(file, next, rec(keyText(1000 + 3 * f + i), noRuns));
+      if (flush(file) != 0) return false;
+      states.push_back(next);
+    }
+    return true;
+  };
+  std::vector<Model> states;
+  {
+    writeWhole(path, readWhole(template_));
+    auto file = openOrDie(path);
+    ASSERT_GT(fileEnd(file->header), 1u << 20);
+    ASSERT_TRUE(stream(*file, states));
+    EXPECT_GT(static_cast<std::uint64_t>(fileLength(*file)), fileEnd(file->header) + (128u << 10));
+    ASSERT_EQ(becomeWriter(*file), 0);
+    ASSERT_EQ(acquireHeader(*file), 0);
+    EXPECT_EQ(trimToCommittedEnd(*file), 0);
+    EXPECT_EQ(static_cast<std::uint64_t>(fileLength(*file)), fileEnd(file->header));
+  }
+  expectReadsBack(path, states.back());
+
+  for (int limit = 1;; ++limit) {
+    writeWhole(path, readWhole(template_));
+    ZdbFilePtr file;  // open until the child ends
+    const bool finished = workInChildStoppingAtWrite(limit, journal, [&] {
+      int error = 0;
+      file = openZdbFile(path, readWrite(), error);
+      std::vector<Model> ignored;
+      return file && stream(*file, ignored);
+    });
+    simulatePowerLoss(journal, static_cast<std::uint32_t>(limit));
+    auto reader = openOrDie(path, readOnlyMode());
+    const Model seen = contents(*reader);
+    EXPECT_NE(std::find(states.begin(), states.end(), seen), states.end()) << "write " << limit;
+    const auto findings = checkFileStructure(*reader);
+    EXPECT_TRUE(findings.empty()) << "write " << limit << ": " << findings.front();
+    if (finished || ::testing::Test::HasFailure()) break;
+  }
+}
+
 TEST(FlushTest, AnotherUsersFlushDropsTheCacheOnTheNextOperation) {
   TempDir dir;
   const std::string path = dir.file("two.zdb");
@@ -425,21 +538,12 @@ TEST(FlushTest, ACrashAtAnyWriteLeavesTheOldOrTheNewState) {
 // Opens the file for writing (which recovers it) in a child that ends itself
 // at write `limit`. Returns true when the open finished before the limit.
 bool recoverInChildStoppingAtWrite(const std::string& path, int limit, const std::string& journal) {
-  const pid_t child = fork();
-  if (child == 0) {
-    keepWriteJournal(journal);
-    int writes = 0;
-    setWriteObserver([&] {
-      if (++writes == limit) _exit(42);
-    });
+  ZdbFilePtr file;  // open until the child ends
+  return workInChildStoppingAtWrite(limit, journal, [&] {
     int error = 0;
-    auto file = openZdbFile(path, readWrite(), error);
-    _exit(file ? 0 : 3);
-  }
-  int status = 0;
-  waitpid(child, &status, 0);
-  EXPECT_TRUE(WIFEXITED(status) && (WEXITSTATUS(status) == 0 || WEXITSTATUS(status) == 42));
-  return WEXITSTATUS(status) == 0;
+    file = openZdbFile(path, readWrite(), error);
+    return file != nullptr;
+  });
 }
 
 TEST(FlushTest, ACrashWhileRecoveringIsRecoveredAgain) {
