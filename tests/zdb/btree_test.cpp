@@ -427,7 +427,9 @@ TEST(BTreeTest, RememberedLeavesAnswerAndPlaceAsADescentDoes) {
             *remembering, keyOf(k), [&](const RecordView& r) { seen.assign(r.bytes.begin(), r.bytes.end()); },
             &cursors[probe % 3]);
         ASSERT_EQ(visited, expected != model.end()) << k;
-        if (visited) EXPECT_EQ(seen, expected->second);
+        if (visited) {
+          EXPECT_EQ(seen, expected->second);
+        }
       }
     }
   }

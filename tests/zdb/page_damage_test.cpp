@@ -129,7 +129,9 @@ TEST(PageDamage, RandomMutationsGiveInternalErrorsOnly) {
         stored.find(beyond, KeyBound::kAbove);
       });
       EXPECT_TRUE(searched == 0 || searched == check) << "search " << searched << ", decode " << check;
-      if (check == 0) EXPECT_EQ(searched, 0);
+      if (check == 0) {
+        EXPECT_EQ(searched, 0);
+      }
     }
   }
   EXPECT_GT(refused, 2000);
