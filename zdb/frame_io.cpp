@@ -107,6 +107,43 @@ void writeFramesHome(ZdbFile& file, std::vector<ZdbPage*> pages) {
   }
 }
 
+void writeSpilledFramesHome(ZdbFile& file, std::vector<std::int32_t> numbers) {
+  std::sort(numbers.begin(), numbers.end());
+  std::vector<Bytes> frames;
+  std::vector<iovec> pieces;
+  std::size_t from = 0;
+  while (from < numbers.size()) {
+    frames.clear();
+    std::size_t held = 0, to = from;
+    for (; to < numbers.size() && held < kFrameBatchBytes; ++to) {
+      const std::int32_t number = numbers[to];
+      frames.push_back(spilledFrame(file, number));
+      // The store keeps an index page's children in its frame already.
+      codec_bytes::writeU32(static_cast<std::uint32_t>(homeOffsetOf(number)), frames.back().data());
+      held += frames.back().size();
+    }
+    std::size_t run = 0;
+    for (std::size_t i = 0; i < frames.size(); ++i) {
+      const std::uint64_t home = homeOffsetOf(numbers[from + i]);
+      const bool neighbour = i > run && i - run < PosixFile::kMaxPieces &&
+                             homeOffsetOf(numbers[from + i - 1]) + frames[i - 1].size() == home;
+      if (!neighbour && i > run) {
+        writePiecesAt(file, homeOffsetOf(numbers[from + run]), pieces.data(), static_cast<int>(pieces.size()));
+        pieces.clear();
+        run = i;
+      }
+      pieces.push_back({frames[i].data(), frames[i].size()});
+    }
+    if (!pieces.empty()) writePiecesAt(file, homeOffsetOf(numbers[from + run]), pieces.data(), static_cast<int>(pieces.size()));
+    pieces.clear();
+    for (std::size_t i = from; i < to; ++i) {
+      file.cache.voidTicket(file.spilled.entry(numbers[i]).ticket);
+      file.spilled.forget(numbers[i]);
+    }
+    from = to;
+  }
+}
+
 namespace {
 
 // The header travels as a frame of its own: home 0, 512 bytes.

@@ -57,6 +57,11 @@ void ZdbPage::clearForReuse() {
   cursors = std::move(attached);
 }
 
+std::size_t ZdbPage::heldBytes() const {
+  return sizeof(ZdbPage) + records_.byteCapacity() + records_.slotCapacity() * 8 +
+         children.capacity() * sizeof(std::int32_t) + (frame ? frame->capacity() : 0) + stored_.storageBytes();
+}
+
 ZdbPage* PageCache::find(std::int32_t number) const {
   const auto it = pages_.find(number);
   return it == pages_.end() ? nullptr : it->second.get();
@@ -83,13 +88,18 @@ ZdbPage* PageCache::adopt(Spare spare) {
 PageCache::Spare PageCache::release(ZdbPage& page) {
   detachCursors(page);
   Spare spare;
+  if (page.changed) changedBytes_ -= page.charge;
   spare.listNode.splice(spare.listNode.end(), page.changed ? changed_ : clean_, page.listPosition);
   spare.entry = pages_.extract(page.number);
   return spare;
 }
 
 void PageCache::touch(ZdbPage& page) {
-  if (page.changed) return;
+  if (page.changed) {
+    page.changedTouch = ++changedCounter_;
+    changed_.splice(changed_.end(), changed_, page.listPosition);
+    return;
+  }
   page.touchTime = ++counter_;
   ++page.touchCount;
   clean_.splice(clean_.end(), clean_, page.listPosition);
@@ -131,16 +141,40 @@ std::optional<PageCache::Spare> PageCache::takeSpare() {
   return spare;
 }
 
-void PageCache::moveToChanged(ZdbPage& page) { changed_.splice(changed_.end(), clean_, page.listPosition); }
+void PageCache::moveToChanged(ZdbPage& page) {
+  rejoinChanged(page, static_cast<std::uint32_t>(order_.size()));
+  order_.push_back(page.number);
+}
+
+void PageCache::rejoinChanged(ZdbPage& page, std::uint32_t ticket) {
+  changed_.splice(changed_.end(), clean_, page.listPosition);
+  page.ticket = ticket;
+  page.changedTouch = ++changedCounter_;
+  page.charge = page.heldBytes();
+  changedBytes_ += page.charge;
+}
 
 void PageCache::moveToClean(ZdbPage& page) {
+  changedBytes_ -= page.charge;
+  voidTicket(page.ticket);
   clean_.splice(clean_.end(), changed_, page.listPosition);
   touch(page);
+}
+
+void PageCache::recountTouched() {
+  for (auto it = changed_.rbegin(); it != changed_.rend() && (*it)->changedTouch > counted_; ++it) {
+    ZdbPage& page = **it;
+    changedBytes_ -= page.charge;
+    page.charge = page.heldBytes();
+    changedBytes_ += page.charge;
+  }
+  counted_ = changedCounter_;
 }
 
 void PageCache::rekey(ZdbPage& page, std::int32_t number) {
   auto node = pages_.extract(page.number);
   page.number = number;
+  if (page.changed) renumberTicket(page.ticket, number);
   node.key() = number;
   pages_.insert(std::move(node));
 }
@@ -150,6 +184,8 @@ void PageCache::clear() {
   pages_.clear();
   clean_.clear();
   changed_.clear();
+  changedBytes_ = 0;
+  order_.clear();
 }
 
 }  // namespace zdb

@@ -6,6 +6,7 @@
 #include "zdb/file_state.h"
 #include "zdb/internal_error.h"
 #include "zdb/page_cache.h"
+#include "zdb/page_codec.h"
 
 namespace zdb {
 
@@ -73,16 +74,17 @@ void freeSlot(ZdbFile& file, int k, std::int32_t number) {
   file.dirty = true;
 }
 
-void placePage(ZdbFile& file, ZdbPage& page, int k) {
+void placePage(ZdbFile& file, std::int32_t number, int k) {
   auto& S = file.header.regionStart;
   auto& E = file.header.regionEnd;
   file.dirty = true;
   // Step 1-2: leave the current region (if any) through a temporary number.
-  if (page.number >= 0) {
-    const int g = classOfPage(file.header, page.number);
+  if (number >= 0) {
+    const int g = classOfPage(file.header, number);
     if (g == k) return;
-    const std::int32_t old = page.number;
-    relocatePage(file, old, nextTemporaryNumber(file));
+    const std::int32_t old = number;
+    number = nextTemporaryNumber(file);
+    relocatePage(file, old, number);
     if (g != 0) freeSlot(file, g, old);
   }
   // Step 3: a slot at the bottom of region k, else at its top.
@@ -95,20 +97,42 @@ void placePage(ZdbFile& file, ZdbPage& page, int k) {
     slot = E[k];
     E[k] += k;
   }
-  relocatePage(file, page.number, slot);
+  relocatePage(file, number, slot);
 }
+
+namespace {
+
+// The parent of the page now numbered `to`: a spilled page moves in the
+// store, and its first key, read from its frame, leads to its parent.
+ZdbPage* parentOfMoved(ZdbFile& file, std::int32_t from, std::int32_t to) {
+  if (!file.spilled.holds(from)) {
+    ZdbPage* page = getPageToMove(file, from);
+    markMoved(*page);
+    rekeyPage(*page, to);
+    return file.header.rootPage == from ? nullptr : findParentOf(file, *page, from);
+  }
+  const Bytes frame = spilledFrame(file, from);
+  ZdbPage stored;
+  stored.holdStored(frame, checkedPageHeader(frame));
+  file.cache.renumberTicket(file.spilled.entry(from).ticket, to);
+  file.spilled.rekey(from, to);
+  if (file.header.rootPage == from) return nullptr;
+  if (stored.recordCount() == 0) failCheck(1238);
+  return findParentOf(file, checkedPageHeader(frame).level, stored.firstKey(), from);
+}
+
+}  // namespace
+
+void placePage(ZdbFile& file, ZdbPage& page, int k) { placePage(file, page.number, k); }
 
 void relocatePage(ZdbFile& file, std::int32_t from, std::int32_t to) {
   if (from == to) return;
-  ZdbPage* page = getPageToMove(file, from);
-  markMoved(*page);
-  rekeyPage(*page, to);
-  if (file.header.rootPage == from) {
+  ZdbPage* parent = parentOfMoved(file, from, to);
+  if (!parent) {
     file.header.rootPage = to;
     file.dirty = true;
     return;
   }
-  ZdbPage* parent = findParentOf(file, *page, from);
   for (auto& child : parent->children) {
     if (child == from) child = to;
   }

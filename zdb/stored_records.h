@@ -59,6 +59,8 @@ class StoredRecords {
   }
   // Gives the buffer back as well.
   void releaseStorage();
+  // The bytes its buffers hold.
+  std::size_t storageBytes() const { return stored_.capacity() + lastFound_.capacity() + lastLeading_.capacity(); }
 
  private:
   // How far a search has read: the code, the lengths in force, the record next.
