@@ -75,6 +75,7 @@ ZdbPage* readBackSpilled(ZdbFile& file, std::int32_t number) {
   page->sizeEstimate = header.sizeEstimate;
   page->frame = std::move(frame);
   page->changed = true;
+  page->readBack = true;
   ZdbPage* raw = file.cache.adopt(std::move(page));
   file.cache.rejoinChanged(*raw, entry.ticket);
   file.spilled.forget(number);
@@ -119,16 +120,13 @@ void keepChangesWithinBudget(ZdbFile& file) {
   // Down to three quarters of the budget at once: the store is written in
   // few calls, and not again after every operation.
   const std::size_t goal = changedPageBudget - changedPageBudget / 4;
-  std::vector<ZdbPage*> leaving;
+  const std::vector<ZdbPage*> leaving = cache.pagesToLeave(cache.changedBytes() - goal);
   std::vector<SpillStore::Frame> frames;
-  std::size_t held = cache.changedBytes();
-  for (ZdbPage* page : cache.changedPages()) {
-    if (held <= goal) break;
-    held -= page->charge;
+  frames.reserve(leaving.size());
+  for (ZdbPage* page : leaving) {
     if (!page->frame) page->frame = encodePage(page->records(), page->level, static_cast<std::uint16_t>(page->sizeEstimate));
     // The store keeps an index page's children in its frame's slots.
     if (!page->isLeaf()) writeChildNumbers(*page->frame, page->children);
-    leaving.push_back(page);
     frames.push_back({page->number, page->ticket, *page->frame});
   }
   if (!file.spilled.write(frames, file.name)) return;

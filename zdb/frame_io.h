@@ -37,7 +37,7 @@ void writeFramesHome(ZdbFile& file, std::vector<ZdbPage*> pages);
 // disk with one call; the pages leave the store, done.
 void writeSpilledFramesHome(ZdbFile& file, std::vector<std::int32_t> numbers);
 // The most frame bytes read back from the spill store held at once for writing.
-inline constexpr std::size_t kFrameBatchBytes = 1u << 20;
+inline constexpr std::size_t kFrameBatchBytes = 256u << 10;
 // The frame's fields that depend on where the page stands now: its home
 // offset and, on an index page, the child numbers.
 void fillFrameFields(ZdbPage& page);

@@ -161,6 +161,22 @@ void PageCache::moveToClean(ZdbPage& page) {
   touch(page);
 }
 
+std::vector<ZdbPage*> PageCache::pagesToLeave(std::size_t bytes) {
+  std::vector<ZdbPage*> leaving;
+  std::size_t held = 0;
+  for (auto it = changed_.begin(); it != changed_.end() && held < bytes;) {
+    ZdbPage* page = *it++;
+    if (page->readBack) {
+      page->readBack = false;
+      changed_.splice(changed_.end(), changed_, page->listPosition);
+      continue;
+    }
+    leaving.push_back(page);
+    held += page->charge;
+  }
+  return leaving;
+}
+
 void PageCache::recountTouched() {
   for (auto it = changed_.rbegin(); it != changed_.rend() && (*it)->changedTouch > counted_; ++it) {
     ZdbPage& page = **it;

@@ -59,6 +59,9 @@ struct ZdbPage {
   // last used, and the bytes it was last counted with.
   std::uint32_t ticket = 0, changedTouch = 0;
   std::size_t charge = 0;
+  // Read back from the spill store since it last left: a page in use again,
+  // which the next spill passes over once.
+  bool readBack = false;
   std::vector<PageCursor*> cursors;
 
   bool isLeaf() const { return level == 0; }
@@ -158,6 +161,10 @@ class PageCache {
   void rejoinChanged(ZdbPage& page, std::uint32_t ticket);
   // Counts again what the changed pages used since the last count hold.
   void recountTouched();
+  // The changed pages to leave memory, holding at least `bytes` together:
+  // the least recently used, but a page read back from the spill store goes
+  // to the end of the line once.
+  std::vector<ZdbPage*> pagesToLeave(std::size_t bytes);
 
   // The order of changes: ticket -> page number, kNoPage once the page left
   // the changed pages (written, dropped). It starts over when no page is

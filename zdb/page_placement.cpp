@@ -2,6 +2,9 @@
 
 #include "zdb/page_placement.h"
 
+#include <algorithm>
+#include <vector>
+
 #include "zdb/btree.h"
 #include "zdb/file_state.h"
 #include "zdb/internal_error.h"
@@ -102,23 +105,53 @@ void placePage(ZdbFile& file, std::int32_t number, int k) {
 
 namespace {
 
-// The parent of the page now numbered `to`: a spilled page moves in the
-// store, and its first key, read from its frame, leads to its parent.
-ZdbPage* parentOfMoved(ZdbFile& file, std::int32_t from, std::int32_t to) {
-  if (!file.spilled.holds(from)) {
-    ZdbPage* page = getPageToMove(file, from);
-    markMoved(*page);
-    rekeyPage(*page, to);
-    return file.header.rootPage == from ? nullptr : findParentOf(file, *page, from);
+// The children of an index page that moved to `number` that are spilled
+// have a new parent number.
+void noteParentOfSpilled(ZdbFile& file, const std::vector<std::int32_t>& children, std::int32_t number) {
+  for (std::int32_t child : children) file.spilled.noteParent(child, number);
+}
+
+// The index page whose children include `number`, at `hint` when the flush
+// noted it there; null when it is not.
+ZdbPage* parentAtHint(ZdbFile& file, std::int32_t hint, std::int32_t number) {
+  if (hint == SpillStore::kNoParent) return nullptr;
+  ZdbPage* parent = findChangedPage(file, hint);
+  if (!parent || std::find(parent->children.begin(), parent->children.end(), number) == parent->children.end()) {
+    return nullptr;
   }
-  const Bytes frame = spilledFrame(file, from);
-  ZdbPage stored;
-  stored.holdStored(frame, checkedPageHeader(frame));
-  file.cache.renumberTicket(file.spilled.entry(from).ticket, to);
+  return parent;
+}
+
+// A spilled page moves in the store. Its parent is where the flush noted it
+// last (the page moved before), or where its first key, read from its frame,
+// leads.
+ZdbPage* parentOfMovedSpilled(ZdbFile& file, std::int32_t from, std::int32_t to) {
+  const SpillStore::Entry entry = file.spilled.entry(from);
+  file.cache.renumberTicket(entry.ticket, to);
   file.spilled.rekey(from, to);
   if (file.header.rootPage == from) return nullptr;
+  if (ZdbPage* parent = parentAtHint(file, entry.parent, from)) return parent;
+  const Bytes frame = spilledFrame(file, to);
+  const ZdbPageHeader header = checkedPageHeader(frame);
+  ZdbPage stored;
+  stored.holdStored(frame, header);
+  if (header.level > 0) {
+    std::vector<std::int32_t> children;
+    readChildNumbers(frame, header, children);
+    noteParentOfSpilled(file, children, to);
+  }
   if (stored.recordCount() == 0) failCheck(1238);
-  return findParentOf(file, checkedPageHeader(frame).level, stored.firstKey(), from);
+  return findParentOf(file, header.level, stored.firstKey(), from);
+}
+
+// The parent of the page now numbered `to`, null for the root.
+ZdbPage* parentOfMoved(ZdbFile& file, std::int32_t from, std::int32_t to) {
+  if (file.spilled.holds(from)) return parentOfMovedSpilled(file, from, to);
+  ZdbPage* page = getPageToMove(file, from);
+  markMoved(*page);
+  rekeyPage(*page, to);
+  if (!page->isLeaf()) noteParentOfSpilled(file, page->children, to);
+  return file.header.rootPage == from ? nullptr : findParentOf(file, *page, from);
 }
 
 }  // namespace
@@ -133,6 +166,7 @@ void relocatePage(ZdbFile& file, std::int32_t from, std::int32_t to) {
     file.dirty = true;
     return;
   }
+  file.spilled.noteParent(to, parent->number);
   for (auto& child : parent->children) {
     if (child == from) child = to;
   }

@@ -110,7 +110,7 @@ bool SpillStore::write(std::span<const Frame> frames, const std::string& dataFil
       index = static_cast<std::uint32_t>(entries_.size());
       entries_.emplace_back();
     }
-    entries_[index] = Stored{static_cast<std::uint32_t>(offset / kPageUnit), frame.ticket,
+    entries_[index] = Stored{static_cast<std::uint32_t>(offset / kPageUnit), frame.ticket, kNoParent,
                              static_cast<std::uint8_t>(frame.bytes.size() / kPageUnit)};
     std::uint32_t& slot = slotFor(frame.number);
     if (slot != 0) freeEntries_.push_back(slot - 1);  // an older copy of the page
@@ -124,7 +124,12 @@ bool SpillStore::write(std::span<const Frame> frames, const std::string& dataFil
 
 SpillStore::Entry SpillStore::entry(std::int32_t number) const {
   const Stored& stored = entries_[slotOf(number) - 1];
-  return Entry{std::uint64_t{stored.unit} * kPageUnit, std::size_t{stored.units} * kPageUnit, stored.ticket};
+  return Entry{std::uint64_t{stored.unit} * kPageUnit, std::size_t{stored.units} * kPageUnit, stored.ticket,
+               stored.parent};
+}
+
+void SpillStore::noteParent(std::int32_t number, std::int32_t parent) {
+  if (const std::uint32_t slot = slotOf(number); slot != 0) entries_[slot - 1].parent = parent;
 }
 
 void SpillStore::read(const Entry& entry, std::span<std::uint8_t> out) const {

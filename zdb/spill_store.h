@@ -12,6 +12,7 @@
 #pragma once
 
 #include <cstddef>
+#include <climits>
 #include <cstdint>
 #include <span>
 #include <string>
@@ -28,10 +29,13 @@ class SpillStore {
     std::uint32_t ticket;  // the page's place in the order of changes
     ByteView bytes;        // a whole frame, 1..59 units
   };
+  // No parent noted.
+  static constexpr std::int32_t kNoParent = INT32_MIN;
   struct Entry {
     std::uint64_t offset = 0;  // in the store
     std::size_t length = 0;    // bytes
     std::uint32_t ticket = 0;
+    std::int32_t parent = kNoParent;
   };
 
   SpillStore() = default;
@@ -50,6 +54,9 @@ class SpillStore {
   // the system cannot read them back.
   void read(const Entry& entry, std::span<std::uint8_t> out) const;
   void forget(std::int32_t number);
+  // The flush notes the parent it found for a page, to find it again
+  // without reading the page's first key when the page moves once more.
+  void noteParent(std::int32_t number, std::int32_t parent);
   void rekey(std::int32_t from, std::int32_t to);
   std::size_t size() const { return count_; }
   // Forgets every page and gives the file's space back.
@@ -67,6 +74,7 @@ class SpillStore {
   struct Stored {
     std::uint32_t unit;    // offset / 256
     std::uint32_t ticket;
+    std::int32_t parent;
     std::uint8_t units;
   };
   std::vector<Stored> entries_;
