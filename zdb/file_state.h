@@ -114,9 +114,11 @@ void markWrittenHome(ZdbPage& page);
 void dropAllPages(ZdbFile& file);
 
 // The memory a file's changed pages may hold between operations: beyond it,
-// the least recently used go to the spill store (spill_store.h). A constant;
-// tests set it small to run long transactions quickly. Returns the old one.
-inline constexpr std::size_t kChangedPageBudget = 4u << 20;
+// the least recently used go to the spill store (spill_store.h). As much as
+// the frames a file keeps (frame_cache.h), about what the embedded databases
+// a user might pick instead keep by default. A constant; tests set it small
+// to run long transactions quickly. Returns the old one.
+inline constexpr std::size_t kChangedPageBudget = 2u << 20;
 std::size_t setChangedPageBudget(std::size_t bytes);
 // A spilled page's frame, read back (the page stays spilled).
 Bytes spilledFrame(const ZdbFile& file, std::int32_t number);

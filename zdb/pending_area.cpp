@@ -30,11 +30,10 @@ void PendingAreaWriter::writeFrame(std::int32_t number) {
     pieces_.push_back({page->frame->data(), page->frame->size()});
     size = page->frame->size();
   } else {
-    Bytes& frame = spilledFrames_.emplace_back(spilledFrame(file_, number));
-    // The store keeps an index page's children in its frame already.
-    codec_bytes::writeU32(static_cast<std::uint32_t>(homeOffsetOf(number)), frame.data());
-    pieces_.push_back({frame.data(), frame.size()});
-    size = frame.size();
+    size = file_.spilled.entry(number).length;
+    spilledNumbers_.push_back(number);
+    spilledAt_.push_back(pieces_.size());
+    pieces_.push_back({nullptr, size});
     heldBytes_ += size;
   }
   file_.header.pendingEnd += static_cast<std::uint32_t>(size);
@@ -48,6 +47,13 @@ void PendingAreaWriter::writeHeader() {
 }
 
 void PendingAreaWriter::writePending() {
+  std::vector<Bytes> frames = file_.spilled.readAll(spilledNumbers_);
+  for (std::size_t i = 0; i < frames.size(); ++i) {
+    std::uint8_t* frame = frames[i].data();
+    // The store keeps an index page's children in its frame already.
+    codec_bytes::writeU32(static_cast<std::uint32_t>(homeOffsetOf(spilledNumbers_[i])), frame);
+    pieces_[spilledAt_[i]].iov_base = frame;
+  }
   for (std::size_t from = 0; from < pieces_.size(); from += PosixFile::kMaxPieces) {
     const int count = static_cast<int>(std::min<std::size_t>(PosixFile::kMaxPieces, pieces_.size() - from));
     std::uint64_t bytes = 0;
@@ -56,7 +62,8 @@ void PendingAreaWriter::writePending() {
     at_ += bytes;
   }
   pieces_.clear();
-  spilledFrames_.clear();
+  spilledNumbers_.clear();
+  spilledAt_.clear();
   heldBytes_ = 0;
 }
 

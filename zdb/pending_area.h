@@ -50,8 +50,11 @@ class PendingAreaWriter {
 
   ZdbFile& file_;
   std::uint64_t at_;  // where the pieces go
+  // The pieces in order; a spilled page's is empty until its frame is read
+  // back with the others of the batch (spilledAt_: its piece).
   std::vector<iovec> pieces_;
-  std::vector<Bytes> spilledFrames_;  // the pieces read back from the store
+  std::vector<std::int32_t> spilledNumbers_;
+  std::vector<std::size_t> spilledAt_;
   std::size_t heldBytes_ = 0;
   std::vector<ZdbPage*> homePages_;
   std::vector<std::int32_t> homeSpilled_;

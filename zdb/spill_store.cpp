@@ -7,7 +7,9 @@
 #include <sys/uio.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <numeric>
 #include <cstdlib>
 
 #include "zdb/page_codec.h"
@@ -140,6 +142,32 @@ void SpillStore::read(const Entry& entry, std::span<std::uint8_t> out) const {
     if (got <= 0) throw DiskReadFailure();
     done += static_cast<std::size_t>(got);
   }
+}
+
+std::vector<Bytes> SpillStore::readAll(std::span<const std::int32_t> numbers) const {
+  std::vector<Entry> entries;
+  entries.reserve(numbers.size());
+  for (std::int32_t number : numbers) entries.push_back(entry(number));
+  std::vector<std::size_t> order(numbers.size());
+  std::iota(order.begin(), order.end(), std::size_t{0});
+  std::sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) { return entries[a].offset < entries[b].offset; });
+  std::vector<Bytes> frames(numbers.size());
+  Bytes run;
+  for (std::size_t from = 0; from < order.size();) {
+    std::size_t to = from + 1;
+    std::uint64_t end = entries[order[from]].offset + entries[order[from]].length;
+    while (to < order.size() && entries[order[to]].offset == end) end += entries[order[to++]].length;
+    const std::uint64_t start = entries[order[from]].offset;
+    run.resize(end - start);
+    read(Entry{start, run.size()}, run);
+    for (std::size_t i = from; i < to; ++i) {
+      const Entry& e = entries[order[i]];
+      const auto at = run.begin() + static_cast<std::ptrdiff_t>(e.offset - start);
+      frames[order[i]].assign(at, at + static_cast<std::ptrdiff_t>(e.length));
+    }
+    from = to;
+  }
+  return frames;
 }
 
 void SpillStore::forget(std::int32_t number) {

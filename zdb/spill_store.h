@@ -53,6 +53,9 @@ class SpillStore {
   // The frame's bytes into `out` (its length); throws DiskReadFailure when
   // the system cannot read them back.
   void read(const Entry& entry, std::span<std::uint8_t> out) const;
+  // The frames of pages `numbers`, in that order, read with one call for
+  // each run of them that lies together in the store.
+  std::vector<Bytes> readAll(std::span<const std::int32_t> numbers) const;
   void forget(std::int32_t number);
   // The flush notes the parent it found for a page, to find it again
   // without reading the page's first key when the page moves once more.
