@@ -56,21 +56,80 @@ bool SpillStore::open(const std::string& dataFile) {
   return fd_ >= 0;
 }
 
-std::uint32_t SpillStore::slotOf(std::int32_t number) const {
-  const auto& slots = number >= 0 ? placed_ : temporary_;
-  const std::size_t at = number >= 0 ? static_cast<std::size_t>(number) : static_cast<std::size_t>(-(number + 1));
-  return at < slots.size() ? slots[at] : 0;
+std::uint32_t SpillStore::PlacedSlots::find(std::int32_t number) const {
+  if (cells_.empty()) return 0;
+  for (std::size_t at = home(number);; at = (at + 1) & (cells_.size() - 1)) {
+    if (cells_[at].slot == 0) return 0;
+    if (cells_[at].number == number) return cells_[at].slot;
+  }
 }
 
-std::uint32_t& SpillStore::slotFor(std::int32_t number) {
-  auto& slots = number >= 0 ? placed_ : temporary_;
-  const std::size_t at = number >= 0 ? static_cast<std::size_t>(number) : static_cast<std::size_t>(-(number + 1));
-  if (at >= slots.size()) slots.resize(std::max(at + 1, slots.size() + slots.size() / 2), 0);
-  return slots[at];
+void SpillStore::PlacedSlots::set(std::int32_t number, std::uint32_t slot) {
+  if (cells_.empty()) {
+    if (slot == 0) return;
+    cells_.assign(64, Cell{0, 0});
+  }
+  std::size_t at = home(number);
+  for (; cells_[at].slot != 0; at = (at + 1) & (cells_.size() - 1)) {
+    if (cells_[at].number != number) continue;
+    if (slot == 0) erase(at);
+    else cells_[at].slot = slot;
+    return;
+  }
+  if (slot == 0) return;
+  cells_[at] = Cell{number, slot};
+  if (++used_ * 10 > cells_.size() * 7) grow();
+}
+
+// Linear probing without tombstones: the cells after the erased one move
+// back into the gap when their home allows.
+void SpillStore::PlacedSlots::erase(std::size_t at) {
+  const std::size_t mask = cells_.size() - 1;
+  for (std::size_t next = (at + 1) & mask; cells_[next].slot != 0; next = (next + 1) & mask) {
+    const std::size_t want = home(cells_[next].number);
+    const bool between = at <= next ? (at < want && want <= next) : (at < want || want <= next);
+    if (between) continue;
+    cells_[at] = cells_[next];
+    at = next;
+  }
+  cells_[at].slot = 0;
+  --used_;
+}
+
+void SpillStore::PlacedSlots::grow() {
+  std::vector<Cell> old = std::move(cells_);
+  cells_.assign(old.size() * 2, Cell{0, 0});
+  used_ = 0;
+  for (const Cell& cell : old) {
+    if (cell.slot != 0) set(cell.number, cell.slot);
+  }
+}
+
+std::uint32_t SpillStore::slotOf(std::int32_t number) const {
+  if (number >= 0) return placed_.find(number);
+  const auto at = static_cast<std::size_t>(-(number + 1));
+  return at < temporary_.size() ? temporary_[at] : 0;
+}
+
+void SpillStore::setSlot(std::int32_t number, std::uint32_t slot) {
+  if (number >= 0) {
+    placed_.set(number, slot);
+    return;
+  }
+  const auto at = static_cast<std::size_t>(-(number + 1));
+  if (at >= temporary_.size()) {
+    if (slot == 0) return;
+    temporary_.resize(at + 1 + (at + 1) / 8, 0);
+  }
+  temporary_[at] = slot;
 }
 
 bool SpillStore::write(std::span<const Frame> frames, const std::string& dataFile) {
   if (frames.empty()) return true;
+  std::uint64_t total = 0;
+  for (const Frame& frame : frames) total += frame.bytes.size();
+  // Places are counted in 26 bits of units (16 GiB).
+  if ((end_ + total) / kPageUnit >= (std::uint64_t{1} << 26)) return false;
   if (!open(dataFile)) return false;
   std::uint64_t at = end_;
   std::size_t from = 0;
@@ -112,12 +171,11 @@ bool SpillStore::write(std::span<const Frame> frames, const std::string& dataFil
       index = static_cast<std::uint32_t>(entries_.size());
       entries_.emplace_back();
     }
-    entries_[index] = Stored{static_cast<std::uint32_t>(offset / kPageUnit), frame.ticket, kNoParent,
-                             static_cast<std::uint8_t>(frame.bytes.size() / kPageUnit)};
-    std::uint32_t& slot = slotFor(frame.number);
-    if (slot != 0) freeEntries_.push_back(slot - 1);  // an older copy of the page
+    entries_[index] = Stored{static_cast<std::uint32_t>(offset / kPageUnit << 6 | frame.bytes.size() / kPageUnit),
+                             frame.ticket, kNoParent};
+    if (const std::uint32_t older = slotOf(frame.number); older != 0) freeEntries_.push_back(older - 1);
     else ++count_;
-    slot = index + 1;
+    setSlot(frame.number, index + 1);
     offset += frame.bytes.size();
   }
   end_ = at;
@@ -126,7 +184,7 @@ bool SpillStore::write(std::span<const Frame> frames, const std::string& dataFil
 
 SpillStore::Entry SpillStore::entry(std::int32_t number) const {
   const Stored& stored = entries_[slotOf(number) - 1];
-  return Entry{std::uint64_t{stored.unit} * kPageUnit, std::size_t{stored.units} * kPageUnit, stored.ticket,
+  return Entry{std::uint64_t{stored.place >> 6} * kPageUnit, std::size_t{stored.place & 63} * kPageUnit, stored.ticket,
                stored.parent};
 }
 
@@ -171,22 +229,21 @@ std::vector<Bytes> SpillStore::readAll(std::span<const std::int32_t> numbers) co
 }
 
 void SpillStore::forget(std::int32_t number) {
-  std::uint32_t& slot = slotFor(number);
+  const std::uint32_t slot = slotOf(number);
   if (slot == 0) return;
   freeEntries_.push_back(slot - 1);
-  slot = 0;
+  setSlot(number, 0);
   --count_;
 }
 
 void SpillStore::rekey(std::int32_t from, std::int32_t to) {
-  std::uint32_t& source = slotFor(from);
-  const std::uint32_t moved = source;
-  source = 0;
-  slotFor(to) = moved;
+  const std::uint32_t moved = slotOf(from);
+  setSlot(from, 0);
+  setSlot(to, moved);
 }
 
 void SpillStore::clear() {
-  placed_ = {};
+  placed_ = PlacedSlots();
   temporary_ = {};
   entries_ = {};
   freeEntries_ = {};

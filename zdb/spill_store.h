@@ -6,9 +6,9 @@
 // the committed state never depends on it. A page read back leaves the store
 // (it is changed in memory again); the flush reads the rest from here.
 //
-// The index keeps four bytes per page number, in two vectors (placed numbers
-// and temporary ones): frames are appended, so a page's place in the file is
-// its number of 256-byte units there, and the frame's length is its class.
+// The index keeps twelve bytes per spilled page and finds them by number
+// (below): frames are appended in whole 256-byte units, so a page's place in
+// the store is a unit number, and the frame's length is its class.
 #pragma once
 
 #include <cstddef>
@@ -66,19 +66,41 @@ class SpillStore {
   void clear();
 
  private:
-  // A slot holds 1 + the entry's index in entries_, 0 when the page is not here.
+  // The entry's index in entries_, plus 1; 0 when the page is not here.
   std::uint32_t slotOf(std::int32_t number) const;
-  std::uint32_t& slotFor(std::int32_t number);
+  void setSlot(std::int32_t number, std::uint32_t slot);
   bool open(const std::string& dataFile);
+
+  // Placed numbers spread over the whole file (a class-k page takes k of
+  // them): they are found through a small open-addressing table, with as
+  // many slots as spilled pages need. Temporary numbers are dense (-1, -2,
+  // ...): a vector indexed by -number - 1.
+  class PlacedSlots {
+   public:
+    std::uint32_t find(std::int32_t number) const;
+    void set(std::int32_t number, std::uint32_t slot);  // 0 removes
+   private:
+    struct Cell {
+      std::int32_t number;
+      std::uint32_t slot;  // 0: empty
+    };
+    std::size_t home(std::int32_t number) const {
+      return (static_cast<std::uint32_t>(number) * 2654435761u) & (cells_.size() - 1);
+    }
+    void erase(std::size_t at);
+    void grow();
+    std::vector<Cell> cells_;
+    std::size_t used_ = 0;
+  };
 
   int fd_ = -1;
   std::uint64_t end_ = 0;
-  std::vector<std::uint32_t> placed_, temporary_;  // by number, by -number
+  PlacedSlots placed_;
+  std::vector<std::uint32_t> temporary_;
   struct Stored {
-    std::uint32_t unit;    // offset / 256
+    std::uint32_t place;  // offset / 256 << 6 | length / 256
     std::uint32_t ticket;
     std::int32_t parent;
-    std::uint8_t units;
   };
   std::vector<Stored> entries_;
   std::vector<std::uint32_t> freeEntries_;

@@ -2,13 +2,16 @@
 // pages wait in the spill store and come back when read, the commit writes
 // the same file as a transaction held in memory, a rollback forgets them,
 // and nothing reaches the data file before the commit (a writer killed
-// mid-transaction leaves the committed state, and no store behind).
+// mid-transaction leaves the committed state, and no store behind). The
+// store's index is checked against a map.
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
+#include <algorithm>
+#include <map>
 #include <random>
 
 #include "tests/zdb/engine_operations.h"
@@ -149,6 +152,60 @@ TEST_F(SpilledChangesTest, AWriterKilledInASpilledTransactionLeavesTheCommittedS
   auto file = openOrDie(path);
   EXPECT_TRUE(readContents(*file) == committed);
   EXPECT_TRUE(checkFileStructure(path).empty());
+}
+
+// The store's index against a map: frames of placed and temporary pages
+// written (again), moved, read back in runs and forgotten at random.
+TEST(SpillStoreTest, FindsEveryPageThroughWritesMovesAndRemovals) {
+  TempDir dir;
+  SpillStore store;
+  std::map<std::int32_t, std::pair<Bytes, std::uint32_t>> model;
+  std::mt19937 rng(9);
+  auto randomNumber = [&] { return static_cast<std::int32_t>(rng() % 6000) - 2000; };
+  for (int step = 0; step < 4000; ++step) {
+    const int action = static_cast<int>(rng() % 10);
+    if (action < 5) {
+      std::vector<Bytes> frames;
+      std::vector<SpillStore::Frame> batch;
+      for (int n = 1 + static_cast<int>(rng() % 8); n > 0; --n) {
+        const std::int32_t number = randomNumber();
+        if (std::any_of(batch.begin(), batch.end(), [&](const SpillStore::Frame& f) { return f.number == number; })) continue;
+        frames.emplace_back(kPageUnit * (1 + rng() % 4), static_cast<std::uint8_t>(rng()));
+        batch.push_back({number, static_cast<std::uint32_t>(step), frames.back()});
+        model[number] = {frames.back(), static_cast<std::uint32_t>(step)};
+      }
+      ASSERT_TRUE(store.write(batch, dir.file("data.zdb")));
+    } else if (action < 7 && !model.empty()) {
+      auto it = std::next(model.begin(), static_cast<long>(rng() % model.size()));
+      std::int32_t to = randomNumber();
+      while (model.count(to)) to = randomNumber();
+      store.rekey(it->first, to);
+      model[to] = it->second;
+      model.erase(it);
+    } else if (action < 9 && !model.empty()) {
+      auto it = std::next(model.begin(), static_cast<long>(rng() % model.size()));
+      store.forget(it->first);
+      model.erase(it);
+    } else {
+      std::vector<std::int32_t> numbers;
+      for (const auto& [number, frame] : model) numbers.push_back(number);
+      const std::vector<Bytes> frames = store.readAll(numbers);
+      for (std::size_t i = 0; i < numbers.size(); ++i) ASSERT_EQ(frames[i], model[numbers[i]].first) << numbers[i];
+    }
+    ASSERT_EQ(store.size(), model.size());
+  }
+  for (std::int32_t number = -2000; number < 4000; ++number) {
+    const auto it = model.find(number);
+    ASSERT_EQ(store.holds(number), it != model.end()) << number;
+    if (it == model.end()) continue;
+    EXPECT_EQ(store.entry(number).ticket, it->second.second);
+    Bytes frame(store.entry(number).length);
+    store.read(store.entry(number), frame);
+    EXPECT_EQ(frame, it->second.first) << number;
+  }
+  store.clear();
+  EXPECT_EQ(store.size(), 0u);
+  EXPECT_FALSE(store.holds(model.empty() ? 0 : model.begin()->first));
 }
 
 }  // namespace
