@@ -3,14 +3,13 @@
 #include "zdb/spill_store.h"
 
 #include <fcntl.h>
-#include <sys/stat.h>
 #include <sys/uio.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
-#include <numeric>
 #include <cstdlib>
+#include <numeric>
 
 #include "zdb/page_codec.h"
 #include "zdb/posix_file.h"
