@@ -125,11 +125,12 @@ void SpillStore::setSlot(std::int32_t number, std::uint32_t slot) {
 
 bool SpillStore::write(std::span<const Frame> frames, const std::string& dataFile) {
   if (frames.empty()) return true;
+  if (failed_) return false;
   std::uint64_t total = 0;
   for (const Frame& frame : frames) total += frame.bytes.size();
   // Places are counted in 26 bits of units (16 GiB).
-  if ((end_ + total) / kPageUnit >= (std::uint64_t{1} << 26)) return false;
-  if (!open(dataFile)) return false;
+  failed_ = (end_ + total) / kPageUnit >= (std::uint64_t{1} << 26) || !open(dataFile);
+  if (failed_) return false;
   std::uint64_t at = end_;
   std::size_t from = 0;
   while (from < frames.size()) {
@@ -145,7 +146,10 @@ bool SpillStore::write(std::span<const Frame> frames, const std::string& dataFil
     while (done < bytes) {
       const ssize_t wrote = ::pwritev(fd_, pieces.data(), static_cast<int>(pieces.size()), static_cast<off_t>(at + done));
       if (wrote < 0 && errno == EINTR) continue;
-      if (wrote <= 0) return false;
+      if (wrote <= 0) {
+        failed_ = true;
+        return false;
+      }
       done += static_cast<std::size_t>(wrote);
       std::size_t skip = static_cast<std::size_t>(wrote);
       std::size_t first = 0;
@@ -248,6 +252,7 @@ void SpillStore::clear() {
   freeEntries_ = {};
   count_ = 0;
   end_ = 0;
+  failed_ = false;
   if (fd_ >= 0 && ::ftruncate(fd_, 0) != 0) {
     ::close(fd_);  // a store that cannot shrink is made anew
     fd_ = -1;

@@ -44,9 +44,9 @@ class SpillStore {
   ~SpillStore();
 
   // Appends the frames with as few writes as the system allows. False when
-  // the store cannot be made or written (the pages then stay in memory);
-  // nothing is entered then. The store is made at the first write, in the
-  // folder of `dataFile`.
+  // the store cannot be made or written (the pages then stay in memory, and
+  // the store is not tried again until it is cleared); nothing is entered
+  // then. The store is made at the first write, in the folder of `dataFile`.
   bool write(std::span<const Frame> frames, const std::string& dataFile);
   bool holds(std::int32_t number) const { return slotOf(number) != 0; }
   Entry entry(std::int32_t number) const;
@@ -94,6 +94,7 @@ class SpillStore {
   };
 
   int fd_ = -1;
+  bool failed_ = false;
   std::uint64_t end_ = 0;
   PlacedSlots placed_;
   std::vector<std::uint32_t> temporary_;

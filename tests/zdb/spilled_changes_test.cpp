@@ -8,6 +8,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <algorithm>
@@ -152,6 +153,30 @@ TEST_F(SpilledChangesTest, AWriterKilledInASpilledTransactionLeavesTheCommittedS
   auto file = openOrDie(path);
   EXPECT_TRUE(readContents(*file) == committed);
   EXPECT_TRUE(checkFileStructure(path).empty());
+}
+
+// Where no spill store can be made (the data file's folder is gone, and so
+// is $TMPDIR), the pages stay in memory: the transaction reads and commits
+// as one within the budget does.
+TEST_F(SpilledChangesTest, WithoutRoomForTheStoreChangedPagesStayInMemory) {
+  TempDir elsewhere;
+  const std::string folder = elsewhere.file("gone");
+  std::filesystem::create_directory(folder);
+  std::filesystem::copy_file(path, folder + "/spill.zdb");
+  auto file = openOrDie(folder + "/spill.zdb");
+  std::filesystem::remove_all(folder);
+  const char* tmpdir = std::getenv("TMPDIR");
+  const std::string savedTmpdir = tmpdir ? tmpdir : "";
+  ::setenv("TMPDIR", folder.c_str(), 1);
+  ASSERT_EQ(logout(*file), 0);
+  change(*file, 5, 500);
+  if (tmpdir) ::setenv("TMPDIR", savedTmpdir.c_str(), 1);
+  else ::unsetenv("TMPDIR");
+  EXPECT_EQ(file->spilled.size(), 0u);
+  EXPECT_GT(file->cache.changedBytes(), kSmallBudget);
+  ASSERT_EQ(commit(), 0);
+  EXPECT_TRUE(readContents(*file) == model);
+  EXPECT_TRUE(checkFileStructure(*file).empty());
 }
 
 // The store's index against a map: frames of placed and temporary pages
