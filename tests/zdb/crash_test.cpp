@@ -4,8 +4,9 @@
 // too, so the disk keeps none, or a random part, of what the writer wrote
 // since its last disk commit. The next program must see exactly the old or
 // the new state, and a reader that finds the interrupted flush must leave
-// the file as it is. Each case runs again with a memory budget so small that
-// most changed pages of every flush wait in the spill store.
+// the file as it is. The stopped and the killed writer run again with a
+// memory budget so small that most changed pages of every flush wait in the
+// spill store.
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
