@@ -31,7 +31,7 @@ long lastBelow(const ZdbPage& page, ByteView key) { return static_cast<long>(pag
 
 ZdbPage* pageAt(ZdbFile& file, std::int32_t number) {
   // A temporary number lives only in the cache; read from a frame it is damage.
-  ZdbPage* page = number < 0 ? findPage(file, number) : getPage(file, number);
+  ZdbPage* page = number < 0 ? findChangedPage(file, number) : getPage(file, number);
   if (!page) failCheck(kBrokenTree);
   return page;
 }
@@ -510,8 +510,11 @@ void removeRecord(ZdbFile& file, ByteView key) {
 
 ZdbPage* findParentOf(ZdbFile& file, const ZdbPage& page, std::int32_t number) {
   if (page.recordCount() == 0) failCheck(kBrokenTree);
-  const Bytes first = page.firstKey();
-  ZdbPage* parent = descend(file, first, static_cast<std::uint8_t>(page.level + 1));
+  return findParentOf(file, page.level, page.firstKey(), number);
+}
+
+ZdbPage* findParentOf(ZdbFile& file, std::uint8_t level, ByteView firstKey, std::int32_t number) {
+  ZdbPage* parent = descend(file, firstKey, static_cast<std::uint8_t>(level + 1));
   if (std::find(parent->children.begin(), parent->children.end(), number) == parent->children.end()) {
     failCheck(kBrokenTree);
   }

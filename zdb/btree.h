@@ -86,6 +86,8 @@ void removeRecord(ZdbFile& file, ByteView key);
 // The index page that holds the child number `number` of `page`, found by
 // descending toward the page's first record (used when a page moves).
 ZdbPage* findParentOf(ZdbFile& file, const ZdbPage& page, std::int32_t number);
+// The same for a page of `level` whose first key is `firstKey`.
+ZdbPage* findParentOf(ZdbFile& file, std::uint8_t level, ByteView firstKey, std::int32_t number);
 
 // The record made of a record's key alone: a separator.
 ZdbRecord separatorOf(ByteView key);

@@ -160,8 +160,13 @@ int runOperation(int code, ZdbTable& table, const DriverArgs& args, DriverResult
 // Dispatch step 6: the changes of an operation reach the disk at once unless
 // the table is in a transaction or a stream is still short.
 int automaticRelease(ZdbTable& table) {
-  if (table.file == nullptr || !table.is(kOpen) || !releaseDue(table)) return kOk;
+  if (table.file == nullptr || !table.is(kOpen)) return kOk;
   try {
+    if (!releaseDue(table)) {
+      // The changes stay: within the file's memory budget.
+      keepChangesWithinBudget(*table.file);
+      return kOk;
+    }
     return releaseAfterOperation(*table.file);
   } catch (const InternalError& error) {
     return failOnDamage(table, &error);

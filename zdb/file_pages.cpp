@@ -1,9 +1,12 @@
 // The file's pages: loading them into the file's page cache from their
-// frames, new pages, and the changes that move them between the cache's
-// lists (the file counts as changed with its first changed page).
+// frames, new pages, the changes that move them between the cache's lists
+// (the file counts as changed with its first changed page), and keeping the
+// changed ones within the file's memory budget through its spill store.
 
 #include <memory>
 #include <optional>
+#include <utility>
+#include <vector>
 
 #include "zdb/file_state.h"
 #include "zdb/frame_io.h"
@@ -56,9 +59,33 @@ ZdbPage* findPage(ZdbFile& file, std::int32_t number) {
 
 namespace {
 
+std::size_t changedPageBudget = kChangedPageBudget;
+
+// A spilled page back in the cache, changed as it was, its records decoded
+// and its frame kept (it stays valid until the page changes again).
+ZdbPage* readBackSpilled(ZdbFile& file, std::int32_t number) {
+  const SpillStore::Entry entry = file.spilled.entry(number);
+  Bytes frame(entry.length);
+  file.spilled.read(entry, frame);
+  auto page = std::make_unique<ZdbPage>();
+  page->number = number;
+  page->file = &file;
+  const ZdbPageHeader header = decodePage(frame, page->records(), page->children);
+  page->level = header.level;
+  page->sizeEstimate = header.sizeEstimate;
+  page->frame = std::move(frame);
+  page->changed = true;
+  page->readBack = true;
+  ZdbPage* raw = file.cache.adopt(std::move(page));
+  file.cache.rejoinChanged(*raw, entry.ticket);
+  file.spilled.forget(number);
+  return raw;
+}
+
 // The cached page, else the page loaded for use or, keeping its frame, to move.
 ZdbPage* cachedOrLoaded(ZdbFile& file, std::int32_t number, Load load) {
   if (ZdbPage* cached = findPage(file, number)) return cached;
+  if (file.spilled.holds(number)) return readBackSpilled(file, number);
   // Until adopted the loaded page is the spare's or the fresh pointer's
   // alone: a frame that fails to load leaves nothing half-filled cached.
   // (Records that fail to decode are found when they are read, every time.)
@@ -89,6 +116,40 @@ std::uint8_t readStoredRecords(ZdbFile& file, std::int32_t number, StoredRecords
   const ZdbPageHeader header = checkedPageHeader(frame);
   records.hold(frame, header);
   return header.level;
+}
+
+ZdbPage* findChangedPage(ZdbFile& file, std::int32_t number) {
+  if (ZdbPage* cached = findPage(file, number)) return cached;
+  return file.spilled.holds(number) ? readBackSpilled(file, number) : nullptr;
+}
+
+std::size_t setChangedPageBudget(std::size_t bytes) { return std::exchange(changedPageBudget, bytes); }
+
+void keepChangesWithinBudget(ZdbFile& file) {
+  PageCache& cache = file.cache;
+  cache.recountTouched();
+  if (cache.changedBytes() <= changedPageBudget) return;
+  // Down to three quarters of the budget at once: the store is written in
+  // few calls, and not again after every operation.
+  const std::size_t goal = changedPageBudget - changedPageBudget / 4;
+  const std::vector<ZdbPage*> leaving = cache.pagesToLeave(cache.changedBytes() - goal);
+  std::vector<SpillStore::Frame> frames;
+  frames.reserve(leaving.size());
+  for (ZdbPage* page : leaving) {
+    if (!page->frame) page->frame = encodePage(page->records(), page->level, static_cast<std::uint16_t>(page->sizeEstimate));
+    // The store keeps an index page's children in its frame's slots.
+    if (!page->isLeaf()) writeChildNumbers(*page->frame, page->children);
+    frames.push_back({page->number, page->ticket, *page->frame});
+  }
+  if (!file.spilled.write(frames, file.name)) return;
+  for (ZdbPage* page : leaving) cache.release(*page);
+}
+
+Bytes spilledFrame(const ZdbFile& file, std::int32_t number) {
+  const SpillStore::Entry entry = file.spilled.entry(number);
+  Bytes frame(entry.length);
+  file.spilled.read(entry, frame);
+  return frame;
 }
 
 ZdbPage* newPage(ZdbFile& file, std::uint8_t level) {
@@ -132,11 +193,15 @@ void markWrittenHome(ZdbPage& page) {
   page.file->cache.moveToClean(page);
 }
 
-void dropPage(ZdbPage& page) { page.file->cache.release(page); }
+void dropPage(ZdbPage& page) {
+  if (page.changed) page.file->cache.voidTicket(page.ticket);
+  page.file->cache.release(page);
+}
 
 void dropAllPages(ZdbFile& file) {
   file.cache.clear();
   file.frames.clear();
+  file.spilled.clear();
 }
 
 void rekeyPage(ZdbPage& page, std::int32_t number) { page.file->cache.rekey(page, number); }

@@ -16,6 +16,7 @@
 #include "zdb/page_cache.h"
 #include "zdb/pending_area.h"
 #include "zdb/posix_file.h"
+#include "zdb/spill_store.h"
 #include "zdb/zdb_file.h"
 #include "zdb/zdb_header.h"
 
@@ -40,6 +41,7 @@ struct ZdbFile {
   bool flushesLengthenIt = false;  // a flush of this open ended close to the file's end (reserveSpaceAhead)
   std::int32_t temporaryCounter = 0;
   PageCache cache;
+  SpillStore spilled;  // changed pages moved out of memory; emptied with the cache
   FrameCache frames;  // emptied with the cache and by every write
   Relocations relocations;
   std::uint32_t recoveredPendingStart = 0, recoveredPendingEnd = 0;  // the area they describe
@@ -54,7 +56,7 @@ struct ZdbFile {
   bool writesHome() const {
     return !readOnly() && (!shared() || (locks->headerLockHeld() && !readerMode()));
   }
-  std::size_t changedPageCount() const { return cache.changedCount(); }
+  std::size_t changedPageCount() const { return cache.changedCount() + spilled.size(); }
   int error() const { return dos.error(); }
 
   // Leaves the transaction and drops the cache; the handle closes with it.
@@ -120,8 +122,19 @@ void markMoved(ZdbPage& page);
 // the one used last (idle pages are evicted first, as before a load), and
 // loses the frame (a later change encodes it afresh).
 void markWrittenHome(ZdbPage& page);
-// Empties the file's cache, the frames it keeps (frame_cache.h) with it.
+// Empties the file's cache, the frames it keeps (frame_cache.h) and the
+// spill store with it.
 void dropAllPages(ZdbFile& file);
+
+// The memory a file's changed pages may hold between operations: beyond it,
+// the least recently used go to the spill store (spill_store.h). As much as
+// the frames a file keeps (frame_cache.h), about what the embedded databases
+// a user might pick instead keep by default. A constant; tests set it small
+// to run long transactions quickly. Returns the old one.
+inline constexpr std::size_t kChangedPageBudget = 2u << 20;
+std::size_t setChangedPageBudget(std::size_t bytes);
+// A spilled page's frame, read back (the page stays spilled).
+Bytes spilledFrame(const ZdbFile& file, std::int32_t number);
 // Files the page under a new number (relocation).
 void rekeyPage(ZdbPage& page, std::int32_t number);
 // The eviction rule, run before every load (PageCache::evictIdle).

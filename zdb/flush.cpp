@@ -16,26 +16,56 @@ namespace zdb {
 
 namespace {
 
-bool wellPlaced(const ZdbFile& file, const ZdbPage& page) {
-  return page.frame && classOfPage(file.header, page.number) == static_cast<int>(page.frame->size() / kPageUnit);
+// The frame size in units of changed page `number`, cached or spilled; 0
+// while it has no frame.
+std::size_t frameUnits(ZdbFile& file, std::int32_t number) {
+  if (file.spilled.holds(number)) return file.spilled.entry(number).length / kPageUnit;
+  const ZdbPage* page = file.cache.find(number);
+  return page && page->frame ? page->frame->size() / kPageUnit : 0;
 }
 
-// Encode and place every changed page, compact, and repeat while placing or
-// compacting moved pages that still lack a frame or a fitting slot.
+bool wellPlaced(ZdbFile& file, std::int32_t number) {
+  const std::size_t units = frameUnits(file, number);
+  return units != 0 && classOfPage(file.header, number) == static_cast<int>(units);
+}
+
+// Encode and place every changed page in the order of changes, compact, and
+// repeat while placing or compacting moved pages that still lack a frame or
+// a fitting slot. Pages changed meanwhile (moved, or parents fixed) join the
+// order's end and are placed in the same pass. Between placements the
+// changed pages are kept within the file's budget.
 void placeChangedPages(ZdbFile& file) {
   for (;;) {
-    const auto& changed = file.cache.changedPages();
-    for (auto it = changed.begin(); it != changed.end(); ++it) {
-      if (!wellPlaced(file, **it)) placeFrame(file, **it);
+    for (std::size_t ticket = 0; ticket < file.cache.ticketCount(); ++ticket) {
+      const std::int32_t number = file.cache.numberOfTicket(ticket);
+      if (number == PageCache::kNoPage || wellPlaced(file, number)) continue;
+      if (file.spilled.holds(number)) {
+        placePage(file, number, static_cast<int>(frameUnits(file, number)));
+      } else {
+        placeFrame(file, *findPage(file, number));
+      }
+      keepChangesWithinBudget(file);
     }
     compactRegions(file);
-    if (std::all_of(changed.begin(), changed.end(), [&](const ZdbPage* p) { return wellPlaced(file, *p); })) return;
+    keepChangesWithinBudget(file);
+    bool placed = true;
+    for (std::size_t ticket = 0; placed && ticket < file.cache.ticketCount(); ++ticket) {
+      const std::int32_t number = file.cache.numberOfTicket(ticket);
+      placed = number == PageCache::kNoPage || wellPlaced(file, number);
+    }
+    if (placed) return;
   }
 }
 
-std::vector<ZdbPage*> changedSnapshot(ZdbFile& file) {
-  const auto& changed = file.cache.changedPages();
-  return {changed.begin(), changed.end()};
+// The changed pages, cached or spilled, in the order of changes.
+std::vector<std::int32_t> changedNumbers(const ZdbFile& file) {
+  std::vector<std::int32_t> numbers;
+  numbers.reserve(file.changedPageCount());
+  for (std::size_t ticket = 0; ticket < file.cache.ticketCount(); ++ticket) {
+    const std::int32_t number = file.cache.numberOfTicket(ticket);
+    if (number != PageCache::kNoPage) numbers.push_back(number);
+  }
+  return numbers;
 }
 
 // The header of the state on disk. The one in memory already carries the
@@ -82,7 +112,7 @@ int flushPhase1(ZdbFile& file) {
   file.dos.clearError();
 
   PendingAreaWriter pendingArea(file);
-  for (ZdbPage* page : changedSnapshot(file)) pendingArea.writeFrame(*page);
+  for (std::int32_t number : changedNumbers(file)) pendingArea.writeFrame(number);
   pendingArea.writeHeader();
   pendingArea.finish();
   reserveSpaceAhead(file, file.header.pendingEnd);
@@ -103,7 +133,14 @@ int flushPhase2(ZdbFile& file) {
   {
     // Readers of a deny-write file hold no lock against its writer otherwise.
     const HomeWriteLock homeWrites(*file.locks);
-    writeFramesHome(file, changedSnapshot(file));
+    std::vector<ZdbPage*> cached;
+    std::vector<std::int32_t> spilled;
+    for (std::int32_t number : changedNumbers(file)) {
+      if (ZdbPage* page = file.cache.find(number)) cached.push_back(page);
+      else spilled.push_back(number);
+    }
+    writeFramesHome(file, std::move(cached));
+    writeSpilledFramesHome(file, std::move(spilled));
     writeHeaderHome(file);
     // The home frames are durable before the header stops naming the pending area.
     file.dos.commitToDisk();
@@ -117,6 +154,9 @@ int flushPhase2(ZdbFile& file) {
     return error;
   }
   file.dirty = false;
+  // Every changed page is home: the order of changes and the store start over.
+  file.spilled.clear();
+  file.cache.startOrderAgain();
   return kOk;
 }
 

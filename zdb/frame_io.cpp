@@ -151,6 +151,39 @@ void writeFramesHome(ZdbFile& file, std::vector<ZdbPage*> pages) {
   }
 }
 
+void writeSpilledFramesHome(ZdbFile& file, std::vector<std::int32_t> numbers) {
+  // In the order of their homes, neighbours with one call (most pages a
+  // flush writes home lie side by side), each batch read back with as few
+  // calls as the store allows.
+  std::sort(numbers.begin(), numbers.end());
+  std::vector<iovec> pieces;
+  for (std::size_t from = 0; from < numbers.size();) {
+    std::size_t held = 0, to = from;
+    for (; to < numbers.size() && held < kFrameBatchBytes; ++to) held += file.spilled.entry(numbers[to]).length;
+    const std::span<std::int32_t> batch = std::span(numbers).subspan(from, to - from);
+    std::vector<Bytes> frames = file.spilled.readAll(batch);
+    std::size_t run = 0;
+    for (std::size_t i = 0; i <= batch.size(); ++i) {
+      const bool neighbour = i > run && i < batch.size() && i - run < PosixFile::kMaxPieces &&
+                             homeOffsetOf(batch[i - 1]) + frames[i - 1].size() == homeOffsetOf(batch[i]);
+      if (i > run && !neighbour) {
+        writePiecesAt(file, homeOffsetOf(batch[run]), pieces.data(), static_cast<int>(pieces.size()));
+        pieces.clear();
+        run = i;
+      }
+      if (i == batch.size()) break;
+      // The store keeps an index page's children in its frame already.
+      codec_bytes::writeU32(static_cast<std::uint32_t>(homeOffsetOf(batch[i])), frames[i].data());
+      pieces.push_back({frames[i].data(), frames[i].size()});
+    }
+    for (std::int32_t number : batch) {
+      file.cache.voidTicket(file.spilled.entry(number).ticket);
+      file.spilled.forget(number);
+    }
+    from = to;
+  }
+}
+
 namespace {
 
 // The header travels as a frame of its own: home 0, 512 bytes.

@@ -33,6 +33,12 @@ void placeFrame(ZdbFile& file, ZdbPage& page);
 // the file holds them). A page written home stays cached as a clean page
 // (dropped if its write failed).
 void writeFramesHome(ZdbFile& file, std::vector<ZdbPage*> pages);
+// Writes the frames of the spilled pages `numbers` at their homes, read back
+// from the spill store a batch at a time (kFrameBatchBytes), neighbours on
+// disk with one call; the pages leave the store, done.
+void writeSpilledFramesHome(ZdbFile& file, std::vector<std::int32_t> numbers);
+// The most frame bytes read back from the spill store held at once for writing.
+inline constexpr std::size_t kFrameBatchBytes = 256u << 10;
 // The frame's fields that depend on where the page stands now: its home
 // offset and, on an index page, the child numbers.
 void fillFrameFields(ZdbPage& page);

@@ -58,6 +58,11 @@ void ZdbPage::clearForReuse() {
   cursors = std::move(attached);
 }
 
+std::size_t ZdbPage::heldBytes() const {
+  return sizeof(ZdbPage) + records_.byteCapacity() + records_.slotCapacity() * 8 +
+         children.capacity() * sizeof(std::int32_t) + (frame ? frame->capacity() : 0) + stored_.storageBytes();
+}
+
 ZdbPage* PageCache::find(std::int32_t number) const {
   const auto it = pages_.find(number);
   return it == pages_.end() ? nullptr : it->second.get();
@@ -84,13 +89,18 @@ ZdbPage* PageCache::adopt(Spare spare) {
 PageCache::Spare PageCache::release(ZdbPage& page) {
   detachCursors(page);
   Spare spare;
+  if (page.changed) changedBytes_ -= page.charge;
   spare.listNode.splice(spare.listNode.end(), page.changed ? changed_ : clean_, page.listPosition);
   spare.entry = pages_.extract(page.number);
   return spare;
 }
 
 void PageCache::touch(ZdbPage& page) {
-  if (page.changed) return;
+  if (page.changed) {
+    page.changedTouch = ++changedCounter_;
+    changed_.splice(changed_.end(), changed_, page.listPosition);
+    return;
+  }
   page.touchTime = ++counter_;
   ++page.touchCount;
   clean_.splice(clean_.end(), clean_, page.listPosition);
@@ -129,28 +139,17 @@ void PageCache::evictIdle() {
   }
 }
 
-namespace {
-
-// What a decoded page's buffers take, as the budget of kept pages counts it
-// (a record's slot is 8 bytes).
-std::size_t heldBytesOf(const ZdbPage& page) {
-  return page.heldRecords().byteCapacity() + page.heldRecords().slotCapacity() * 8 +
-         page.children.capacity() * sizeof(std::int32_t);
-}
-
-}  // namespace
-
 void PageCache::retire(Spare page) {
   const std::int32_t number = page.entry.mapped()->number;
   forgetRetired(number);
-  retiredBytes_ += heldBytesOf(*page.entry.mapped());
+  retiredBytes_ += page.entry.mapped()->heldBytes();
   retired_.push_back(std::move(page));
   retiredByNumber_[number] = std::prev(retired_.end());
   while (retiredBytes_ > kRetiredBudget) dropRetired(retired_.begin());
 }
 
 void PageCache::dropRetired(std::list<Spare>::iterator at) {
-  retiredBytes_ -= heldBytesOf(*at->entry.mapped());
+  retiredBytes_ -= at->entry.mapped()->heldBytes();
   retiredByNumber_.erase(at->entry.mapped()->number);
   retired_.erase(at);
 }
@@ -159,7 +158,7 @@ std::optional<PageCache::Spare> PageCache::takeRetired(std::int32_t number) {
   const auto found = retiredByNumber_.find(number);
   if (found == retiredByNumber_.end()) return std::nullopt;
   const auto at = found->second;
-  retiredBytes_ -= heldBytesOf(*at->entry.mapped());
+  retiredBytes_ -= at->entry.mapped()->heldBytes();
   retiredByNumber_.erase(found);
   Spare page = std::move(*at);
   retired_.erase(at);
@@ -178,17 +177,57 @@ std::optional<PageCache::Spare> PageCache::takeSpare() {
   return spare;
 }
 
-void PageCache::moveToChanged(ZdbPage& page) { changed_.splice(changed_.end(), clean_, page.listPosition); }
+void PageCache::moveToChanged(ZdbPage& page) {
+  rejoinChanged(page, static_cast<std::uint32_t>(order_.size()));
+  order_.push_back(page.number);
+}
+
+void PageCache::rejoinChanged(ZdbPage& page, std::uint32_t ticket) {
+  changed_.splice(changed_.end(), clean_, page.listPosition);
+  page.ticket = ticket;
+  page.changedTouch = ++changedCounter_;
+  page.charge = page.heldBytes();
+  changedBytes_ += page.charge;
+}
 
 void PageCache::moveToClean(ZdbPage& page) {
+  changedBytes_ -= page.charge;
+  voidTicket(page.ticket);
   clean_.splice(clean_.end(), changed_, page.listPosition);
   touch(page);
+}
+
+std::vector<ZdbPage*> PageCache::pagesToLeave(std::size_t bytes) {
+  std::vector<ZdbPage*> leaving;
+  std::size_t held = 0;
+  for (auto it = changed_.begin(); it != changed_.end() && held < bytes;) {
+    ZdbPage* page = *it++;
+    if (page->readBack) {
+      page->readBack = false;
+      changed_.splice(changed_.end(), changed_, page->listPosition);
+      continue;
+    }
+    leaving.push_back(page);
+    held += page->charge;
+  }
+  return leaving;
+}
+
+void PageCache::recountTouched() {
+  for (auto it = changed_.rbegin(); it != changed_.rend() && (*it)->changedTouch > counted_; ++it) {
+    ZdbPage& page = **it;
+    changedBytes_ -= page.charge;
+    page.charge = page.heldBytes();
+    changedBytes_ += page.charge;
+  }
+  counted_ = changedCounter_;
 }
 
 void PageCache::rekey(ZdbPage& page, std::int32_t number) {
   forgetRetired(number);
   auto node = pages_.extract(page.number);
   page.number = number;
+  if (page.changed) renumberTicket(page.ticket, number);
   node.key() = number;
   pages_.insert(std::move(node));
 }
@@ -201,6 +240,8 @@ void PageCache::clear() {
   retiredByNumber_.clear();
   retired_.clear();
   retiredBytes_ = 0;
+  changedBytes_ = 0;
+  order_.clear();
 }
 
 }  // namespace zdb

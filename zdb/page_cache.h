@@ -1,11 +1,16 @@
 // The page cache of one ZDB file: pages (ZdbPage, their records decoded or
 // still as their frame stored them) found by number through a hash table, a
 // clean list in least-recently-used order that eviction takes from, and a
-// changed list whose pages are never evicted until a flush writes them. The
-// file owns its cache and loads pages into it (zdb_file.h, file_pages.cpp);
-// the cache itself never reads the file.
+// changed list, also in least-recently-used order, whose pages are never
+// evicted: between operations the file moves the least recently used of them
+// to its spill store when they hold more than its budget (file_pages.cpp).
+// Every page that became changed since the last flush has a ticket, its
+// place in the order of changes, which the flush follows whether the page is
+// in memory or spilled. The file owns its cache and loads pages into it
+// (zdb_file.h, file_pages.cpp); the cache itself never reads the file.
 #pragma once
 
+#include <climits>
 #include <cstdint>
 #include <list>
 #include <memory>
@@ -54,6 +59,13 @@ struct ZdbPage {
   std::optional<Bytes> frame;           // encoded during a flush
   std::uint32_t touchTime = 0, loadTime = 0, touchCount = 0;
   std::list<ZdbPage*>::iterator listPosition;  // in the clean or changed list
+  // While changed: the page's place in the order of changes, when it was
+  // last used, and the bytes it was last counted with.
+  std::uint32_t ticket = 0, changedTouch = 0;
+  std::size_t charge = 0;
+  // Read back from the spill store since it last left: a page in use again,
+  // which the next spill passes over once.
+  bool readBack = false;
   std::vector<PageCursor*> cursors;
 
   bool isLeaf() const { return level == 0; }
@@ -101,6 +113,8 @@ struct ZdbPage {
   }
   // Empties the page for another load, keeping its buffers.
   void clearForReuse();
+  // The memory the page holds, its object included.
+  std::size_t heldBytes() const;
   // The records' buffer as it stands, not decoded (to judge its reuse).
   const PageRecords& heldRecords() const { return records_; }
 
@@ -129,6 +143,8 @@ class PageCache {
   ZdbPage* find(std::int32_t number) const;
   std::size_t cleanCount() const { return clean_.size(); }
   std::size_t changedCount() const { return changed_.size(); }
+  // What the changed pages hold, as last counted (recountTouched).
+  std::size_t changedBytes() const { return changedBytes_; }
   std::size_t size() const { return cleanCount() + changedCount(); }
   const std::list<ZdbPage*>& changedPages() const { return changed_; }
   const std::list<ZdbPage*>& cleanPages() const { return clean_; }
@@ -147,9 +163,29 @@ class PageCache {
   std::optional<Spare> takeRetired(std::int32_t number);
   // Lets the kept copy of page `number` go (it is about to be read as stored).
   void forgetRetired(std::int32_t number);
-  // From the clean list to the changed list, and back (touched then).
+  // From the clean list to the changed list with the next ticket, and back
+  // (touched then, its ticket void).
   void moveToChanged(ZdbPage& page);
   void moveToClean(ZdbPage& page);
+  // A page read back from the spill store rejoins the changed pages under
+  // the ticket it had.
+  void rejoinChanged(ZdbPage& page, std::uint32_t ticket);
+  // Counts again what the changed pages used since the last count hold.
+  void recountTouched();
+  // The changed pages to leave memory, holding at least `bytes` together:
+  // the least recently used, but a page read back from the spill store goes
+  // to the end of the line once.
+  std::vector<ZdbPage*> pagesToLeave(std::size_t bytes);
+
+  // The order of changes: ticket -> page number, kNoPage once the page left
+  // the changed pages (written, dropped). It starts over when no page is
+  // changed any more (startOrderAgain).
+  static constexpr std::int32_t kNoPage = INT32_MIN;
+  std::size_t ticketCount() const { return order_.size(); }
+  std::int32_t numberOfTicket(std::size_t ticket) const { return order_[ticket]; }
+  void renumberTicket(std::uint32_t ticket, std::int32_t number) { order_[ticket] = number; }
+  void voidTicket(std::uint32_t ticket) { order_[ticket] = kNoPage; }
+  void startOrderAgain() { order_.clear(); }
   // Files the page under a new number.
   void rekey(ZdbPage& page, std::int32_t number);
   // Drops every page.
@@ -182,8 +218,11 @@ class PageCache {
   // not walk a chain.
   PageMap pages_;
   std::list<ZdbPage*> clean_;    // head: least recently used
-  std::list<ZdbPage*> changed_;
+  std::list<ZdbPage*> changed_;  // head: least recently used
   std::uint32_t counter_ = 0;
+  std::uint32_t changedCounter_ = 0, counted_ = 0;
+  std::size_t changedBytes_ = 0;
+  std::vector<std::int32_t> order_;
 };
 
 }  // namespace zdb

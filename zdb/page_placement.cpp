@@ -2,10 +2,14 @@
 
 #include "zdb/page_placement.h"
 
+#include <algorithm>
+#include <vector>
+
 #include "zdb/btree.h"
 #include "zdb/file_state.h"
 #include "zdb/internal_error.h"
 #include "zdb/page_cache.h"
+#include "zdb/page_codec.h"
 
 namespace zdb {
 
@@ -73,16 +77,17 @@ void freeSlot(ZdbFile& file, int k, std::int32_t number) {
   file.dirty = true;
 }
 
-void placePage(ZdbFile& file, ZdbPage& page, int k) {
+void placePage(ZdbFile& file, std::int32_t number, int k) {
   auto& S = file.header.regionStart;
   auto& E = file.header.regionEnd;
   file.dirty = true;
   // Step 1-2: leave the current region (if any) through a temporary number.
-  if (page.number >= 0) {
-    const int g = classOfPage(file.header, page.number);
+  if (number >= 0) {
+    const int g = classOfPage(file.header, number);
     if (g == k) return;
-    const std::int32_t old = page.number;
-    relocatePage(file, old, nextTemporaryNumber(file));
+    const std::int32_t old = number;
+    number = nextTemporaryNumber(file);
+    relocatePage(file, old, number);
     if (g != 0) freeSlot(file, g, old);
   }
   // Step 3: a slot at the bottom of region k, else at its top.
@@ -95,20 +100,73 @@ void placePage(ZdbFile& file, ZdbPage& page, int k) {
     slot = E[k];
     E[k] += k;
   }
-  relocatePage(file, page.number, slot);
+  relocatePage(file, number, slot);
 }
 
-void relocatePage(ZdbFile& file, std::int32_t from, std::int32_t to) {
-  if (from == to) return;
+namespace {
+
+// The children of an index page that moved to `number` that are spilled
+// have a new parent number.
+void noteParentOfSpilled(ZdbFile& file, const std::vector<std::int32_t>& children, std::int32_t number) {
+  for (std::int32_t child : children) file.spilled.noteParent(child, number);
+}
+
+// The index page whose children include `number`, at `hint` when the flush
+// noted it there; null when it is not.
+ZdbPage* parentAtHint(ZdbFile& file, std::int32_t hint, std::int32_t number) {
+  if (hint == SpillStore::kNoParent) return nullptr;
+  ZdbPage* parent = findChangedPage(file, hint);
+  if (!parent || std::find(parent->children.begin(), parent->children.end(), number) == parent->children.end()) {
+    return nullptr;
+  }
+  return parent;
+}
+
+// A spilled page moves in the store. Its parent is where the flush noted it
+// last (the page moved before), or where its first key, read from its frame,
+// leads.
+ZdbPage* parentOfMovedSpilled(ZdbFile& file, std::int32_t from, std::int32_t to) {
+  const SpillStore::Entry entry = file.spilled.entry(from);
+  file.cache.renumberTicket(entry.ticket, to);
+  file.spilled.rekey(from, to);
+  if (file.header.rootPage == from) return nullptr;
+  if (ZdbPage* parent = parentAtHint(file, entry.parent, from)) return parent;
+  const Bytes frame = spilledFrame(file, to);
+  const ZdbPageHeader header = checkedPageHeader(frame);
+  ZdbPage stored;
+  stored.holdStored(frame, header);
+  if (header.level > 0) {
+    std::vector<std::int32_t> children;
+    readChildNumbers(frame, header, children);
+    noteParentOfSpilled(file, children, to);
+  }
+  if (stored.recordCount() == 0) failCheck(1238);
+  return findParentOf(file, header.level, stored.firstKey(), from);
+}
+
+// The parent of the page now numbered `to`, null for the root.
+ZdbPage* parentOfMoved(ZdbFile& file, std::int32_t from, std::int32_t to) {
+  if (file.spilled.holds(from)) return parentOfMovedSpilled(file, from, to);
   ZdbPage* page = getPageToMove(file, from);
   markMoved(*page);
   rekeyPage(*page, to);
-  if (file.header.rootPage == from) {
+  if (!page->isLeaf()) noteParentOfSpilled(file, page->children, to);
+  return file.header.rootPage == from ? nullptr : findParentOf(file, *page, from);
+}
+
+}  // namespace
+
+void placePage(ZdbFile& file, ZdbPage& page, int k) { placePage(file, page.number, k); }
+
+void relocatePage(ZdbFile& file, std::int32_t from, std::int32_t to) {
+  if (from == to) return;
+  ZdbPage* parent = parentOfMoved(file, from, to);
+  if (!parent) {
     file.header.rootPage = to;
     file.dirty = true;
     return;
   }
-  ZdbPage* parent = findParentOf(file, *page, from);
+  file.spilled.noteParent(to, parent->number);
   for (auto& child : parent->children) {
     if (child == from) child = to;
   }

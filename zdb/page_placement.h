@@ -17,12 +17,15 @@ struct ZdbPage;
 int classOfPage(const ZdbHeader& header, std::int32_t number);
 int pagesInRegion(const ZdbHeader& header, int k);
 
-// Gives `page` a slot in region k (nothing changes when it already has one).
+// Gives page `number` (cached or spilled) a slot in region k (nothing
+// changes when it already has one).
+void placePage(ZdbFile& file, std::int32_t number, int k);
 void placePage(ZdbFile& file, ZdbPage& page, int k);
 // Releases slot `number` of region k: the region's last page moves into it.
 void freeSlot(ZdbFile& file, int k, std::int32_t number);
 // Moves page `from` to number `to` and fixes the root number or the parent's
-// child number that refers to it.
+// child number that refers to it. A spilled page moves where it is, in the
+// spill store.
 void relocatePage(ZdbFile& file, std::int32_t from, std::int32_t to);
 // Closes the gaps below regions 2..59.
 void compactRegions(ZdbFile& file);

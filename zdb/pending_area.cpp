@@ -14,16 +14,30 @@
 
 namespace zdb {
 
-PendingAreaWriter::PendingAreaWriter(ZdbFile& file) : file_(file), start_(file.header.pendingEnd) {}
+PendingAreaWriter::PendingAreaWriter(ZdbFile& file) : file_(file), at_(file.header.pendingEnd) {}
 
-void PendingAreaWriter::writeFrame(ZdbPage& page) {
-  if (page.number >= 0 && homeOffsetOf(page.number) >= file_.committedEnd) {
-    homePages_.push_back(&page);
+void PendingAreaWriter::writeFrame(std::int32_t number) {
+  const bool home = number >= 0 && homeOffsetOf(number) >= file_.committedEnd;
+  ZdbPage* page = file_.cache.find(number);
+  if (home) {
+    if (page) homePages_.push_back(page);
+    else homeSpilled_.push_back(number);
     return;
   }
-  fillFrameFields(page);
-  pieces_.push_back({page.frame->data(), page.frame->size()});
-  file_.header.pendingEnd += static_cast<std::uint32_t>(page.frame->size());
+  std::size_t size;
+  if (page) {
+    fillFrameFields(*page);
+    pieces_.push_back({page->frame->data(), page->frame->size()});
+    size = page->frame->size();
+  } else {
+    size = file_.spilled.entry(number).length;
+    spilledNumbers_.push_back(number);
+    spilledAt_.push_back(pieces_.size());
+    pieces_.push_back({nullptr, size});
+    heldBytes_ += size;
+  }
+  file_.header.pendingEnd += static_cast<std::uint32_t>(size);
+  if (heldBytes_ >= kFrameBatchBytes) writePending();
 }
 
 void PendingAreaWriter::writeHeader() {
@@ -32,18 +46,33 @@ void PendingAreaWriter::writeHeader() {
   pieces_.push_back({header_.data(), header_.size()});
 }
 
-void PendingAreaWriter::finish() {
-  writeFramesHome(file_, std::move(homePages_));
-  homePages_.clear();
-  std::uint64_t at = start_;
+void PendingAreaWriter::writePending() {
+  std::vector<Bytes> frames = file_.spilled.readAll(spilledNumbers_);
+  for (std::size_t i = 0; i < frames.size(); ++i) {
+    std::uint8_t* frame = frames[i].data();
+    // The store keeps an index page's children in its frame already.
+    codec_bytes::writeU32(static_cast<std::uint32_t>(homeOffsetOf(spilledNumbers_[i])), frame);
+    pieces_[spilledAt_[i]].iov_base = frame;
+  }
   for (std::size_t from = 0; from < pieces_.size(); from += PosixFile::kMaxPieces) {
     const int count = static_cast<int>(std::min<std::size_t>(PosixFile::kMaxPieces, pieces_.size() - from));
     std::uint64_t bytes = 0;
     for (int i = 0; i < count; ++i) bytes += pieces_[from + static_cast<std::size_t>(i)].iov_len;
-    writePiecesAt(file_, at, pieces_.data() + from, count);
-    at += bytes;
+    writePiecesAt(file_, at_, pieces_.data() + from, count);
+    at_ += bytes;
   }
   pieces_.clear();
+  spilledNumbers_.clear();
+  spilledAt_.clear();
+  heldBytes_ = 0;
+}
+
+void PendingAreaWriter::finish() {
+  writeFramesHome(file_, std::move(homePages_));
+  homePages_.clear();
+  writeSpilledFramesHome(file_, std::move(homeSpilled_));
+  homeSpilled_.clear();
+  writePending();
 }
 
 std::optional<PendingFrame> pendingFrameAt(ZdbFile& file, std::uint64_t offset) {

@@ -19,6 +19,7 @@
 #include <optional>
 #include <vector>
 
+#include "zdb/record.h"
 #include "zdb/zdb_header.h"
 
 namespace zdb {
@@ -32,20 +33,31 @@ using Relocations = std::map<std::uint32_t, std::uint32_t>;  // home offset -> p
 // began goes to the pending area (advancing the header's pendingEnd), any
 // other straight home; the header goes to the area last. The area is one
 // stretch of consecutive frames, written with as few calls as the system
-// allows. finish() writes everything, from the pages' frames (which must
-// stay until then).
+// allows. Frames of cached pages are written from the pages (which must stay
+// until finish()); those of spilled pages are read back from the spill store
+// and written a batch at a time, so that no more than kFrameBatchBytes of
+// them are held. finish() writes the rest.
 class PendingAreaWriter {
  public:
   explicit PendingAreaWriter(ZdbFile& file);
-  void writeFrame(ZdbPage& page);
+  // Changed page `number`, cached or spilled.
+  void writeFrame(std::int32_t number);
   void writeHeader();
   void finish();
 
  private:
+  void writePending();
+
   ZdbFile& file_;
-  std::uint64_t start_;
+  std::uint64_t at_;  // where the pieces go
+  // The pieces in order; a spilled page's is empty until its frame is read
+  // back with the others of the batch (spilledAt_: its piece).
   std::vector<iovec> pieces_;
+  std::vector<std::int32_t> spilledNumbers_;
+  std::vector<std::size_t> spilledAt_;
+  std::size_t heldBytes_ = 0;
   std::vector<ZdbPage*> homePages_;
+  std::vector<std::int32_t> homeSpilled_;
   std::array<std::uint8_t, kHeaderLength> header_{};
 };
 

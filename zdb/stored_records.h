@@ -63,6 +63,8 @@ class StoredRecords {
   Bytes frame(std::uint8_t level, std::uint16_t sizeEstimate) const {
     return frameAround(stored_, packedSize_, level, recordCount_, sizeEstimate);
   }
+  // The bytes its buffers hold.
+  std::size_t storageBytes() const { return stored_.capacity() + lastFound_.capacity() + lastLeading_.capacity(); }
 
  private:
   // How far a search has read: the code, the lengths in force, the record next.

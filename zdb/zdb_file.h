@@ -7,6 +7,7 @@
 // The file as the rest of the engine sees it:
 //   openZdbFile / closeZdbFile       below; the registry shares them (file_registry.h)
 //   getPage / findPage / newPage / markChanged / dropPage   read a page, change it
+//   keepChangesWithinBudget          between operations: bounded memory
 //   flush(file), discardChanges(file)   write the changed pages, or forget them (flush.h)
 //   fileHeader(file), setLastId      the header: lastId, changeCount, rootPage, regions
 //   acquireHeader / becomeWriter / releaseHeader  lock and unlock around every
@@ -89,7 +90,7 @@ const ZdbHeader& fileHeader(const ZdbFile& file);
 void setLastId(ZdbFile& file, const std::array<std::uint8_t, 4>& lastId);
 // Changes not yet flushed: changed pages, or a header changed without them.
 bool hasChanges(const ZdbFile& file);
-// For stream mode: the changed pages cached.
+// For stream mode: the changed pages, cached or spilled.
 std::size_t changedPageCount(const ZdbFile& file);
 // The locks of the open: identifier locks work through them (identifier_locks.h).
 FileLocks& fileLocks(ZdbFile& file);
@@ -113,12 +114,22 @@ ZdbPage* findPage(ZdbFile& file, std::int32_t number);
 // `records`, without caching the page (a leaf read for one record); returns
 // the page's level. A damaged frame is an internal error, as for getPage.
 std::uint8_t readStoredRecords(ZdbFile& file, std::int32_t number, StoredRecords& records);
+// The page when it is changed (cached, or read back from where the file
+// keeps changed pages beyond its memory budget), else null; never reads the
+// file itself. A temporary page is found only this way.
+ZdbPage* findChangedPage(ZdbFile& file, std::int32_t number);
 // A new empty page with the next temporary number, already changed.
 ZdbPage* newPage(ZdbFile& file, std::uint8_t level);
 // The page (and so its file) has changed: it stays cached until a flush.
 void markChanged(ZdbPage& page);
 // Discards the cached page (its records, frame and cursors' links).
 void dropPage(ZdbPage& page);
+// Where nobody holds a page (between operations, and between the flush's
+// placements): while the changed pages hold more memory than the file's
+// budget, the least recently used move to a private spill store outside the
+// file, to be read back when needed; a store that cannot be written leaves
+// them in memory.
+void keepChangesWithinBudget(ZdbFile& file);
 
 // The file offset of placed page `number`.
 inline std::uint64_t homeOffsetOf(std::int32_t number) { return static_cast<std::uint64_t>(number) * 256 + 512; }

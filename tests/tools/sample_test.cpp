@@ -12,6 +12,7 @@
 #include "data/file_list.h"
 #include "zdb/engine_error.h"
 #include "zdb/error_codes.h"
+#include "zdb/file_state.h"  // the engine's memory budget
 #include "zdb/statements.h"
 #include "zdb/table_check.h"
 #include "tools/sample/sample_fill.h"
@@ -66,9 +67,13 @@ TEST_F(SampleFolder, SmallSampleHasEveryFileSoundAndInProportion) {
   EXPECT_EQ(rowsOf(folder("book"), bug_report).size(), 3u);
 }
 
-// 10,500 appointments take more than one of the filler's transactions.
-TEST_F(SampleFolder, AFileOfSeveralTransactionsHoldsEveryRow) {
-  ASSERT_TRUE(sample::fillSampleFolder(folder("book"), 7000, 3).ok);
+// Each file goes in one transaction, here far beyond the engine's memory
+// budget for changed pages: most wait in its spill store until the commit.
+TEST_F(SampleFolder, AFileLoadedInOneTransactionBeyondTheMemoryBudgetHoldsEveryRow) {
+  const std::size_t budget = zdb::setChangedPageBudget(64u << 10);
+  const bool filled = sample::fillSampleFolder(folder("book"), 7000, 3).ok;
+  zdb::setChangedPageBudget(budget);
+  ASSERT_TRUE(filled);
   EXPECT_EQ(zdb::checkZdbFile(folder("book") + "/" + ASSOC.fileName), std::vector<std::string>{});
   const std::vector<std::string> appointments = rowsOf(folder("book"), ASSOC);
   EXPECT_EQ(appointments.size(), 10500u);

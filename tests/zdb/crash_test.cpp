@@ -4,7 +4,9 @@
 // too, so the disk keeps none, or a random part, of what the writer wrote
 // since its last disk commit. The next program must see exactly the old or
 // the new state, and a reader that finds the interrupted flush must leave
-// the file as it is.
+// the file as it is. The stopped and the killed writer run again with a
+// memory budget so small that most changed pages of every flush wait in the
+// spill store.
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -57,11 +59,38 @@ std::vector<Change> roundChanges(int round) {
   return changes;
 }
 
+// Applied as the driver applies operations: between them the changed pages
+// are kept within the file's memory budget.
 void applyToFile(ZdbFile& file, const std::vector<Change>& changes) {
   for (const Change& c : changes) {
     if (c.record) insertRecord(file, *c.record);
     else if (findRecord(file, keyOf(c.key))) removeRecord(file, keyOf(c.key));
+    keepChangesWithinBudget(file);
   }
+}
+
+// A budget of a few pages for the test's life (forked writers inherit it).
+class SmallChangeBudget {
+ public:
+  SmallChangeBudget() : before_(setChangedPageBudget(16u << 10)) {}
+  ~SmallChangeBudget() { setChangedPageBudget(before_); }
+
+ private:
+  std::size_t before_;
+};
+
+// Whether round `last` of `rounds`, applied after the earlier ones, leaves
+// changed pages in the spill store before its flush.
+bool lastRoundSpills(const std::function<std::vector<Change>(int round)>& rounds, int last) {
+  TempDir dir;
+  auto file = openOrDie(dir.file("probe.zdb"));
+  for (int r = 0; r < last; ++r) EXPECT_EQ(asWriter(*file, [&] { applyToFile(*file, rounds(r)); }), 0);
+  bool spilled = false;
+  EXPECT_EQ(asWriter(*file, [&] {
+    applyToFile(*file, rounds(last));
+    spilled = file->spilled.size() > 0;
+  }), 0);
+  return spilled;
 }
 
 void applyToModel(Model& model, const std::vector<Change>& changes) {
@@ -182,18 +211,31 @@ void stopAtEachWriteOfTheLastFlush(const Rounds& rounds, int last, bool recoverF
   EXPECT_GT(lostWrites, 0);        // the power losses cost writes
 }
 
+std::vector<Change> startAndRoundChanges(int round) {
+  if (round > 0) return roundChanges(round);
+  std::vector<Change> start;
+  for (int r = 1000; r < 1012; ++r) {
+    const auto changes = roundChanges(r);
+    start.insert(start.end(), changes.begin(), changes.end());
+  }
+  return start;
+}
+
 TEST(CrashTest, AWriterStoppedAtEachWriteOfAFlushLeavesTheOldOrTheNewState) {
-  stopAtEachWriteOfTheLastFlush(
-      [](int round) {
-        if (round > 0) return roundChanges(round);
-        std::vector<Change> start;
-        for (int r = 1000; r < 1012; ++r) {
-          const auto changes = roundChanges(r);
-          start.insert(start.end(), changes.begin(), changes.end());
-        }
-        return start;
-      },
-      11);
+  stopAtEachWriteOfTheLastFlush(startAndRoundChanges, 11);
+}
+
+// The flush places and writes most pages from the spill store.
+TEST(CrashTest, AFlushOfChangesBeyondTheMemoryBudgetStoppedAtEachWriteLeavesTheOldOrTheNewState) {
+  const SmallChangeBudget budget;
+  ASSERT_TRUE(lastRoundSpills(startAndRoundChanges, 11));
+  stopAtEachWriteOfTheLastFlush(startAndRoundChanges, 11);
+  // A file of one page gets all the others at once, placed from the store.
+  const Rounds growing = [](int round) {
+    return round == 0 ? std::vector<Change>{{"k", rec("k", "one")}} : startAndRoundChanges(0);
+  };
+  ASSERT_TRUE(lastRoundSpills(growing, 1));
+  stopAtEachWriteOfTheLastFlush(growing, 1);
 }
 
 // Flush after flush rewrites the same pages with frames of the same sizes, so
@@ -218,7 +260,7 @@ TEST(CrashTest, FlushesRewritingTheSamePagesLeaveTheOldOrTheNewState) {
   stopAtEachWriteOfTheLastFlush(samePages, 2, true);
 }
 
-TEST(CrashTest, AWriterKilledAtRandomMomentsLeavesTheStateOfALastOrNextFlush) {
+void killWritersAtRandomMoments() {
   TempDir dir;
   const std::string path = dir.file("killed.zdb"), template_ = dir.file("template.zdb");
   const std::string journal = dir.file("journal");
@@ -272,10 +314,18 @@ TEST(CrashTest, AWriterKilledAtRandomMomentsLeavesTheStateOfALastOrNextFlush) {
     const bool last = seen == states[static_cast<std::size_t>(lastDone)];
     const bool next = lastDone < kRounds && seen == states[static_cast<std::size_t>(lastDone) + 1];
     EXPECT_TRUE(last || next) << "kill " << kill << " after round " << lastDone;
-    if (HasFailure()) break;
+    if (::testing::Test::HasFailure()) break;
   }
   std::printf("killed %d writers, %d of them inside a flush\n", kKills, interruptedMidFlush);
   EXPECT_GT(interruptedMidFlush, 0);
+}
+
+TEST(CrashTest, AWriterKilledAtRandomMomentsLeavesTheStateOfALastOrNextFlush) { killWritersAtRandomMoments(); }
+
+TEST(CrashTest, AWriterWithChangesBeyondTheMemoryBudgetKilledAtRandomMomentsLeavesALastOrNextState) {
+  const SmallChangeBudget budget;
+  ASSERT_TRUE(lastRoundSpills(roundChanges, 1));
+  killWritersAtRandomMoments();
 }
 
 }  // namespace

@@ -22,11 +22,6 @@ namespace fs = std::filesystem;
 
 constexpr std::int32_t kSharedReadWrite = 0x42;  // the program's open mode
 constexpr std::int32_t kLockSeconds = 2;          // as the program's transactions wait
-// Items go in transactions of this many: a commit makes four disk commits
-// where stream mode, flushing every 40 changed pages, makes thousands; and
-// the changed pages a transaction keeps until its commit stay within some
-// 10 MB, whatever the sample's size.
-constexpr std::uint32_t kAddsPerTransaction = 10000;
 
 std::string failure(const DataFile& file, const std::string& what) {
   return what + " " + file.fileName + ": " + std::to_string(zdb::lastErrorCode()) + " " +
@@ -79,10 +74,10 @@ bool addInTransaction(DataFile& file, std::uint32_t from, std::uint32_t to,
 bool addAll(DataFile& file, std::uint32_t count, const std::function<void(std::uint32_t)>& put,
             std::string& message) {
   if (!createAndOpen(file, message)) return false;
-  bool ok = true;
-  for (std::uint32_t from = 0; from < count && ok; from += kAddsPerTransaction) {
-    ok = addInTransaction(file, from, std::min(count, from + kAddsPerTransaction), put, message);
-  }
+  // One transaction for the file: its commit makes four disk commits where
+  // stream mode, flushing every 40 changed pages, makes thousands; the
+  // engine keeps the changed pages within its memory budget meanwhile.
+  bool ok = addInTransaction(file, 0, count, put, message);
   statements::Close(file);
   if (ok && zdb::lastErrorCode() != 0) {
     message = failure(file, "cannot close");

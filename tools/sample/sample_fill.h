@@ -1,7 +1,7 @@
 // Fills the five data files of a folder with a sample phone book: creates
 // each file through the engine's statements as the program does, then adds
 // the sample's contacts, appointments, relations, special days and bug
-// reports (in transactions of a fixed number of items). A folder that already holds
+// reports (one transaction per file). A folder that already holds
 // any of the five files is refused, so that nothing of a user's is touched.
 #pragma once
 

@@ -1,0 +1,237 @@
+// Transactions whose changed pages outgrow the file's memory budget: the
+// pages wait in the spill store and come back when read, the commit writes
+// the same file as a transaction held in memory, a rollback forgets them,
+// and nothing reaches the data file before the commit (a writer killed
+// mid-transaction leaves the committed state, and no store behind). The
+// store's index is checked against a map.
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <algorithm>
+#include <map>
+#include <random>
+
+#include "tests/zdb/engine_operations.h"
+#include "tests/zdb/other_program.h"
+#include "zdb/transaction.h"
+
+namespace zdb::testing {
+namespace {
+
+std::string readWhole(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string((std::istreambuf_iterator<char>(in)), {});
+}
+
+class SpilledChangesTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    budgetBefore_ = setChangedPageBudget(kSmallBudget);
+    auto file = openOrDie(path);
+    ASSERT_EQ(asWriter(*file, [&] { change(*file, 0, 60); }), 0);
+    committed = readContents(*file);
+  }
+  void TearDown() override { setChangedPageBudget(budgetBefore_); }
+
+  static constexpr std::size_t kSmallBudget = 24u << 10;
+
+  // Round `round` of changes to keys [0, count): inserts and replacements of
+  // a few bytes to several pages' worth (frames of many classes, so that
+  // placement moves pages), and removals; kept within the budget between
+  // them, as the driver keeps it between operations.
+  void change(ZdbFile& file, int round, int count) {
+    std::mt19937 rng(static_cast<unsigned>(round));
+    for (int i = 0; i < count; ++i) {
+      const std::string key = "key" + std::to_string(rng() % 400);
+      if (round > 0 && rng() % 5 == 0) {
+        if (findRecord(file, keyOf(key))) removeRecord(file, keyOf(key));
+        model.erase(key);
+      } else {
+        const std::size_t size = rng() % 4 == 0 ? 2000 + rng() % 9000 : rng() % 400;
+        const ZdbRecord record = rec(key, std::string(size, static_cast<char>('a' + (i + round) % 26)));
+        insertRecord(file, record);
+        model[key] = record.bytes;
+      }
+      keepChangesWithinBudget(file);
+    }
+  }
+
+  TempDir dir;
+  std::string path = dir.file("spill.zdb");
+  Model model, committed;
+
+ private:
+  std::size_t budgetBefore_ = 0;
+};
+
+TEST_F(SpilledChangesTest, ATransactionBeyondTheBudgetReadsBackEveryChangeAndCommitsThem) {
+  auto file = openOrDie(path);
+  ASSERT_EQ(logout(*file), 0);
+  change(*file, 1, 700);
+  EXPECT_GT(file->spilled.size(), 20u);
+  EXPECT_LE(file->cache.changedBytes(), kSmallBudget);
+  // Every row, found alone and walked in key order, reads as changed.
+  for (const auto& [key, bytes] : model) {
+    const auto found = findRecord(*file, keyOf(key));
+    ASSERT_TRUE(found) << key;
+    EXPECT_EQ(found->bytes, bytes) << key;
+    keepChangesWithinBudget(*file);
+  }
+  EXPECT_TRUE(contentsOf(*file) == model);
+  ASSERT_EQ(commit(), 0);
+  EXPECT_EQ(file->spilled.size(), 0u);
+  file.reset();
+
+  auto reopened = openOrDie(path, readOnlyMode());
+  EXPECT_TRUE(readContents(*reopened) == model);
+  EXPECT_TRUE(checkFileStructure(path).empty());
+}
+
+// The flush places the pages in the order they changed, wherever they wait:
+// the file is the one a transaction held in memory writes.
+TEST_F(SpilledChangesTest, ASpilledTransactionWritesTheSameFileAsOneHeldInMemory) {
+  const std::string inMemory = dir.file("memory.zdb");
+  std::filesystem::copy_file(path, inMemory);
+  const Model start = model;
+  for (const std::string& target : {path, inMemory}) {
+    const std::size_t budget = setChangedPageBudget(target == path ? kSmallBudget : std::size_t{1} << 30);
+    model = start;
+    auto file = openOrDie(target);
+    ASSERT_EQ(logout(*file), 0);
+    change(*file, 2, 900);
+    EXPECT_EQ(file->spilled.size() > 0, target == path);
+    ASSERT_EQ(commit(), 0);
+    setChangedPageBudget(budget);
+  }
+  EXPECT_EQ(readWhole(path), readWhole(inMemory));
+  EXPECT_TRUE(checkFileStructure(path).empty());
+}
+
+TEST_F(SpilledChangesTest, ARollbackForgetsTheSpilledChanges) {
+  const std::string before = readWhole(path);
+  auto file = openOrDie(path);
+  ASSERT_EQ(logout(*file), 0);
+  change(*file, 3, 500);
+  ASSERT_GT(file->spilled.size(), 0u);
+  rollback();
+  EXPECT_EQ(file->spilled.size(), 0u);
+  EXPECT_EQ(file->changedPageCount(), 0u);
+  EXPECT_TRUE(readContents(*file) == committed);
+  file.reset();
+  EXPECT_EQ(readWhole(path), before);
+}
+
+// Until the commit the data file holds the committed state alone, byte for
+// byte, and the spill store is no file anyone else can find; a writer killed
+// then leaves that state to the next program.
+TEST_F(SpilledChangesTest, AWriterKilledInASpilledTransactionLeavesTheCommittedState) {
+  const std::string before = readWhole(path);
+  {
+    zdbtest::OtherProgram writer([&](zdbtest::OtherProgram& self) {
+      auto file = openOrDie(path);
+      if (logout(*file) != 0) return 2;
+      change(*file, 4, 800);
+      if (file->spilled.size() == 0) return 3;
+      self.send('s');
+      self.receive();  // killed meanwhile
+      return 0;
+    });
+    ASSERT_EQ(writer.receive(), 's');
+    EXPECT_EQ(readWhole(path), before);
+    std::size_t entries = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(dir.file(""))) {
+      EXPECT_EQ(entry.path().filename(), "spill.zdb");
+      ++entries;
+    }
+    EXPECT_EQ(entries, 1u);
+  }  // the writer is killed
+
+  auto file = openOrDie(path);
+  EXPECT_TRUE(readContents(*file) == committed);
+  EXPECT_TRUE(checkFileStructure(path).empty());
+}
+
+// Where no spill store can be made (the data file's folder is gone, and so
+// is $TMPDIR), the pages stay in memory: the transaction reads and commits
+// as one within the budget does.
+TEST_F(SpilledChangesTest, WithoutRoomForTheStoreChangedPagesStayInMemory) {
+  TempDir elsewhere;
+  const std::string folder = elsewhere.file("gone");
+  std::filesystem::create_directory(folder);
+  std::filesystem::copy_file(path, folder + "/spill.zdb");
+  auto file = openOrDie(folder + "/spill.zdb");
+  std::filesystem::remove_all(folder);
+  const char* tmpdir = std::getenv("TMPDIR");
+  const std::string savedTmpdir = tmpdir ? tmpdir : "";
+  ::setenv("TMPDIR", folder.c_str(), 1);
+  ASSERT_EQ(logout(*file), 0);
+  change(*file, 5, 500);
+  if (tmpdir) ::setenv("TMPDIR", savedTmpdir.c_str(), 1);
+  else ::unsetenv("TMPDIR");
+  EXPECT_EQ(file->spilled.size(), 0u);
+  EXPECT_GT(file->cache.changedBytes(), kSmallBudget);
+  ASSERT_EQ(commit(), 0);
+  EXPECT_TRUE(readContents(*file) == model);
+  EXPECT_TRUE(checkFileStructure(*file).empty());
+}
+
+// The store's index against a map: frames of placed and temporary pages
+// written (again), moved, read back in runs and forgotten at random.
+TEST(SpillStoreTest, FindsEveryPageThroughWritesMovesAndRemovals) {
+  TempDir dir;
+  SpillStore store;
+  std::map<std::int32_t, std::pair<Bytes, std::uint32_t>> model;
+  std::mt19937 rng(9);
+  auto randomNumber = [&] { return static_cast<std::int32_t>(rng() % 6000) - 2000; };
+  for (int step = 0; step < 4000; ++step) {
+    const int action = static_cast<int>(rng() % 10);
+    if (action < 5) {
+      std::vector<Bytes> frames;
+      std::vector<SpillStore::Frame> batch;
+      for (int n = 1 + static_cast<int>(rng() % 8); n > 0; --n) {
+        const std::int32_t number = randomNumber();
+        if (std::any_of(batch.begin(), batch.end(), [&](const SpillStore::Frame& f) { return f.number == number; })) continue;
+        frames.emplace_back(kPageUnit * (1 + rng() % 4), static_cast<std::uint8_t>(rng()));
+        batch.push_back({number, static_cast<std::uint32_t>(step), frames.back()});
+        model[number] = {frames.back(), static_cast<std::uint32_t>(step)};
+      }
+      ASSERT_TRUE(store.write(batch, dir.file("data.zdb")));
+    } else if (action < 7 && !model.empty()) {
+      auto it = std::next(model.begin(), static_cast<long>(rng() % model.size()));
+      std::int32_t to = randomNumber();
+      while (model.count(to)) to = randomNumber();
+      store.rekey(it->first, to);
+      model[to] = it->second;
+      model.erase(it);
+    } else if (action < 9 && !model.empty()) {
+      auto it = std::next(model.begin(), static_cast<long>(rng() % model.size()));
+      store.forget(it->first);
+      model.erase(it);
+    } else {
+      std::vector<std::int32_t> numbers;
+      for (const auto& [number, frame] : model) numbers.push_back(number);
+      const std::vector<Bytes> frames = store.readAll(numbers);
+      for (std::size_t i = 0; i < numbers.size(); ++i) ASSERT_EQ(frames[i], model[numbers[i]].first) << numbers[i];
+    }
+    ASSERT_EQ(store.size(), model.size());
+  }
+  for (std::int32_t number = -2000; number < 4000; ++number) {
+    const auto it = model.find(number);
+    ASSERT_EQ(store.holds(number), it != model.end()) << number;
+    if (it == model.end()) continue;
+    EXPECT_EQ(store.entry(number).ticket, it->second.second);
+    Bytes frame(store.entry(number).length);
+    store.read(store.entry(number), frame);
+    EXPECT_EQ(frame, it->second.first) << number;
+  }
+  store.clear();
+  EXPECT_EQ(store.size(), 0u);
+  EXPECT_FALSE(store.holds(model.empty() ? 0 : model.begin()->first));
+}
+
+}  // namespace
+}  // namespace zdb::testing

@@ -1,0 +1,262 @@
+// The private store of spilled changed pages (spill_store.h).
+
+#include "zdb/spill_store.h"
+
+#include <fcntl.h>
+#include <sys/uio.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdlib>
+#include <numeric>
+
+#include "zdb/page_codec.h"
+#include "zdb/posix_file.h"
+#include "zdb/zdb_file.h"
+
+namespace zdb {
+
+namespace {
+
+// An unlinked file of our own in `folder`: nobody else can open it, and it
+// is gone with its descriptor.
+int openUnlinked(const std::string& folder) {
+#ifdef O_TMPFILE
+  const int fd = ::open(folder.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
+  if (fd >= 0) return fd;
+#endif
+  std::string path = folder + "/.zdb-spill-XXXXXX";
+  const int made = ::mkostemp(path.data(), O_CLOEXEC);
+  if (made < 0) return -1;
+  ::unlink(path.c_str());
+  return made;
+}
+
+std::string folderOf(const std::string& path) {
+  const std::size_t slash = path.rfind('/');
+  if (slash == std::string::npos) return ".";
+  return slash == 0 ? "/" : path.substr(0, slash);
+}
+
+}  // namespace
+
+SpillStore::~SpillStore() {
+  if (fd_ >= 0) ::close(fd_);
+}
+
+bool SpillStore::open(const std::string& dataFile) {
+  if (fd_ >= 0) return true;
+  fd_ = openUnlinked(folderOf(dataFile));
+  if (fd_ < 0) {
+    const char* tmp = std::getenv("TMPDIR");
+    fd_ = openUnlinked(tmp && *tmp ? tmp : "/tmp");
+  }
+  return fd_ >= 0;
+}
+
+std::uint32_t SpillStore::PlacedSlots::find(std::int32_t number) const {
+  if (cells_.empty()) return 0;
+  for (std::size_t at = home(number);; at = (at + 1) & (cells_.size() - 1)) {
+    if (cells_[at].slot == 0) return 0;
+    if (cells_[at].number == number) return cells_[at].slot;
+  }
+}
+
+void SpillStore::PlacedSlots::set(std::int32_t number, std::uint32_t slot) {
+  if (cells_.empty()) {
+    if (slot == 0) return;
+    cells_.assign(64, Cell{0, 0});
+  }
+  std::size_t at = home(number);
+  for (; cells_[at].slot != 0; at = (at + 1) & (cells_.size() - 1)) {
+    if (cells_[at].number != number) continue;
+    if (slot == 0) erase(at);
+    else cells_[at].slot = slot;
+    return;
+  }
+  if (slot == 0) return;
+  cells_[at] = Cell{number, slot};
+  if (++used_ * 10 > cells_.size() * 7) grow();
+}
+
+// Linear probing without tombstones: the cells after the erased one move
+// back into the gap when their home allows.
+void SpillStore::PlacedSlots::erase(std::size_t at) {
+  const std::size_t mask = cells_.size() - 1;
+  for (std::size_t next = (at + 1) & mask; cells_[next].slot != 0; next = (next + 1) & mask) {
+    const std::size_t want = home(cells_[next].number);
+    const bool between = at <= next ? (at < want && want <= next) : (at < want || want <= next);
+    if (between) continue;
+    cells_[at] = cells_[next];
+    at = next;
+  }
+  cells_[at].slot = 0;
+  --used_;
+}
+
+void SpillStore::PlacedSlots::grow() {
+  std::vector<Cell> old = std::move(cells_);
+  cells_.assign(old.size() * 2, Cell{0, 0});
+  used_ = 0;
+  for (const Cell& cell : old) {
+    if (cell.slot != 0) set(cell.number, cell.slot);
+  }
+}
+
+std::uint32_t SpillStore::slotOf(std::int32_t number) const {
+  if (number >= 0) return placed_.find(number);
+  const auto at = static_cast<std::size_t>(-(number + 1));
+  return at < temporary_.size() ? temporary_[at] : 0;
+}
+
+void SpillStore::setSlot(std::int32_t number, std::uint32_t slot) {
+  if (number >= 0) {
+    placed_.set(number, slot);
+    return;
+  }
+  const auto at = static_cast<std::size_t>(-(number + 1));
+  if (at >= temporary_.size()) {
+    if (slot == 0) return;
+    temporary_.resize(at + 1 + (at + 1) / 8, 0);
+  }
+  temporary_[at] = slot;
+}
+
+bool SpillStore::write(std::span<const Frame> frames, const std::string& dataFile) {
+  if (frames.empty()) return true;
+  if (failed_) return false;
+  std::uint64_t total = 0;
+  for (const Frame& frame : frames) total += frame.bytes.size();
+  // Places are counted in 26 bits of units (16 GiB).
+  failed_ = (end_ + total) / kPageUnit >= (std::uint64_t{1} << 26) || !open(dataFile);
+  if (failed_) return false;
+  std::uint64_t at = end_;
+  std::size_t from = 0;
+  while (from < frames.size()) {
+    const std::size_t count = std::min<std::size_t>(PosixFile::kMaxPieces, frames.size() - from);
+    std::vector<iovec> pieces;
+    std::size_t bytes = 0;
+    for (std::size_t i = from; i < from + count; ++i) {
+      pieces.push_back({const_cast<std::uint8_t*>(frames[i].bytes.data()), frames[i].bytes.size()});
+      bytes += frames[i].bytes.size();
+    }
+    // A short write is finished piece by piece: the store must hold every byte.
+    std::size_t done = 0;
+    while (done < bytes) {
+      const ssize_t wrote = ::pwritev(fd_, pieces.data(), static_cast<int>(pieces.size()), static_cast<off_t>(at + done));
+      if (wrote < 0 && errno == EINTR) continue;
+      if (wrote <= 0) {
+        failed_ = true;
+        return false;
+      }
+      done += static_cast<std::size_t>(wrote);
+      std::size_t skip = static_cast<std::size_t>(wrote);
+      std::size_t first = 0;
+      while (first < pieces.size() && skip >= pieces[first].iov_len) skip -= pieces[first++].iov_len;
+      pieces.erase(pieces.begin(), pieces.begin() + static_cast<std::ptrdiff_t>(first));
+      if (!pieces.empty()) {
+        pieces.front().iov_base = static_cast<std::uint8_t*>(pieces.front().iov_base) + skip;
+        pieces.front().iov_len -= skip;
+      }
+    }
+    from += count;
+    at += bytes;
+  }
+  // Only now, all written, are the pages entered.
+  std::uint64_t offset = end_;
+  for (const Frame& frame : frames) {
+    std::uint32_t index;
+    if (!freeEntries_.empty()) {
+      index = freeEntries_.back();
+      freeEntries_.pop_back();
+    } else {
+      index = static_cast<std::uint32_t>(entries_.size());
+      entries_.emplace_back();
+    }
+    entries_[index] = Stored{static_cast<std::uint32_t>(offset / kPageUnit << 6 | frame.bytes.size() / kPageUnit),
+                             frame.ticket, kNoParent};
+    if (const std::uint32_t older = slotOf(frame.number); older != 0) freeEntries_.push_back(older - 1);
+    else ++count_;
+    setSlot(frame.number, index + 1);
+    offset += frame.bytes.size();
+  }
+  end_ = at;
+  return true;
+}
+
+SpillStore::Entry SpillStore::entry(std::int32_t number) const {
+  const Stored& stored = entries_[slotOf(number) - 1];
+  return Entry{std::uint64_t{stored.place >> 6} * kPageUnit, std::size_t{stored.place & 63} * kPageUnit, stored.ticket,
+               stored.parent};
+}
+
+void SpillStore::noteParent(std::int32_t number, std::int32_t parent) {
+  if (const std::uint32_t slot = slotOf(number); slot != 0) entries_[slot - 1].parent = parent;
+}
+
+void SpillStore::read(const Entry& entry, std::span<std::uint8_t> out) const {
+  std::size_t done = 0;
+  while (done < out.size()) {
+    const ssize_t got = ::pread(fd_, out.data() + done, out.size() - done, static_cast<off_t>(entry.offset + done));
+    if (got < 0 && errno == EINTR) continue;
+    if (got <= 0) throw DiskReadFailure();
+    done += static_cast<std::size_t>(got);
+  }
+}
+
+std::vector<Bytes> SpillStore::readAll(std::span<const std::int32_t> numbers) const {
+  std::vector<Entry> entries;
+  entries.reserve(numbers.size());
+  for (std::int32_t number : numbers) entries.push_back(entry(number));
+  std::vector<std::size_t> order(numbers.size());
+  std::iota(order.begin(), order.end(), std::size_t{0});
+  std::sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) { return entries[a].offset < entries[b].offset; });
+  std::vector<Bytes> frames(numbers.size());
+  Bytes run;
+  for (std::size_t from = 0; from < order.size();) {
+    std::size_t to = from + 1;
+    std::uint64_t end = entries[order[from]].offset + entries[order[from]].length;
+    while (to < order.size() && entries[order[to]].offset == end) end += entries[order[to++]].length;
+    const std::uint64_t start = entries[order[from]].offset;
+    run.resize(end - start);
+    read(Entry{start, run.size()}, run);
+    for (std::size_t i = from; i < to; ++i) {
+      const Entry& e = entries[order[i]];
+      const auto at = run.begin() + static_cast<std::ptrdiff_t>(e.offset - start);
+      frames[order[i]].assign(at, at + static_cast<std::ptrdiff_t>(e.length));
+    }
+    from = to;
+  }
+  return frames;
+}
+
+void SpillStore::forget(std::int32_t number) {
+  const std::uint32_t slot = slotOf(number);
+  if (slot == 0) return;
+  freeEntries_.push_back(slot - 1);
+  setSlot(number, 0);
+  --count_;
+}
+
+void SpillStore::rekey(std::int32_t from, std::int32_t to) {
+  const std::uint32_t moved = slotOf(from);
+  setSlot(from, 0);
+  setSlot(to, moved);
+}
+
+void SpillStore::clear() {
+  placed_ = PlacedSlots();
+  temporary_ = {};
+  entries_ = {};
+  freeEntries_ = {};
+  count_ = 0;
+  end_ = 0;
+  failed_ = false;
+  if (fd_ >= 0 && ::ftruncate(fd_, 0) != 0) {
+    ::close(fd_);  // a store that cannot shrink is made anew
+    fd_ = -1;
+  }
+}
+
+}  // namespace zdb
