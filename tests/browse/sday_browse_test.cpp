@@ -44,7 +44,9 @@ TEST_F(SdayBrowseTest, ANameThatMatchesNoRecordOpensOnTheFirstGreaterOne) {
   lookUp("Grab");
   EXPECT_EQ(highlighted(days), expected);
   // The first of the days of that name: the one before it sorts lower.
-  if (days->highlight() > 1) EXPECT_NE(column(days).at(static_cast<std::size_t>(days->highlight() - 2)), expected);
+  if (days->highlight() > 1) {
+    EXPECT_NE(column(days).at(static_cast<std::size_t>(days->highlight() - 2)), expected);
+  }
   EXPECT_EQ(entry()->text().toStdString(), expected);
   QWidget* select = window->control(kSelect)->widget();
   EXPECT_TRUE(select->isVisible());

@@ -117,7 +117,9 @@ TEST_P(Salvage, CopiesEveryReadableRowWithItsMemoAndRebuildsTheKeys) {
     }
     EXPECT_EQ(rows, table.rowsCopied) << key->name;
     EXPECT_GE(memosShort, table.memosWithGaps);
-    if (!GetParam().losesRows) EXPECT_EQ(memosShort, 0u);
+    if (!GetParam().losesRows) {
+      EXPECT_EQ(memosShort, 0u);
+    }
   }
   // The copy takes new rows after the old numbers.
   copy.set(kRows + 1, "new", "c", 1);
