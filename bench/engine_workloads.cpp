@@ -2,6 +2,8 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -156,22 +158,49 @@ void lookups(const BenchSizes& sizes, Outcome& outcome) {
 }
 
 // The record numbers of the rows in the order they were added (the row of
-// contact i is the i-th), read before a measured part; none when that failed.
-std::vector<std::int32_t> recordNumbers(const BenchSizes& sizes, Outcome& outcome) {
-  std::vector<std::int32_t> numbers;
+// contact i is the i-th), kept as runs of consecutive numbers: a loaded file
+// numbers its rows one after the other, and a list of them all would count
+// against the engine's peak memory, which SQLite's rowids do not pay.
+class RecordNumbers {
+ public:
+  void append(std::int32_t number) {
+    if (runs_.empty() || runs_.back().first + static_cast<std::int32_t>(count_ - runs_.back().index) != number) {
+      runs_.push_back({count_, number});
+    }
+    ++count_;
+  }
+  std::uint32_t size() const { return count_; }
+  std::int32_t operator[](std::uint32_t index) const {
+    const auto run = std::prev(std::upper_bound(runs_.begin(), runs_.end(), index,
+                                                [](std::uint32_t i, const Run& r) { return i < r.index; }));
+    return run->first + static_cast<std::int32_t>(index - run->index);
+  }
+
+ private:
+  struct Run {
+    std::uint32_t index;  // of the run's first row
+    std::int32_t first;   // its record number
+  };
+  std::vector<Run> runs_;
+  std::uint32_t count_ = 0;
+};
+
+// The rows' record numbers, read before a measured part; none when that failed.
+RecordNumbers recordNumbers(const BenchSizes& sizes, Outcome& outcome) {
+  RecordNumbers numbers;
   if (!openLoaded(outcome)) return numbers;
   SetFile(zorb);
   for (;;) {
     SkipMemos(zorb);
     Next(zorb);
     if (zdb::lastErrorCode() != 0) break;
-    numbers.push_back(Position(zorb));
+    numbers.append(Position(zorb));
   }
   Close(zorb);  // and with the table goes the last SkipMemos, which found no row to skip
-  if (!succeeded(outcome, "Close")) numbers.clear();
+  if (!succeeded(outcome, "Close")) return {};
   if (numbers.size() != sizes.contacts) {
     fail(outcome, "the names file holds " + std::to_string(numbers.size()) + " rows");
-    numbers.clear();
+    return {};
   }
   return numbers;
 }
@@ -187,8 +216,8 @@ void putChanged(const sample::Contact& c) {
 
 void changes(const BenchSizes& sizes, Outcome& outcome) {
   const sample::SampleContent content(sizes.contacts, sizes.seed);
-  const std::vector<std::int32_t> numbers = recordNumbers(sizes, outcome);
-  if (numbers.empty()) return;
+  const RecordNumbers numbers = recordNumbers(sizes, outcome);
+  if (numbers.size() == 0) return;
 
   Stopwatch watch(outcome);
   if (!openLoaded(outcome)) return;
@@ -228,8 +257,8 @@ bool storedEqualsEntry(const EntryImage& entry) {
 void checkedChanges(const BenchSizes& sizes, Outcome& outcome) {
   const sample::SampleContent content(sizes.contacts, sizes.seed);
   const std::vector<std::uint32_t> picked = distinctContacts(sizes, 7, sizes.checkedChanges);
-  const std::vector<std::int32_t> numbers = recordNumbers(sizes, outcome);
-  if (numbers.empty() || !openLoaded(outcome)) return;
+  const RecordNumbers numbers = recordNumbers(sizes, outcome);
+  if (numbers.size() == 0 || !openLoaded(outcome)) return;
   std::vector<EntryImage> entries;
   for (std::uint32_t index : picked) {
     GetByRecord(zorb, numbers[index]);
