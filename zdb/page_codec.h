@@ -57,18 +57,21 @@ std::size_t packRecords(const PageRecords& records, std::uint8_t* out);
 // (internal error 1587). expectedBytes, the records' total length if known,
 // sizes the buffer.
 void unpackRecords(ByteView packed, std::size_t count, std::size_t expectedBytes, PageRecords& records);
-// The same from the run-length code of `packedSize` packed bytes, expanded as
-// the records are read; a damaged code is internal error 1587 too.
+// The same from the run-length code of `packedSize` packed bytes; a damaged
+// code is internal error 1587 too.
 void unpackRunLengthRecords(ByteView code, std::size_t packedSize, std::size_t count, std::size_t expectedBytes,
                             PageRecords& records);
 
-// The run-length code (expanded by RunLengthSource). compressRun writes the
-// code of `input` at `out`, which has room for codeBound(input.size())
-// bytes, and returns its length; nothing (and `out` unspecified) when the
-// input has no run of four or more equal bytes, or when the code would be
-// longer than `limit`.
+// The run-length code. compressRun writes the code of `input` at `out`,
+// which has room for codeBound(input.size()) bytes, and returns its length;
+// nothing (and `out` unspecified) when the input has no run of four or more
+// equal bytes, or when the code would be longer than `limit`.
 std::size_t codeBound(std::size_t inputLength);
 std::optional<std::size_t> compressRun(ByteView input, std::uint8_t* out, std::size_t limit);
+// expandRun writes the `length` bytes `code` expands to at `out`, which has
+// room for kWideCopy (16) bytes more; a code that does not produce exactly them
+// is internal error 1587 (RunLengthSource expands it piece by piece).
+void expandRun(ByteView code, std::uint8_t* out, std::size_t length);
 
 // encodePage: a frame of k * 256 bytes (k = 1..59), padded with 0xB0. The
 // child page numbers of an index page are left as zero slots: they are written

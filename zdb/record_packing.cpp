@@ -25,19 +25,27 @@ std::uint64_t load64(const std::uint8_t* p) {
   return v;
 }
 
-// Compared eight bytes at a time: neighbours share long key prefixes.
-std::size_t sharedPrefixLength(ByteView a, ByteView b) {
-  const std::size_t limit = std::min({kMaxShared, a.size(), b.size()});
-  std::size_t n = 0;
-  while (n + 8 <= limit) {
-    if (const std::uint64_t diff = load64(a.data() + n) ^ load64(b.data() + n); diff != 0) {
-      if constexpr (std::endian::native == std::endian::little) return n + std::countr_zero(diff) / 8;
-      break;
-    }
-    n += 8;
+// Where the first of the 8 bytes at a and b differ; 8 if none does.
+std::size_t firstDifferenceIn8(const std::uint8_t* a, const std::uint8_t* b) {
+  const std::uint64_t diff = load64(a) ^ load64(b);
+  return diff == 0 ? 8 : static_cast<std::size_t>(std::countr_zero(diff)) / 8;
+}
+
+// Compared eight bytes at a time: neighbours share long key prefixes. What
+// is left past the last whole word is compared in the word that ends at the
+// limit (at most 63 bytes), whose first bytes are known to be equal.
+std::size_t sharedPrefixLength(const std::uint8_t* a, const std::uint8_t* b, std::size_t limit) {
+  if (std::endian::native != std::endian::little || limit < 8) {
+    std::size_t n = 0;
+    while (n < limit && a[n] == b[n]) ++n;
+    return n;
   }
-  while (n < limit && a[n] == b[n]) ++n;
-  return n;
+  std::size_t n = 0;
+  for (; n + 8 <= limit; n += 8) {
+    if (const std::size_t d = firstDifferenceIn8(a + n, b + n); d != 8) return n + d;
+  }
+  if (n == limit) return n;
+  return limit - 8 + firstDifferenceIn8(a + limit - 8, b + limit - 8);
 }
 
 // The records' bytes come straight from `in` into their buffer, sized once
@@ -69,19 +77,22 @@ std::size_t packedBound(const PageRecords& records) {
 }
 
 std::size_t packRecords(const PageRecords& records, std::uint8_t* out) {
-  const std::uint8_t* const outEnd = out + packedBound(records);
+  // Locals, not the set's members: every byte written could alias them.
+  const std::size_t count = records.size();
+  const std::uint8_t* const roomEnd = records.roomEnd();
   std::uint8_t* to = out;
   RecordView previous;
-  for (std::size_t i = 0; i < records.size(); ++i) {
+  for (std::size_t i = 0; i < count; ++i) {
     const RecordView record = records[i];
+    const std::size_t totalLength = record.totalLength();
 
     // The flag byte goes first; its bits are settled as the lengths are written.
     std::uint8_t* flagAt = to++;
     std::uint8_t flag = 0;
     const bool first = i == 0;
-    if (first || record.totalLength() != previous.totalLength()) {
+    if (first || totalLength != previous.totalLength()) {
       flag |= kNewTotalLength;
-      codec_bytes::writeU16(static_cast<std::uint16_t>(record.totalLength()), to);
+      codec_bytes::writeU16(static_cast<std::uint16_t>(totalLength), to);
       to += 2;
     }
     if (first || record.keyLength != previous.keyLength) {
@@ -89,16 +100,20 @@ std::size_t packRecords(const PageRecords& records, std::uint8_t* out) {
       codec_bytes::writeU16(record.keyLength, to);
       to += 2;
     }
-    const std::size_t shared = first ? 0 : sharedPrefixLength(record.bytes, previous.bytes);
+    const std::size_t shared =
+        first ? 0
+              : sharedPrefixLength(record.bytes.data(), previous.bytes.data(),
+                                   std::min(kMaxShared, std::min(totalLength, previous.totalLength())));
     *flagAt = static_cast<std::uint8_t>(flag | shared);
 
-    // Key entries leave short suffixes: one wide copy where both sides have room.
-    const std::size_t rest = record.totalLength() - shared;
+    // Key entries leave short suffixes: one wide copy where the record's
+    // buffer has the bytes. The output always has the room: packedBound
+    // leaves kWideCopy bytes past the last record.
+    const std::size_t rest = totalLength - shared;
     const std::uint8_t* from = record.bytes.data() + shared;
-    if (rest <= kWideCopy && records.roomEnd() - from >= static_cast<std::ptrdiff_t>(kWideCopy) &&
-        outEnd - to >= static_cast<std::ptrdiff_t>(kWideCopy)) {
+    if (rest <= kWideCopy && roomEnd - from >= static_cast<std::ptrdiff_t>(kWideCopy)) {
       std::memcpy(to, from, kWideCopy);
-    } else if (rest != 0) {
+    } else {
       std::memcpy(to, from, rest);
     }
     to += rest;
@@ -114,7 +129,13 @@ void unpackRecords(ByteView packed, std::size_t count, std::size_t expectedBytes
 
 void unpackRunLengthRecords(ByteView code, std::size_t packedSize, std::size_t count, std::size_t expectedBytes,
                             PageRecords& records) {
-  RunLengthSource in(code, packedSize);
+  // Expanded whole first, each stretch in one copy or fill: rows are mostly
+  // short fields between runs of blanks, and reading them record by record
+  // through the code costs more than a second pass over the bytes.
+  thread_local Bytes expanded;
+  if (expanded.size() < packedSize + kWideCopy) expanded.resize(packedSize + kWideCopy);
+  expandRun(code, expanded.data(), packedSize);
+  PlainSource in(ByteView(expanded.data(), packedSize));
   unpackFrom(in, count, expectedBytes, records);
 }
 

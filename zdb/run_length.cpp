@@ -4,7 +4,8 @@
 //
 // Every flushed page is coded, so runs are found sixteen bytes at a time
 // (eight without SSE2) and the code is written into the caller's buffer,
-// never byte by byte.
+// never byte by byte; a page read is expanded stretch by stretch, each in
+// one copy or fill.
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
@@ -13,6 +14,8 @@
 #include <cstring>
 #include <optional>
 
+#include "zdb/internal_error.h"
+#include "zdb/packed_source.h"
 #include "zdb/page_codec.h"
 
 namespace zdb {
@@ -22,6 +25,9 @@ namespace {
 constexpr std::size_t kShortestRun = 4;
 
 constexpr std::uint64_t kEveryByte = 0x0101010101010101ull;
+
+// Longer runs are expanded by one call to memset.
+constexpr std::size_t kShortFill = 64;
 
 std::uint64_t load64(const std::uint8_t* p) {
   std::uint64_t v;
@@ -63,11 +69,23 @@ std::size_t nextRunStart(const std::uint8_t* in, std::size_t pos, std::size_t si
   return size;
 }
 
-// Where the run of the byte at `pos` ends.
+// Where the run of the byte at `pos` ends. Most runs end within a word;
+// runs of blanks that do not are passed over 32 bytes at a time.
 std::size_t runEnd(const std::uint8_t* in, std::size_t pos, std::size_t size) {
   const std::uint8_t b = in[pos];
   const std::uint64_t all = kEveryByte * b;
   std::size_t end = pos + 1;
+  if (end + 8 <= size) {
+    if (const std::uint64_t differ = load64(in + end) ^ all; differ != 0) {
+      return end + static_cast<std::size_t>(std::countr_zero(differ)) / 8;
+    }
+    end += 8;
+    for (; end + 32 <= size; end += 32) {
+      const std::uint64_t differ = (load64(in + end) ^ all) | (load64(in + end + 8) ^ all) |
+                                   (load64(in + end + 16) ^ all) | (load64(in + end + 24) ^ all);
+      if (differ != 0) break;
+    }
+  }
   for (; end + 8 <= size; end += 8) {
     const std::uint64_t differ = load64(in + end) ^ all;
     if (differ) return end + static_cast<std::size_t>(std::countr_zero(differ)) / 8;
@@ -95,6 +113,21 @@ std::uint8_t* putLiterals(std::uint8_t* out, const std::uint8_t* from, std::size
   out = putCount(out, count);
   std::memcpy(out, from, count);
   return out + count;
+}
+
+// A count of the code; five groups cover any frame's counts and stop a
+// damaged run of continuation bytes.
+std::size_t readCount(const std::uint8_t*& at, const std::uint8_t* end) {
+  constexpr int kMaxCountGroups = 5;
+  if (at != end && *at < 0x80) return *at++;
+  std::size_t value = 0;
+  for (int group = 0; group < kMaxCountGroups; ++group) {
+    if (at == end) failCheck(kPackedBytesDamaged);
+    const std::uint8_t b = *at++;
+    value |= static_cast<std::size_t>(b & 0x7F) << (7 * group);
+    if (!(b & 0x80)) return value;
+  }
+  failCheck(kPackedBytesDamaged);
 }
 
 }  // namespace
@@ -128,6 +161,43 @@ std::optional<std::size_t> compressRun(ByteView input, std::uint8_t* out, std::s
   const auto length = static_cast<std::size_t>(put - out);
   if (length > limit) return std::nullopt;
   return length;
+}
+
+void expandRun(ByteView code, std::uint8_t* out, std::size_t length) {
+  const std::uint8_t* at = code.data();
+  const std::uint8_t* const codeEnd = at + code.size();
+  std::uint8_t* to = out;
+  std::uint8_t* const end = out + length;
+  // Literal count and literals, then a repeat count, until the output is complete.
+  while (to != end) {
+    const std::size_t literals = readCount(at, codeEnd);
+    if (literals > static_cast<std::size_t>(end - to) || literals > static_cast<std::size_t>(codeEnd - at)) {
+      failCheck(kPackedBytesDamaged);
+    }
+    // Most stretches between runs are short: one wide copy where the code has the bytes.
+    if (literals <= kWideCopy && codeEnd - at >= static_cast<std::ptrdiff_t>(kWideCopy)) {
+      std::memcpy(to, at, kWideCopy);
+    } else {
+      std::memcpy(to, at, literals);
+    }
+    to += literals;
+    at += literals;
+    if (to == end) break;
+
+    const std::size_t repeats = readCount(at, codeEnd);
+    if (repeats > static_cast<std::size_t>(end - to)) failCheck(kPackedBytesDamaged);
+    if (repeats != 0) {
+      if (to == out) failCheck(kPackedBytesDamaged);  // nothing yet to repeat
+      // Runs of blanks in fields are short enough to fill in a few wide pieces.
+      const std::uint8_t b = to[-1];
+      if (repeats <= kShortFill) {
+        for (std::size_t i = 0; i < repeats; i += kWideCopy) std::memset(to + i, b, kWideCopy);
+      } else {
+        std::memset(to, b, repeats);
+      }
+      to += repeats;
+    }
+  }
 }
 
 }  // namespace zdb
