@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <string>
+
 #include "page_fixtures.h"
 #include "zdb/internal_error.h"
 #include "zdb/page_codec.h"
@@ -61,6 +64,31 @@ TEST(RecordPacking, ChangedLengthsAreAnnouncedAndSharingStopsAtTheShorterRecord)
     const std::vector<ZdbRecord> back = recordsOf(unpacked(packed, 2));
     EXPECT_EQ(back[1].bytes, c.record.bytes);
     EXPECT_EQ(back[1].keyLength, c.record.keyLength);
+  }
+}
+
+// The shared count is the bytes two neighbours have in common, bounded by
+// 63 and by both lengths, at every length around the word sizes it is
+// counted in.
+TEST(RecordPacking, SharedCountAtEveryPrefixAroundTheWordBounds) {
+  const std::size_t lengths[] = {0, 1, 7, 8, 9, 15, 16, 17, 23, 24, 31, 32, 33, 55, 62, 63, 64, 65, 80};
+  for (const std::size_t previousLength : lengths) {
+    for (const std::size_t length : lengths) {
+      for (std::size_t common = 0; common <= std::min(previousLength, length); ++common) {
+        std::string previous, record;
+        for (std::size_t i = 0; i < previousLength; ++i) previous += static_cast<char>('A' + i % 26);
+        record = previous.substr(0, common);
+        while (record.size() < length) record += static_cast<char>('a' + record.size() % 26);
+        const std::vector<ZdbRecord> records{makeRecord("", previous), makeRecord("", record)};
+        const Bytes packed = packedOf(records);
+        const std::size_t second = 5 + previousLength;
+        const std::size_t shared = std::min<std::size_t>(common, 63);
+        const std::size_t head = previousLength == length ? 1 : 3;
+        ASSERT_EQ(packed[second] & 0x3F, shared) << previousLength << " " << length << " " << common;
+        ASSERT_EQ(packed.size(), second + head + length - shared);
+        ASSERT_EQ(recordsOf(unpacked(packed, 2))[1].bytes, records[1].bytes);
+      }
+    }
   }
 }
 

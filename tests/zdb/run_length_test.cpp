@@ -4,6 +4,7 @@
 #include <optional>
 #include <random>
 #include <string>
+#include <vector>
 
 #include "page_fixtures.h"
 #include "zdb/packed_source.h"
@@ -14,11 +15,26 @@ namespace {
 
 Bytes bytesOf(const std::string& s) { return Bytes(s.begin(), s.end()); }
 
-Bytes expandRun(ByteView code, std::size_t length) {
+// The two ways a code is expanded: whole (a page being decoded) and
+// through the source that searches read it with.
+Bytes expandWhole(ByteView code, std::size_t length) {
+  Bytes out(length + kWideCopy);
+  zdb::expandRun(code, out.data(), length);
+  out.resize(length);
+  return out;
+}
+
+Bytes expandThroughSource(ByteView code, std::size_t length) {
   RunLengthSource in(code, length);
   Bytes out(length);
   in.copyTo(out.data(), length, out.data() + length);
   return out;
+}
+
+Bytes expandRun(ByteView code, std::size_t length) {
+  const Bytes whole = expandWhole(code, length);
+  EXPECT_EQ(expandThroughSource(code, length), whole);
+  return whole;
 }
 
 // As unpacking reads the code: single bytes and pieces of any length, which
@@ -117,7 +133,46 @@ TEST(RunLength, RunsAtEveryOffsetAndLengthGiveTheSameCodeAsBytewiseScanning) {
     if (!expected) continue;
     ASSERT_EQ(code, *expected) << round;
     ASSERT_EQ(expandInPieces(code, input.size(), rng), input) << round;
+    ASSERT_EQ(expandWhole(code, input.size()), input) << round;
   }
+}
+
+// Runs of every length up to 200 starting at every offset of a word, after
+// literals and before a tail, and counts at the edges of one and two bytes.
+TEST(RunLength, EveryRunLengthAtEveryOffsetAndTheCountEdges) {
+  Bytes literals;
+  for (int i = 0; i < 16; ++i) literals.push_back(static_cast<std::uint8_t>('a' + i));
+  std::vector<Bytes> inputs;
+  for (std::size_t offset = 0; offset < 16; ++offset) {
+    for (std::size_t run = 1; run <= 200; ++run) {
+      Bytes input(literals.begin(), literals.begin() + static_cast<std::ptrdiff_t>(offset));
+      input.insert(input.end(), run, ' ');
+      input.insert(input.end(), {'x', 'y', 'y', 'y', 'y', 'z'});
+      inputs.push_back(input);
+    }
+  }
+  for (const std::size_t count : {127, 128, 16383, 16384}) {
+    inputs.push_back(Bytes(count + 1, 'r'));                  // a repeat count of `count`
+    Bytes distinct(count - 1);
+    for (std::size_t i = 0; i < distinct.size(); ++i) distinct[i] = static_cast<std::uint8_t>(i % 2);
+    distinct.insert(distinct.end(), 4, 'q');                  // a literal count of `count`
+    inputs.push_back(distinct);
+  }
+  for (const Bytes& input : inputs) {
+    Bytes code;
+    const std::optional<Bytes> expected = plainCode(input);
+    ASSERT_EQ(testing::codeOf(input, code), expected.has_value()) << input.size();
+    if (!expected) continue;
+    ASSERT_EQ(code, *expected) << input.size();
+    ASSERT_EQ(expandRun(code, input.size()), input) << input.size();
+  }
+
+  // The counts' own bytes, least significant group first.
+  Bytes code;
+  ASSERT_TRUE(testing::codeOf(Bytes(16385, 'r'), code));
+  EXPECT_EQ(code, (Bytes{1, 'r', 0x80, 0x80, 0x01, 0}));
+  ASSERT_TRUE(testing::codeOf(Bytes(16384, 'r'), code));
+  EXPECT_EQ(code, (Bytes{1, 'r', 0xFF, 0x7F, 0}));
 }
 
 TEST(RunLength, NoRunOfFourLeavesTheInputUncompressed) {
@@ -161,7 +216,8 @@ TEST(RunLength, ExpandingADamagedCodeIsInternalError1587) {
       {"empty code", {}, 1},
   };
   for (const Case& c : cases) {
-    EXPECT_EQ(testing::internalErrorOf([&] { expandRun(c.code, c.expected); }), 1587) << c.what;
+    EXPECT_EQ(testing::internalErrorOf([&] { expandWhole(c.code, c.expected); }), 1587) << c.what;
+    EXPECT_EQ(testing::internalErrorOf([&] { expandThroughSource(c.code, c.expected); }), 1587) << c.what;
   }
   EXPECT_EQ(expandRun(good, 6), bytesOf("xaaaay"));
 
