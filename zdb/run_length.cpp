@@ -109,9 +109,15 @@ std::uint8_t* putCount(std::uint8_t* out, std::size_t n) {
   return out;
 }
 
-std::uint8_t* putLiterals(std::uint8_t* out, const std::uint8_t* from, std::size_t count) {
+// Field bytes between runs are often short: one wide copy where the input
+// has the bytes (the output always has the room, see codeBound).
+std::uint8_t* putLiterals(std::uint8_t* out, const std::uint8_t* from, std::size_t count, const std::uint8_t* inputEnd) {
   out = putCount(out, count);
-  std::memcpy(out, from, count);
+  if (count <= kWideCopy && inputEnd - from >= static_cast<std::ptrdiff_t>(kWideCopy)) {
+    std::memcpy(out, from, kWideCopy);
+  } else {
+    std::memcpy(out, from, count);
+  }
   return out + count;
 }
 
@@ -132,12 +138,13 @@ std::size_t readCount(const std::uint8_t*& at, const std::uint8_t* end) {
 
 }  // namespace
 
-// The longest code of `n` input bytes. A run of r >= 4 bytes after L literals
-// costs width(L + 1) + L + 1 + width(r - 1) <= L + r + width(n) - 2 bytes, and
-// there are at most n / 4 runs; the last literal count adds width(n).
+// The longest code of `n` input bytes, and room for one wide copy past it.
+// A run of r >= 4 bytes after L literals costs width(L + 1) + L + 1 +
+// width(r - 1) <= L + r + width(n) - 2 bytes, and there are at most n / 4
+// runs; the last literal count adds width(n).
 std::size_t codeBound(std::size_t n) {
   const std::size_t width = countWidth(n);
-  return n + (n / kShortestRun) * (width > 2 ? width - 2 : 0) + width;
+  return n + (n / kShortestRun) * (width > 2 ? width - 2 : 0) + width + kWideCopy;
 }
 
 std::optional<std::size_t> compressRun(ByteView input, std::uint8_t* out, std::size_t limit) {
@@ -149,7 +156,7 @@ std::optional<std::size_t> compressRun(ByteView input, std::uint8_t* out, std::s
   for (std::size_t pos = nextRunStart(in, 0, size); pos < size; pos = nextRunStart(in, pos, size)) {
     // The run's first byte closes the literals; the repeat count copies it.
     const std::size_t end = runEnd(in, pos, size);
-    put = putLiterals(put, in + literalStart, pos + 1 - literalStart);
+    put = putLiterals(put, in + literalStart, pos + 1 - literalStart, in + size);
     put = putCount(put, end - pos - 1);
     // The code only grows: once past the limit it cannot be kept.
     if (static_cast<std::size_t>(put - out) > limit) return std::nullopt;
@@ -157,7 +164,7 @@ std::optional<std::size_t> compressRun(ByteView input, std::uint8_t* out, std::s
     pos = literalStart = end;
   }
   if (!wroteRun) return std::nullopt;
-  put = putLiterals(put, in + literalStart, size - literalStart);
+  put = putLiterals(put, in + literalStart, size - literalStart, in + size);
   const auto length = static_cast<std::size_t>(put - out);
   if (length > limit) return std::nullopt;
   return length;
