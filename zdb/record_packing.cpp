@@ -100,10 +100,10 @@ std::size_t packRecords(const PageRecords& records, std::uint8_t* out) {
       codec_bytes::writeU16(record.keyLength, to);
       to += 2;
     }
-    const std::size_t shared =
-        first ? 0
-              : sharedPrefixLength(record.bytes.data(), previous.bytes.data(),
-                                   std::min(kMaxShared, std::min(totalLength, previous.totalLength())));
+    // Bounds taken by value: std::min's references would go through memory.
+    const std::size_t shorter = totalLength < previous.totalLength() ? totalLength : previous.totalLength();
+    const std::size_t limit = shorter < kMaxShared ? shorter : kMaxShared;
+    const std::size_t shared = first ? 0 : sharedPrefixLength(record.bytes.data(), previous.bytes.data(), limit);
     *flagAt = static_cast<std::uint8_t>(flag | shared);
 
     // Key entries leave short suffixes: one wide copy where the record's

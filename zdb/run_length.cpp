@@ -111,7 +111,8 @@ std::uint8_t* putCount(std::uint8_t* out, std::size_t n) {
 
 // Field bytes between runs are often short: one wide copy where the input
 // has the bytes (the output always has the room, see codeBound).
-std::uint8_t* putLiterals(std::uint8_t* out, const std::uint8_t* from, std::size_t count, const std::uint8_t* inputEnd) {
+std::uint8_t* putLiterals(std::uint8_t* out, const std::uint8_t* from, std::size_t count,
+                          const std::uint8_t* inputEnd) {
   out = putCount(out, count);
   if (count <= kWideCopy && inputEnd - from >= static_cast<std::ptrdiff_t>(kWideCopy)) {
     std::memcpy(out, from, kWideCopy);
