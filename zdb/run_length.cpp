@@ -154,7 +154,10 @@ std::optional<std::size_t> compressRun(ByteView input, std::uint8_t* out, std::s
   std::uint8_t* put = out;
   bool wroteRun = false;
   std::size_t literalStart = 0;
-  for (std::size_t pos = nextRunStart(in, 0, size); pos < size; pos = nextRunStart(in, pos, size)) {
+  // One call of nextRunStart, so that it is inlined.
+  for (std::size_t pos = 0;;) {
+    pos = nextRunStart(in, pos, size);
+    if (pos == size) break;
     // The run's first byte closes the literals; the repeat count copies it.
     const std::size_t end = runEnd(in, pos, size);
     put = putLiterals(put, in + literalStart, pos + 1 - literalStart, in + size);
