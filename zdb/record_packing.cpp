@@ -113,7 +113,7 @@ std::size_t packRecords(const PageRecords& records, std::uint8_t* out) {
     const std::uint8_t* from = record.bytes.data() + shared;
     if (rest <= kWideCopy && roomEnd - from >= static_cast<std::ptrdiff_t>(kWideCopy)) {
       std::memcpy(to, from, kWideCopy);
-    } else {
+    } else if (rest != 0) {
       std::memcpy(to, from, rest);
     }
     to += rest;
