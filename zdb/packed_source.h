@@ -108,8 +108,10 @@ class RunLengthSource {
     }
   }
   // Passes over n bytes as copyTo would read them: a literal stretch is
-  // stepped over, a repeat only counted. Stretches are taken one after the
-  // other without stopping at each: a search passes over most of a record.
+  // stepped over, a repeat only counted. Stretches are taken in pairs, a
+  // literal and the repeat after it, without stopping at each: a search
+  // passes over most of every record before the one it wants. Called after
+  // a record's head was read, so a byte was produced and a repeat may come.
   void skip(std::size_t n) {
     if (n > left_) failCheck(kPackedBytesDamaged);
     left_ -= n;
@@ -125,27 +127,34 @@ class RunLengthSource {
       repeats_ -= k;
       n -= k;
     }
-    bool literal = literalNext_;
-    while (n != 0) {
-      const std::size_t m = count();
-      // At the start of a stretch the code has still n + left_ bytes to
-      // produce: a stretch that ends within the n needs no more checking.
-      if (m > n && m > unclaimed_) failCheck(kPackedBytesDamaged);
-      const std::size_t k = std::min(m, n);
-      if (literal) {
-        if (static_cast<std::size_t>(end_ - at_) < m) failCheck(kPackedBytesDamaged);
-        at_ += k;
-        if (k != 0) last_ = at_[-1];
-        literals_ = m - k;
-      } else {
-        if (m != 0 && unclaimed_ == length_) failCheck(kPackedBytesDamaged);
-        repeats_ = m - k;
-      }
-      unclaimed_ -= m;
-      n -= k;
-      literal = !literal;
+    if (n == 0) return;
+    // At the start of a stretch the code has still n + left_ bytes to
+    // produce: only the stretch the n end in can claim more than that.
+    if (!literalNext_ && skipRepeat(n)) {
+      literalNext_ = true;
+      return;
     }
-    literalNext_ = literal;
+    for (;;) {
+      const std::size_t m = count();
+      if (static_cast<std::size_t>(end_ - at_) < m) failCheck(kPackedBytesDamaged);
+      if (m >= n) {
+        if (m > unclaimed_) failCheck(kPackedBytesDamaged);
+        at_ += n;
+        last_ = at_[-1];
+        literals_ = m - n;
+        unclaimed_ -= m;
+        literalNext_ = false;
+        return;
+      }
+      at_ += m;
+      if (m != 0) last_ = at_[-1];
+      unclaimed_ -= m;
+      n -= m;
+      if (skipRepeat(n)) {
+        literalNext_ = true;
+        return;
+      }
+    }
   }
   std::size_t remaining() const { return left_; }
 
@@ -164,6 +173,21 @@ class RunLengthSource {
       if (!(b & 0x80)) return value;
     }
     failCheck(kPackedBytesDamaged);
+  }
+
+  // Passes over a repeat stretch within skip: whether the n bytes end in
+  // it (what is left of it then kept), else n is what remains after it.
+  bool skipRepeat(std::size_t& n) {
+    const std::size_t m = count();
+    if (m >= n) {
+      if (m > unclaimed_) failCheck(kPackedBytesDamaged);
+      repeats_ = m - n;
+      unclaimed_ -= m;
+      return true;
+    }
+    unclaimed_ -= m;
+    n -= m;
+    return false;
   }
 
   // Reads the count that starts the next stretch. A stretch longer than

@@ -67,28 +67,42 @@ template <typename Source>
 StoredRecords::Search StoredRecords::searchFrom(Scan<Source> scan, ByteView key, KeyBound bound) {
   // The leading bytes of the record read last; the whole record once found.
   thread_local RecordBuffer leading;
+  // A record passed over is read only as far as its key: the next one
+  // rarely repeats more. When it does, the bytes it repeats are read again
+  // from where the code of the one before stood after its key (`held`).
+  std::size_t held = 0;
+  Source heldEnd = scan.in;
   if (scan.next == 0) {
     checkRecordCount(recordCount_, scan.in.remaining());
   } else {
+    // What the record found last kept covers all the next one can repeat.
     std::copy(lastLeading_.begin(), lastLeading_.end(), leading.begin());
+    held = lastLeading_.size();
   }
+  std::uint8_t* const room = leading.data() + leading.size();
   KeyProbe probe(key, bound);
   const std::size_t count = recordCount_;
   for (std::size_t i = scan.next; i < count; ++i) {
     const RecordHead head = scan.heads.next(scan.in);
-    // The next record shares at most 63 bytes, all inside what is kept.
-    const std::size_t kept = std::min(head.totalLength, std::max(kMaxShared, std::size_t{head.keyLength}));
-    scan.in.copyTo(leading.data() + head.shared, kept - head.shared, leading.data() + leading.size());
-    const std::size_t rest = head.totalLength - kept;
+    if (head.shared > held) {
+      Source again = heldEnd;
+      again.copyTo(leading.data() + held, head.shared - held, room);
+    }
+    const std::size_t read = std::max(head.shared, std::size_t{head.keyLength});
+    scan.in.copyTo(leading.data() + head.shared, read - head.shared, room);
     if (probe.reaches(leading.data(), head.keyLength, head.shared)) {
+      scan.in.copyTo(leading.data() + read, head.totalLength - read, room);
+      // The next record shares at most 63 bytes, all inside what is kept.
+      const std::size_t kept = std::min(head.totalLength, std::max(kMaxShared, std::size_t{head.keyLength}));
       lastFound_.assign(leading.data(), leading.data() + head.keyLength);
       lastLeading_.assign(leading.data(), leading.data() + kept);
-      scan.in.copyTo(leading.data() + kept, rest, leading.data() + leading.size());
       scan.next = i + 1;
       resume_ = scan;
       return Search{i, RecordView{ByteView(leading.data(), head.totalLength), head.keyLength}};
     }
-    scan.in.skip(rest);
+    held = read;
+    heldEnd = scan.in;
+    scan.in.skip(head.totalLength - read);
   }
   if (scan.in.remaining() != 0) failCheck(kPackedBytesDamaged);
   resume_ = std::monostate{};
