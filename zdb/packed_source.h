@@ -129,31 +129,42 @@ class RunLengthSource {
     }
     if (n == 0) return;
     // At the start of a stretch the code has still n + left_ bytes to
-    // produce: only the stretch the n end in can claim more than that.
-    if (!literalNext_ && skipRepeat(n)) {
-      literalNext_ = true;
-      return;
+    // produce: only the stretch the n end in can claim more than that, and
+    // what no stretch claims yet follows from where they end.
+    const std::uint8_t* at = at_;
+    std::uint8_t last = last_;
+    if (!literalNext_) {
+      const std::size_t m = countAt(at, end_);
+      if (m >= n) {
+        endInRepeat(at, m, n);
+        return;
+      }
+      n -= m;
     }
     for (;;) {
-      const std::size_t m = count();
-      if (static_cast<std::size_t>(end_ - at_) < m) failCheck(kPackedBytesDamaged);
+      const std::size_t m = countAt(at, end_);
+      if (static_cast<std::size_t>(end_ - at) < m) failCheck(kPackedBytesDamaged);
       if (m >= n) {
-        if (m > unclaimed_) failCheck(kPackedBytesDamaged);
-        at_ += n;
+        if (m > left_ + n) failCheck(kPackedBytesDamaged);
+        at_ = at + n;
         last_ = at_[-1];
         literals_ = m - n;
-        unclaimed_ -= m;
+        unclaimed_ = left_ - literals_;
         literalNext_ = false;
         return;
       }
-      at_ += m;
-      if (m != 0) last_ = at_[-1];
-      unclaimed_ -= m;
+      at += m;
       n -= m;
-      if (skipRepeat(n)) {
-        literalNext_ = true;
+      // (at[-1] lies in the code: a stretch without bytes has its count there.)
+      const std::uint8_t end = at[-1];
+      last = m != 0 ? end : last;
+      const std::size_t r = countAt(at, end_);
+      if (r >= n) {
+        last_ = last;
+        endInRepeat(at, r, n);
         return;
       }
+      n -= r;
     }
   }
   std::size_t remaining() const { return left_; }
@@ -163,31 +174,26 @@ class RunLengthSource {
   // stop a damaged run of continuation bytes.
   static constexpr int kMaxCountGroups = 5;
 
-  std::size_t count() {
-    if (at_ != end_ && *at_ < 0x80) return *at_++;
+  std::size_t count() { return countAt(at_, end_); }
+  static std::size_t countAt(const std::uint8_t*& at, const std::uint8_t* end) {
+    if (at != end && *at < 0x80) return *at++;
     std::size_t value = 0;
     for (int group = 0; group < kMaxCountGroups; ++group) {
-      if (at_ == end_) failCheck(kPackedBytesDamaged);
-      const std::uint8_t b = *at_++;
+      if (at == end) failCheck(kPackedBytesDamaged);
+      const std::uint8_t b = *at++;
       value |= static_cast<std::size_t>(b & 0x7F) << (7 * group);
       if (!(b & 0x80)) return value;
     }
     failCheck(kPackedBytesDamaged);
   }
 
-  // Passes over a repeat stretch within skip: whether the n bytes end in
-  // it (what is left of it then kept), else n is what remains after it.
-  bool skipRepeat(std::size_t& n) {
-    const std::size_t m = count();
-    if (m >= n) {
-      if (m > unclaimed_) failCheck(kPackedBytesDamaged);
-      repeats_ = m - n;
-      unclaimed_ -= m;
-      return true;
-    }
-    unclaimed_ -= m;
-    n -= m;
-    return false;
+  // Ends a skip n bytes into a repeat stretch of m (>= n), at `at`.
+  void endInRepeat(const std::uint8_t* at, std::size_t m, std::size_t n) {
+    if (m > left_ + n) failCheck(kPackedBytesDamaged);
+    at_ = at;
+    repeats_ = m - n;
+    unclaimed_ = left_ - repeats_;
+    literalNext_ = true;
   }
 
   // Reads the count that starts the next stretch. A stretch longer than
