@@ -109,10 +109,8 @@ StoredRecords::Search StoredRecords::searchFrom(Scan<Source> scan, ByteView key,
   return Search{recordCount_, std::nullopt};
 }
 
-void StoredRecords::hold(ByteView frame, const ZdbPageHeader& header) {
+ByteView StoredRecords::take(ByteView frame, const ZdbPageHeader& header) {
   const std::size_t headerLength = headerLengthOf(header.level, header.recordCount);
-  const ByteView body = frame.subspan(headerLength, header.storedLength - headerLength);
-  stored_.assign(body.begin(), body.end());
   packedSize_ = header.packedLength - headerLength;
   recordCount_ = header.recordCount;
   recordBytes_ = recordBytesOf(header);
@@ -120,6 +118,18 @@ void StoredRecords::hold(ByteView frame, const ZdbPageHeader& header) {
   held_ = true;
   searches_ = 0;
   resume_ = std::monostate{};
+  return frame.subspan(headerLength, header.storedLength - headerLength);
+}
+
+void StoredRecords::hold(ByteView frame, const ZdbPageHeader& header) {
+  const ByteView body = take(frame, header);
+  stored_.assign(body.begin(), body.end());
+  lent_.reset();
+}
+
+void StoredRecords::lend(ByteView frame, const ZdbPageHeader& header) {
+  lent_ = take(frame, header);
+  stored_.clear();
 }
 
 StoredRecords::Search StoredRecords::find(ByteView key, KeyBound bound) {
@@ -131,9 +141,9 @@ StoredRecords::Search StoredRecords::find(ByteView key, KeyBound bound) {
       result = searchFrom(std::get<Scan<PlainSource>>(resume_), key, bound);
     }
   } else if (coded_) {
-    result = searchFrom(Scan<RunLengthSource>{RunLengthSource(stored_, packedSize_), {}, 0}, key, bound);
+    result = searchFrom(Scan<RunLengthSource>{RunLengthSource(body(), packedSize_), {}, 0}, key, bound);
   } else {
-    result = searchFrom(Scan<PlainSource>{PlainSource(stored_), {}, 0}, key, bound);
+    result = searchFrom(Scan<PlainSource>{PlainSource(body()), {}, 0}, key, bound);
   }
   ++searches_;
   return result;
@@ -141,16 +151,18 @@ StoredRecords::Search StoredRecords::find(ByteView key, KeyBound bound) {
 
 void StoredRecords::decodeInto(PageRecords& records) {
   if (coded_) {
-    unpackRunLengthRecords(stored_, packedSize_, recordCount_, recordBytes_, records);
+    unpackRunLengthRecords(body(), packedSize_, recordCount_, recordBytes_, records);
   } else {
-    unpackRecords(stored_, recordCount_, recordBytes_, records);
+    unpackRecords(body(), recordCount_, recordBytes_, records);
   }
   held_ = false;
+  lent_.reset();
   stored_.clear();
 }
 
 void StoredRecords::releaseStorage() {
   held_ = false;
+  lent_.reset();
   Bytes().swap(stored_);
 }
 
