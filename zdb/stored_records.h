@@ -4,8 +4,8 @@
 // evicted (rows and comments lie on thousands of leaves, their index pages
 // in the hundreds, and the cache keeps a hundred pages). Finding that record
 // in the stored bytes passes over the others instead of unpacking them: of
-// each it keeps only the leading bytes the next record may share and its
-// key, to compare.
+// each it reads only as far as its key, to compare (and the bytes the next
+// record repeats, when it repeats more than that).
 #pragma once
 
 #include <algorithm>
