@@ -74,37 +74,51 @@ class RunLengthSource {
     --repeats_;
     return last_;
   }
-  // As PlainSource::copyTo. Inline: every record of a page is read through it.
+  // As PlainSource::copyTo. Inline: every record of a page is read through
+  // it. Past the stretch under way, stretches are taken in pairs as skip
+  // takes them, checked as nextStretch checks them.
   [[gnu::always_inline]] void copyTo(std::uint8_t* to, std::size_t n, const std::uint8_t* roomEnd) {
     if (n > left_) failCheck(kPackedBytesDamaged);
     left_ -= n;
-    while (n != 0) {
-      while (literals_ == 0 && repeats_ == 0) nextStretch();
-      const bool wide = roomEnd - to >= static_cast<std::ptrdiff_t>(kWideCopy);
-      std::size_t k;
-      if (literals_ != 0) {
-        k = std::min(n, literals_);
-        if (wide && k <= kWideCopy && end_ - at_ >= static_cast<std::ptrdiff_t>(kWideCopy)) {
-          std::memcpy(to, at_, kWideCopy);
-        } else {
-          std::memcpy(to, at_, k);
-        }
-        at_ += k;
-        last_ = to[k - 1];
-        literals_ -= k;
-      } else {
-        k = std::min(n, repeats_);
-        if (wide && k <= kWideCopy) {
-          std::uint8_t copies[kWideCopy];
-          std::memset(copies, last_, kWideCopy);
-          std::memcpy(to, copies, kWideCopy);
-        } else {
-          std::memset(to, last_, k);
-        }
-        repeats_ -= k;
-      }
+    if (literals_ != 0) {
+      const std::size_t k = std::min(n, literals_);
+      copyLiteral(to, at_, k, roomEnd);
+      at_ += k;
+      last_ = to[k - 1];
+      literals_ -= k;
       to += k;
       n -= k;
+    } else {
+      const std::size_t k = std::min(n, repeats_);
+      fill(to, last_, k, roomEnd);
+      repeats_ -= k;
+      to += k;
+      n -= k;
+    }
+    if (n == 0) return;
+    // As in skip: n + left_ bytes are still to produce at a stretch's start,
+    // none of them produced yet when that is the whole length.
+    const std::uint8_t* at = at_;
+    if (!literalNext_ && copyRepeat(at, to, n, roomEnd)) return;
+    for (;;) {
+      const std::size_t m = countAt(at, end_);
+      if (static_cast<std::size_t>(end_ - at) < m) failCheck(kPackedBytesDamaged);
+      const std::size_t k = std::min(m, n);
+      copyLiteral(to, at, k, roomEnd);
+      if (m >= n) {
+        if (m > left_ + n) failCheck(kPackedBytesDamaged);
+        at_ = at + n;
+        last_ = to[n - 1];
+        literals_ = m - n;
+        unclaimed_ = left_ - literals_;
+        literalNext_ = false;
+        return;
+      }
+      at += m;
+      to += m;
+      n -= m;
+      if (m != 0) last_ = to[-1];
+      if (copyRepeat(at, to, n, roomEnd)) return;
     }
   }
   // Passes over n bytes as copyTo would read them: a literal stretch is
@@ -170,6 +184,43 @@ class RunLengthSource {
   std::size_t remaining() const { return left_; }
 
  private:
+  // Copies a repeat stretch within copyTo: whether the n bytes end in it
+  // (the stretch's state then kept), else `at`, `to` and n move past it.
+  [[gnu::always_inline]] bool copyRepeat(const std::uint8_t*& at, std::uint8_t*& to, std::size_t& n,
+                                         const std::uint8_t* roomEnd) {
+    const std::size_t r = countAt(at, end_);
+    if (r != 0 && left_ + n == length_) failCheck(kPackedBytesDamaged);
+    fill(to, last_, std::min(r, n), roomEnd);
+    if (r >= n) {
+      endInRepeat(at, r, n);
+      return true;
+    }
+    to += r;
+    n -= r;
+    return false;
+  }
+  // Writes k literal bytes from `from` at `to`, sixteen wide when the room
+  // and the code allow.
+  [[gnu::always_inline]] void copyLiteral(std::uint8_t* to, const std::uint8_t* from, std::size_t k,
+                                          const std::uint8_t* roomEnd) const {
+    if (k <= kWideCopy && roomEnd - to >= static_cast<std::ptrdiff_t>(kWideCopy) &&
+        end_ - from >= static_cast<std::ptrdiff_t>(kWideCopy)) {
+      std::memcpy(to, from, kWideCopy);
+    } else {
+      std::memcpy(to, from, k);
+    }
+  }
+  // Writes k copies of b at `to`, sixteen wide when the room allows.
+  [[gnu::always_inline]] static void fill(std::uint8_t* to, std::uint8_t b, std::size_t k, const std::uint8_t* roomEnd) {
+    if (k <= kWideCopy && roomEnd - to >= static_cast<std::ptrdiff_t>(kWideCopy)) {
+      std::uint8_t copies[kWideCopy];
+      std::memset(copies, b, kWideCopy);
+      std::memcpy(to, copies, kWideCopy);
+    } else {
+      std::memset(to, b, k);
+    }
+  }
+
   // Counts never exceed a 16-bit frame length; five groups cover any u32 and
   // stop a damaged run of continuation bytes.
   static constexpr int kMaxCountGroups = 5;
