@@ -35,14 +35,19 @@ class KeyProbe {
  public:
   KeyProbe(ByteView key, KeyBound bound) : key_(key), bound_(bound) {}
 
-  // Whether the record's key (the first keyLength bytes at `bytes`) lies
-  // above the key, or at or above it; `shared`: the bytes it repeats.
-  bool reaches(const std::uint8_t* bytes, std::size_t keyLength, std::size_t shared) {
+  // Whether a record that repeats `shared` bytes of the one before lies
+  // below the key as that one did, decided by a byte it repeats: its own
+  // bytes need no look.
+  bool belowAsBefore(std::size_t keyLength, std::size_t shared) const {
     // Key bytes repeated from the record before (agreed_ never passes its key).
-    const std::size_t repeated = std::min(shared, keyLength);
-    // The record before lay below the key, decided by its byte at agreed_.
-    if (settled_ && agreed_ < repeated) return false;
-    const std::size_t from = std::min(agreed_, repeated);
+    return settled_ && agreed_ < std::min(shared, keyLength);
+  }
+  // Whether the record's key (the first keyLength bytes at `bytes`) lies
+  // above the key, or at or above it; `shared`: the bytes it repeats. Asked
+  // only of a record belowAsBefore leaves open: the bytes it repeats agree
+  // with the key as far as the record before did, and are not compared again.
+  bool reaches(const std::uint8_t* bytes, std::size_t keyLength, std::size_t shared) {
+    const std::size_t from = std::min(agreed_, std::min(shared, keyLength));
     const std::size_t n = std::min(keyLength, key_.size());
     agreed_ = from + commonPrefix(bytes + from, key_.data() + from, n - from);
     settled_ = agreed_ < n;
@@ -67,9 +72,10 @@ template <typename Source>
 StoredRecords::Search StoredRecords::searchFrom(Scan<Source> scan, ByteView key, KeyBound bound) {
   // The leading bytes of the record read last; the whole record once found.
   thread_local RecordBuffer leading;
-  // A record passed over is read only as far as its key: the next one
-  // rarely repeats more. When it does, the bytes it repeats are read again
-  // from where the code of the one before stood after its key (`held`).
+  // A record passed over is read only as far as its key (not at all when
+  // the bytes it repeats decide it): the next one rarely repeats more. When
+  // it does, the bytes it repeats are read again from where the code of the
+  // one before stood after what was read of it (`held`).
   std::size_t held = 0;
   Source heldEnd = scan.in;
   if (scan.next == 0) {
@@ -87,6 +93,12 @@ StoredRecords::Search StoredRecords::searchFrom(Scan<Source> scan, ByteView key,
     if (head.shared > held) {
       Source again = heldEnd;
       again.copyTo(leading.data() + held, head.shared - held, room);
+    }
+    if (probe.belowAsBefore(head.keyLength, head.shared)) {
+      held = head.shared;
+      heldEnd = scan.in;
+      scan.in.skip(head.totalLength - head.shared);
+      continue;
     }
     const std::size_t read = std::max(head.shared, std::size_t{head.keyLength});
     scan.in.copyTo(leading.data() + head.shared, read - head.shared, room);
