@@ -354,11 +354,15 @@ std::optional<RecordView> recordReadThrough(ZdbFile& file, ByteView key, PageCur
     place.attach(leaf);
     return recordIn(*leaf, key);
   }
+  // The frame lent is searched at once and let go: the record found lies in
+  // the search's own buffer.
   thread_local StoredRecords passing;
   if (readStoredRecords(file, number, passing) != 0) failCheck(kBrokenTree);
+  const StoredRecords::Search found = passing.find(key, KeyBound::kAtOrAbove);
+  passing.clearKeepingStorage();
   place.detach();
   place.passedLeaf = number;
-  return sameKeyIn(passing.find(key, KeyBound::kAtOrAbove), key);
+  return sameKeyIn(found, key);
 }
 
 // Index of the record whose key equals key in a leaf, or its record count.

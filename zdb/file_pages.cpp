@@ -114,7 +114,7 @@ ZdbPage* getPageToMove(ZdbFile& file, std::int32_t number) { return cachedOrLoad
 std::uint8_t readStoredRecords(ZdbFile& file, std::int32_t number, StoredRecords& records) {
   const ByteView frame = readFrame(file, number);
   const ZdbPageHeader header = checkedPageHeader(frame);
-  records.hold(frame, header);
+  records.lend(frame, header);
   return header.level;
 }
 

@@ -74,42 +74,58 @@ class RunLengthSource {
     --repeats_;
     return last_;
   }
-  // As PlainSource::copyTo. Inline: every record of a page is read through it.
+  // As PlainSource::copyTo. Inline: every record of a page is read through
+  // it. Past the stretch under way, stretches are taken in pairs as skip
+  // takes them, checked as nextStretch checks them.
   [[gnu::always_inline]] void copyTo(std::uint8_t* to, std::size_t n, const std::uint8_t* roomEnd) {
     if (n > left_) failCheck(kPackedBytesDamaged);
     left_ -= n;
-    while (n != 0) {
-      while (literals_ == 0 && repeats_ == 0) nextStretch();
-      const bool wide = roomEnd - to >= static_cast<std::ptrdiff_t>(kWideCopy);
-      std::size_t k;
-      if (literals_ != 0) {
-        k = std::min(n, literals_);
-        if (wide && k <= kWideCopy && end_ - at_ >= static_cast<std::ptrdiff_t>(kWideCopy)) {
-          std::memcpy(to, at_, kWideCopy);
-        } else {
-          std::memcpy(to, at_, k);
-        }
-        at_ += k;
-        last_ = to[k - 1];
-        literals_ -= k;
-      } else {
-        k = std::min(n, repeats_);
-        if (wide && k <= kWideCopy) {
-          std::uint8_t copies[kWideCopy];
-          std::memset(copies, last_, kWideCopy);
-          std::memcpy(to, copies, kWideCopy);
-        } else {
-          std::memset(to, last_, k);
-        }
-        repeats_ -= k;
-      }
+    if (literals_ != 0) {
+      const std::size_t k = std::min(n, literals_);
+      copyLiteral(to, at_, k, roomEnd);
+      at_ += k;
+      last_ = to[k - 1];
+      literals_ -= k;
+      to += k;
+      n -= k;
+    } else {
+      const std::size_t k = std::min(n, repeats_);
+      fill(to, last_, k, roomEnd);
+      repeats_ -= k;
       to += k;
       n -= k;
     }
+    if (n == 0) return;
+    // As in skip: n + left_ bytes are still to produce at a stretch's start,
+    // none of them produced yet when that is the whole length.
+    const std::uint8_t* at = at_;
+    if (!literalNext_ && copyRepeat(at, to, n, roomEnd)) return;
+    for (;;) {
+      const std::size_t m = countAt(at, end_);
+      if (static_cast<std::size_t>(end_ - at) < m) failCheck(kPackedBytesDamaged);
+      const std::size_t k = std::min(m, n);
+      copyLiteral(to, at, k, roomEnd);
+      if (m >= n) {
+        if (m > left_ + n) failCheck(kPackedBytesDamaged);
+        at_ = at + n;
+        last_ = to[n - 1];
+        literals_ = m - n;
+        unclaimed_ = left_ - literals_;
+        literalNext_ = false;
+        return;
+      }
+      at += m;
+      to += m;
+      n -= m;
+      if (m != 0) last_ = to[-1];
+      if (copyRepeat(at, to, n, roomEnd)) return;
+    }
   }
   // Passes over n bytes as copyTo would read them: a literal stretch is
-  // stepped over, a repeat only counted. Stretches are taken one after the
-  // other without stopping at each: a search passes over most of a record.
+  // stepped over, a repeat only counted. Stretches are taken in pairs, a
+  // literal and the repeat after it, without stopping at each: a search
+  // passes over most of every record before the one it wants. Called after
+  // a record's head was read, so a byte was produced and a repeat may come.
   void skip(std::size_t n) {
     if (n > left_) failCheck(kPackedBytesDamaged);
     left_ -= n;
@@ -125,45 +141,110 @@ class RunLengthSource {
       repeats_ -= k;
       n -= k;
     }
-    bool literal = literalNext_;
-    while (n != 0) {
-      const std::size_t m = count();
-      // At the start of a stretch the code has still n + left_ bytes to
-      // produce: a stretch that ends within the n needs no more checking.
-      if (m > n && m > unclaimed_) failCheck(kPackedBytesDamaged);
-      const std::size_t k = std::min(m, n);
-      if (literal) {
-        if (static_cast<std::size_t>(end_ - at_) < m) failCheck(kPackedBytesDamaged);
-        at_ += k;
-        if (k != 0) last_ = at_[-1];
-        literals_ = m - k;
-      } else {
-        if (m != 0 && unclaimed_ == length_) failCheck(kPackedBytesDamaged);
-        repeats_ = m - k;
+    if (n == 0) return;
+    // At the start of a stretch the code has still n + left_ bytes to
+    // produce: only the stretch the n end in can claim more than that, and
+    // what no stretch claims yet follows from where they end.
+    const std::uint8_t* at = at_;
+    std::uint8_t last = last_;
+    if (!literalNext_) {
+      const std::size_t m = countAt(at, end_);
+      if (m >= n) {
+        endInRepeat(at, m, n);
+        return;
       }
-      unclaimed_ -= m;
-      n -= k;
-      literal = !literal;
+      n -= m;
     }
-    literalNext_ = literal;
+    for (;;) {
+      const std::size_t m = countAt(at, end_);
+      if (static_cast<std::size_t>(end_ - at) < m) failCheck(kPackedBytesDamaged);
+      if (m >= n) {
+        if (m > left_ + n) failCheck(kPackedBytesDamaged);
+        at_ = at + n;
+        last_ = at_[-1];
+        literals_ = m - n;
+        unclaimed_ = left_ - literals_;
+        literalNext_ = false;
+        return;
+      }
+      at += m;
+      n -= m;
+      // (at[-1] lies in the code: a stretch without bytes has its count there.)
+      const std::uint8_t end = at[-1];
+      last = m != 0 ? end : last;
+      const std::size_t r = countAt(at, end_);
+      if (r >= n) {
+        last_ = last;
+        endInRepeat(at, r, n);
+        return;
+      }
+      n -= r;
+    }
   }
   std::size_t remaining() const { return left_; }
 
  private:
+  // Copies a repeat stretch within copyTo: whether the n bytes end in it
+  // (the stretch's state then kept), else `at`, `to` and n move past it.
+  [[gnu::always_inline]] bool copyRepeat(const std::uint8_t*& at, std::uint8_t*& to, std::size_t& n,
+                                         const std::uint8_t* roomEnd) {
+    const std::size_t r = countAt(at, end_);
+    if (r != 0 && left_ + n == length_) failCheck(kPackedBytesDamaged);
+    fill(to, last_, std::min(r, n), roomEnd);
+    if (r >= n) {
+      endInRepeat(at, r, n);
+      return true;
+    }
+    to += r;
+    n -= r;
+    return false;
+  }
+  // Writes k literal bytes from `from` at `to`, sixteen wide when the room
+  // and the code allow.
+  [[gnu::always_inline]] void copyLiteral(std::uint8_t* to, const std::uint8_t* from, std::size_t k,
+                                          const std::uint8_t* roomEnd) const {
+    if (k <= kWideCopy && roomEnd - to >= static_cast<std::ptrdiff_t>(kWideCopy) &&
+        end_ - from >= static_cast<std::ptrdiff_t>(kWideCopy)) {
+      std::memcpy(to, from, kWideCopy);
+    } else {
+      std::memcpy(to, from, k);
+    }
+  }
+  // Writes k copies of b at `to`, sixteen wide when the room allows.
+  [[gnu::always_inline]] static void fill(std::uint8_t* to, std::uint8_t b, std::size_t k, const std::uint8_t* roomEnd) {
+    if (k <= kWideCopy && roomEnd - to >= static_cast<std::ptrdiff_t>(kWideCopy)) {
+      std::uint8_t copies[kWideCopy];
+      std::memset(copies, b, kWideCopy);
+      std::memcpy(to, copies, kWideCopy);
+    } else {
+      std::memset(to, b, k);
+    }
+  }
+
   // Counts never exceed a 16-bit frame length; five groups cover any u32 and
   // stop a damaged run of continuation bytes.
   static constexpr int kMaxCountGroups = 5;
 
-  std::size_t count() {
-    if (at_ != end_ && *at_ < 0x80) return *at_++;
+  std::size_t count() { return countAt(at_, end_); }
+  static std::size_t countAt(const std::uint8_t*& at, const std::uint8_t* end) {
+    if (at != end && *at < 0x80) return *at++;
     std::size_t value = 0;
     for (int group = 0; group < kMaxCountGroups; ++group) {
-      if (at_ == end_) failCheck(kPackedBytesDamaged);
-      const std::uint8_t b = *at_++;
+      if (at == end) failCheck(kPackedBytesDamaged);
+      const std::uint8_t b = *at++;
       value |= static_cast<std::size_t>(b & 0x7F) << (7 * group);
       if (!(b & 0x80)) return value;
     }
     failCheck(kPackedBytesDamaged);
+  }
+
+  // Ends a skip n bytes into a repeat stretch of m (>= n), at `at`.
+  void endInRepeat(const std::uint8_t* at, std::size_t m, std::size_t n) {
+    if (m > left_ + n) failCheck(kPackedBytesDamaged);
+    at_ = at;
+    repeats_ = m - n;
+    unclaimed_ = left_ - repeats_;
+    literalNext_ = true;
   }
 
   // Reads the count that starts the next stretch. A stretch longer than

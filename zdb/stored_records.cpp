@@ -35,14 +35,19 @@ class KeyProbe {
  public:
   KeyProbe(ByteView key, KeyBound bound) : key_(key), bound_(bound) {}
 
-  // Whether the record's key (the first keyLength bytes at `bytes`) lies
-  // above the key, or at or above it; `shared`: the bytes it repeats.
-  bool reaches(const std::uint8_t* bytes, std::size_t keyLength, std::size_t shared) {
+  // Whether a record that repeats `shared` bytes of the one before lies
+  // below the key as that one did, decided by a byte it repeats: its own
+  // bytes need no look.
+  bool belowAsBefore(std::size_t keyLength, std::size_t shared) const {
     // Key bytes repeated from the record before (agreed_ never passes its key).
-    const std::size_t repeated = std::min(shared, keyLength);
-    // The record before lay below the key, decided by its byte at agreed_.
-    if (settled_ && agreed_ < repeated) return false;
-    const std::size_t from = std::min(agreed_, repeated);
+    return settled_ && agreed_ < std::min(shared, keyLength);
+  }
+  // Whether the record's key (the first keyLength bytes at `bytes`) lies
+  // above the key, or at or above it; `shared`: the bytes it repeats. Asked
+  // only of a record belowAsBefore leaves open: the bytes it repeats agree
+  // with the key as far as the record before did, and are not compared again.
+  bool reaches(const std::uint8_t* bytes, std::size_t keyLength, std::size_t shared) {
+    const std::size_t from = std::min(agreed_, std::min(shared, keyLength));
     const std::size_t n = std::min(keyLength, key_.size());
     agreed_ = from + commonPrefix(bytes + from, key_.data() + from, n - from);
     settled_ = agreed_ < n;
@@ -67,38 +72,57 @@ template <typename Source>
 StoredRecords::Search StoredRecords::searchFrom(Scan<Source> scan, ByteView key, KeyBound bound) {
   // The leading bytes of the record read last; the whole record once found.
   thread_local RecordBuffer leading;
+  // A record passed over is read only as far as its key (not at all when
+  // the bytes it repeats decide it): the next one rarely repeats more. When
+  // it does, the bytes it repeats are read again from where the code of the
+  // one before stood after what was read of it (`held`).
+  std::size_t held = 0;
+  Source heldEnd = scan.in;
   if (scan.next == 0) {
     checkRecordCount(recordCount_, scan.in.remaining());
   } else {
+    // What the record found last kept covers all the next one can repeat.
     std::copy(lastLeading_.begin(), lastLeading_.end(), leading.begin());
+    held = lastLeading_.size();
   }
+  std::uint8_t* const room = leading.data() + leading.size();
   KeyProbe probe(key, bound);
   const std::size_t count = recordCount_;
   for (std::size_t i = scan.next; i < count; ++i) {
     const RecordHead head = scan.heads.next(scan.in);
-    // The next record shares at most 63 bytes, all inside what is kept.
-    const std::size_t kept = std::min(head.totalLength, std::max(kMaxShared, std::size_t{head.keyLength}));
-    scan.in.copyTo(leading.data() + head.shared, kept - head.shared, leading.data() + leading.size());
-    const std::size_t rest = head.totalLength - kept;
+    if (head.shared > held) {
+      Source again = heldEnd;
+      again.copyTo(leading.data() + held, head.shared - held, room);
+    }
+    if (probe.belowAsBefore(head.keyLength, head.shared)) {
+      held = head.shared;
+      heldEnd = scan.in;
+      scan.in.skip(head.totalLength - head.shared);
+      continue;
+    }
+    const std::size_t read = std::max(head.shared, std::size_t{head.keyLength});
+    scan.in.copyTo(leading.data() + head.shared, read - head.shared, room);
     if (probe.reaches(leading.data(), head.keyLength, head.shared)) {
+      scan.in.copyTo(leading.data() + read, head.totalLength - read, room);
+      // The next record shares at most 63 bytes, all inside what is kept.
+      const std::size_t kept = std::min(head.totalLength, std::max(kMaxShared, std::size_t{head.keyLength}));
       lastFound_.assign(leading.data(), leading.data() + head.keyLength);
       lastLeading_.assign(leading.data(), leading.data() + kept);
-      scan.in.copyTo(leading.data() + kept, rest, leading.data() + leading.size());
       scan.next = i + 1;
       resume_ = scan;
       return Search{i, RecordView{ByteView(leading.data(), head.totalLength), head.keyLength}};
     }
-    scan.in.skip(rest);
+    held = read;
+    heldEnd = scan.in;
+    scan.in.skip(head.totalLength - read);
   }
   if (scan.in.remaining() != 0) failCheck(kPackedBytesDamaged);
   resume_ = std::monostate{};
   return Search{recordCount_, std::nullopt};
 }
 
-void StoredRecords::hold(ByteView frame, const ZdbPageHeader& header) {
+ByteView StoredRecords::take(ByteView frame, const ZdbPageHeader& header) {
   const std::size_t headerLength = headerLengthOf(header.level, header.recordCount);
-  const ByteView body = frame.subspan(headerLength, header.storedLength - headerLength);
-  stored_.assign(body.begin(), body.end());
   packedSize_ = header.packedLength - headerLength;
   recordCount_ = header.recordCount;
   recordBytes_ = recordBytesOf(header);
@@ -106,6 +130,18 @@ void StoredRecords::hold(ByteView frame, const ZdbPageHeader& header) {
   held_ = true;
   searches_ = 0;
   resume_ = std::monostate{};
+  return frame.subspan(headerLength, header.storedLength - headerLength);
+}
+
+void StoredRecords::hold(ByteView frame, const ZdbPageHeader& header) {
+  const ByteView body = take(frame, header);
+  stored_.assign(body.begin(), body.end());
+  lent_.reset();
+}
+
+void StoredRecords::lend(ByteView frame, const ZdbPageHeader& header) {
+  lent_ = take(frame, header);
+  stored_.clear();
 }
 
 StoredRecords::Search StoredRecords::find(ByteView key, KeyBound bound) {
@@ -117,9 +153,9 @@ StoredRecords::Search StoredRecords::find(ByteView key, KeyBound bound) {
       result = searchFrom(std::get<Scan<PlainSource>>(resume_), key, bound);
     }
   } else if (coded_) {
-    result = searchFrom(Scan<RunLengthSource>{RunLengthSource(stored_, packedSize_), {}, 0}, key, bound);
+    result = searchFrom(Scan<RunLengthSource>{RunLengthSource(body(), packedSize_), {}, 0}, key, bound);
   } else {
-    result = searchFrom(Scan<PlainSource>{PlainSource(stored_), {}, 0}, key, bound);
+    result = searchFrom(Scan<PlainSource>{PlainSource(body()), {}, 0}, key, bound);
   }
   ++searches_;
   return result;
@@ -127,16 +163,18 @@ StoredRecords::Search StoredRecords::find(ByteView key, KeyBound bound) {
 
 void StoredRecords::decodeInto(PageRecords& records) {
   if (coded_) {
-    unpackRunLengthRecords(stored_, packedSize_, recordCount_, recordBytes_, records);
+    unpackRunLengthRecords(body(), packedSize_, recordCount_, recordBytes_, records);
   } else {
-    unpackRecords(stored_, recordCount_, recordBytes_, records);
+    unpackRecords(body(), recordCount_, recordBytes_, records);
   }
   held_ = false;
+  lent_.reset();
   stored_.clear();
 }
 
 void StoredRecords::releaseStorage() {
   held_ = false;
+  lent_.reset();
   Bytes().swap(stored_);
 }
 

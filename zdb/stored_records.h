@@ -4,8 +4,8 @@
 // evicted (rows and comments lie on thousands of leaves, their index pages
 // in the hundreds, and the cache keeps a hundred pages). Finding that record
 // in the stored bytes passes over the others instead of unpacking them: of
-// each it keeps only the leading bytes the next record may share and its
-// key, to compare.
+// each it reads only as far as its key, to compare (and the bytes the next
+// record repeats, when it repeats more than that).
 #pragma once
 
 #include <algorithm>
@@ -44,6 +44,9 @@ class StoredRecords {
 
   // Keeps the stored records of a frame whose header was checked.
   void hold(ByteView frame, const ZdbPageHeader& header);
+  // Holds them where the frame lies, without a copy: for a search made at
+  // once, before anything can let the frame go (a leaf read for one record).
+  void lend(ByteView frame, const ZdbPageHeader& header);
   // The first record whose key lies above key (or at or above it). The
   // records are read, and checked as decoding checks them (1587), up to the
   // one found: the rest are read when the page is decoded, or by the next
@@ -55,13 +58,14 @@ class StoredRecords {
   // Lets the frame go undecoded, keeping the buffer (the page is reused).
   void clearKeepingStorage() {
     held_ = false;
+    lent_.reset();
     stored_.clear();
   }
   // Gives the buffer back as well.
   void releaseStorage();
   // The frame these records came in (frameAround), without decoding them.
   Bytes frame(std::uint8_t level, std::uint16_t sizeEstimate) const {
-    return frameAround(stored_, packedSize_, level, recordCount_, sizeEstimate);
+    return frameAround(body(), packedSize_, level, recordCount_, sizeEstimate);
   }
   // The bytes its buffers hold.
   std::size_t storageBytes() const { return stored_.capacity() + lastFound_.capacity() + lastLeading_.capacity(); }
@@ -76,8 +80,13 @@ class StoredRecords {
   };
   template <typename Source>
   Search searchFrom(Scan<Source> scan, ByteView key, KeyBound bound);
+  // What follows the page header: packed records or their code.
+  ByteView body() const { return lent_ ? *lent_ : ByteView(stored_); }
+  // Takes the header's counts; returns the frame's body.
+  ByteView take(ByteView frame, const ZdbPageHeader& header);
 
-  Bytes stored_;  // what follows the page header: packed records or their code
+  Bytes stored_;                  // the body, when held
+  std::optional<ByteView> lent_;  // the body where its frame lies, when lent
   // Where the last search stopped, just after the record it found (none when
   // it found nothing), that record's key and the leading bytes the record
   // after it may share.

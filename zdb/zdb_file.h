@@ -110,9 +110,11 @@ ZdbPage* getPage(ZdbFile& file, std::int32_t number);
 // The cached page, touched as getPage does, or null when it is not cached;
 // never loads.
 ZdbPage* findPage(ZdbFile& file, std::int32_t number);
-// The records of placed page `number` as its frame stores them, into
-// `records`, without caching the page (a leaf read for one record); returns
-// the page's level. A damaged frame is an internal error, as for getPage.
+// The records of placed page `number` as its frame stores them, lent to
+// `records` (StoredRecords::lend: searched at once, before the file's next
+// read or write), without caching the page (a leaf read for one record);
+// returns the page's level. A damaged frame is an internal error, as for
+// getPage.
 std::uint8_t readStoredRecords(ZdbFile& file, std::int32_t number, StoredRecords& records);
 // The page when it is changed (cached, or read back from where the file
 // keeps changed pages beyond its memory budget), else null; never reads the

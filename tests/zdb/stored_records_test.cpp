@@ -33,7 +33,8 @@ std::vector<ZdbRecord> pageRecords(std::mt19937& rng, bool dense, bool separator
   const int count = 1 + below(60);
   while (static_cast<int>(byKey.size()) < count) {
     std::string key = stems[below(5)];
-    for (int i = below(4); i > 0; --i) key += static_cast<char>("abz\xff"[below(4)]);
+    // Q and blank: a key that goes on as the data of the record before did.
+    for (int i = below(4); i > 0; --i) key += static_cast<char>("abzQ \xff"[below(6)]);
     std::string data;
     if (dense && !separators) {
       for (int i = below(300); i > 0; --i) data += static_cast<char>(below(256));
