@@ -55,6 +55,22 @@ class PlainSource {
   const std::uint8_t* end_;
 };
 
+// A count of the run-length code at `at`, which it passes. Counts never
+// exceed a 16-bit frame length; five groups cover any u32 and stop a damaged
+// run of continuation bytes.
+inline std::size_t readCodeCount(const std::uint8_t*& at, const std::uint8_t* end) {
+  constexpr int kMaxCountGroups = 5;
+  if (at != end && *at < 0x80) return *at++;
+  std::size_t value = 0;
+  for (int group = 0; group < kMaxCountGroups; ++group) {
+    if (at == end) failCheck(kPackedBytesDamaged);
+    const std::uint8_t b = *at++;
+    value |= static_cast<std::size_t>(b & 0x7F) << (7 * group);
+    if (!(b & 0x80)) return value;
+  }
+  failCheck(kPackedBytesDamaged);
+}
+
 // The code alternates literal counts (each followed by its bytes) and repeat
 // counts (copies of the last byte produced); it must produce exactly
 // `length` bytes, and what follows them is never read.
@@ -101,7 +117,7 @@ class RunLengthSource {
     const std::uint8_t* at = at_;
     if (!literalNext_ && copyRepeat(at, to, n, roomEnd)) return;
     for (;;) {
-      const std::size_t m = countAt(at, end_);
+      const std::size_t m = readCodeCount(at, end_);
       if (static_cast<std::size_t>(end_ - at) < m) failCheck(kPackedBytesDamaged);
       const std::size_t k = std::min(m, n);
       copyLiteral(to, at, k, roomEnd);
@@ -148,7 +164,7 @@ class RunLengthSource {
     const std::uint8_t* at = at_;
     std::uint8_t last = last_;
     if (!literalNext_) {
-      const std::size_t m = countAt(at, end_);
+      const std::size_t m = readCodeCount(at, end_);
       if (m >= n) {
         endInRepeat(at, m, n);
         return;
@@ -156,7 +172,7 @@ class RunLengthSource {
       n -= m;
     }
     for (;;) {
-      const std::size_t m = countAt(at, end_);
+      const std::size_t m = readCodeCount(at, end_);
       if (static_cast<std::size_t>(end_ - at) < m) failCheck(kPackedBytesDamaged);
       if (m >= n) {
         if (m > left_ + n) failCheck(kPackedBytesDamaged);
@@ -172,7 +188,7 @@ class RunLengthSource {
       // (at[-1] lies in the code: a stretch without bytes has its count there.)
       const std::uint8_t end = at[-1];
       last = m != 0 ? end : last;
-      const std::size_t r = countAt(at, end_);
+      const std::size_t r = readCodeCount(at, end_);
       if (r >= n) {
         last_ = last;
         endInRepeat(at, r, n);
@@ -188,7 +204,7 @@ class RunLengthSource {
   // (the stretch's state then kept), else `at`, `to` and n move past it.
   [[gnu::always_inline]] bool copyRepeat(const std::uint8_t*& at, std::uint8_t*& to, std::size_t& n,
                                          const std::uint8_t* roomEnd) {
-    const std::size_t r = countAt(at, end_);
+    const std::size_t r = readCodeCount(at, end_);
     if (r != 0 && left_ + n == length_) failCheck(kPackedBytesDamaged);
     fill(to, last_, std::min(r, n), roomEnd);
     if (r >= n) {
@@ -221,22 +237,7 @@ class RunLengthSource {
     }
   }
 
-  // Counts never exceed a 16-bit frame length; five groups cover any u32 and
-  // stop a damaged run of continuation bytes.
-  static constexpr int kMaxCountGroups = 5;
-
-  std::size_t count() { return countAt(at_, end_); }
-  static std::size_t countAt(const std::uint8_t*& at, const std::uint8_t* end) {
-    if (at != end && *at < 0x80) return *at++;
-    std::size_t value = 0;
-    for (int group = 0; group < kMaxCountGroups; ++group) {
-      if (at == end) failCheck(kPackedBytesDamaged);
-      const std::uint8_t b = *at++;
-      value |= static_cast<std::size_t>(b & 0x7F) << (7 * group);
-      if (!(b & 0x80)) return value;
-    }
-    failCheck(kPackedBytesDamaged);
-  }
+  std::size_t count() { return readCodeCount(at_, end_); }
 
   // Ends a skip n bytes into a repeat stretch of m (>= n), at `at`.
   void endInRepeat(const std::uint8_t* at, std::size_t m, std::size_t n) {

@@ -122,21 +122,6 @@ std::uint8_t* putLiterals(std::uint8_t* out, const std::uint8_t* from, std::size
   return out + count;
 }
 
-// A count of the code; five groups cover any frame's counts and stop a
-// damaged run of continuation bytes.
-std::size_t readCount(const std::uint8_t*& at, const std::uint8_t* end) {
-  constexpr int kMaxCountGroups = 5;
-  if (at != end && *at < 0x80) return *at++;
-  std::size_t value = 0;
-  for (int group = 0; group < kMaxCountGroups; ++group) {
-    if (at == end) failCheck(kPackedBytesDamaged);
-    const std::uint8_t b = *at++;
-    value |= static_cast<std::size_t>(b & 0x7F) << (7 * group);
-    if (!(b & 0x80)) return value;
-  }
-  failCheck(kPackedBytesDamaged);
-}
-
 }  // namespace
 
 // The longest code of `n` input bytes, and room for one wide copy past it.
@@ -181,7 +166,7 @@ void expandRun(ByteView code, std::uint8_t* out, std::size_t length) {
   std::uint8_t* const end = out + length;
   // Literal count and literals, then a repeat count, until the output is complete.
   while (to != end) {
-    const std::size_t literals = readCount(at, codeEnd);
+    const std::size_t literals = readCodeCount(at, codeEnd);
     if (literals > static_cast<std::size_t>(end - to) || literals > static_cast<std::size_t>(codeEnd - at)) {
       failCheck(kPackedBytesDamaged);
     }
@@ -195,7 +180,7 @@ void expandRun(ByteView code, std::uint8_t* out, std::size_t length) {
     at += literals;
     if (to == end) break;
 
-    const std::size_t repeats = readCount(at, codeEnd);
+    const std::size_t repeats = readCodeCount(at, codeEnd);
     if (repeats > static_cast<std::size_t>(end - to)) failCheck(kPackedBytesDamaged);
     if (repeats != 0) {
       if (to == out) failCheck(kPackedBytesDamaged);  // nothing yet to repeat
