@@ -93,6 +93,9 @@ bool writeAt(ZdbFile& file, std::uint64_t offset, std::uint8_t* buffer, std::siz
 // The pieces one after the other from `offset`, as writeAt; the pieces
 // themselves may be changed.
 bool writePiecesAt(ZdbFile& file, std::uint64_t offset, iovec* pieces, int count);
+// As writePiecesAt, letting go no kept frame: the caller keeps or lets go
+// those it overlaps (it writes some bytes back as the kept frames hold them).
+bool writePiecesLeavingFramesAt(ZdbFile& file, std::uint64_t offset, iovec* pieces, int count);
 bool setFileLength(ZdbFile& file, std::uint64_t length);
 // Called with the end of a flush's pending area, before its disk commit:
 // when a large file ends close past it, and an earlier flush of this open

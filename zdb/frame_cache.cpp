@@ -1,5 +1,6 @@
 #include "zdb/frame_cache.h"
 
+#include <algorithm>
 #include <array>
 #include <cstring>
 
@@ -24,8 +25,26 @@ std::optional<ByteView> FrameCache::find(std::uint64_t offset, std::size_t lengt
 }
 
 FrameCache::Filling FrameCache::fill(std::uint64_t offset, std::size_t length) {
-  forget(offset);
+  forgetRange(offset, length);
   return Filling(*this, offset, place(offset, length));
+}
+
+void FrameCache::keep(std::uint64_t offset, ByteView frame) {
+  forgetRange(offset, frame.size());
+  std::memcpy(place(offset, frame.size()).data(), frame.data(), frame.size());
+}
+
+void FrameCache::copyKept(std::uint64_t offset, std::span<std::uint8_t> bytes, std::vector<Stretch>& missing) const {
+  const std::uint64_t end = offset + bytes.size();
+  std::uint64_t copied = offset;  // every byte below is copied or missing
+  for (auto it = firstOverlapping(offset); it != live_.end() && it->first < end; ++it) {
+    const std::uint64_t frameEnd = std::min<std::uint64_t>(end, it->first + it->second.length);
+    if (it->first > copied) missing.push_back({copied, static_cast<std::size_t>(it->first - copied)});
+    const std::uint64_t from = std::max(copied, it->first);
+    std::memcpy(bytes.data() + (from - offset), ring_.get() + it->second.at + (from - it->first), frameEnd - from);
+    copied = frameEnd;
+  }
+  if (copied < end) missing.push_back({copied, static_cast<std::size_t>(end - copied)});
 }
 
 std::span<std::uint8_t> FrameCache::place(std::uint64_t offset, std::size_t length) {
@@ -64,14 +83,15 @@ void FrameCache::forget(std::uint64_t offset) {
   live_.erase(it);
 }
 
+std::map<std::uint64_t, FrameCache::Placed>::const_iterator FrameCache::firstOverlapping(std::uint64_t offset) const {
+  // Kept frames do not overlap: only the one that starts last below offset may reach it.
+  auto it = live_.lower_bound(offset);
+  if (it != live_.begin() && std::prev(it)->first + std::prev(it)->second.length > offset) --it;
+  return it;
+}
+
 void FrameCache::forgetRange(std::uint64_t offset, std::size_t length) {
-  // No frame is longer than the largest: one that starts further below ends before offset.
-  auto it = live_.lower_bound(offset > kMaxFrameLength ? offset - kMaxFrameLength : 0);
-  while (it != live_.end() && it->first < offset + length) {
-    if (it->first + it->second.length <= offset) {
-      ++it;
-      continue;
-    }
+  for (auto it = firstOverlapping(offset); it != live_.end() && it->first < offset + length;) {
     heldBytes_ -= it->second.length;
     it = live_.erase(it);
   }
