@@ -12,9 +12,7 @@ std::optional<ByteView> FrameCache::find(std::uint64_t offset, std::size_t lengt
   const auto it = live_.find(offset);
   if (it == live_.end() || it->second.length != length) return std::nullopt;
   const std::size_t at = it->second.at;
-  // How many more bytes the ring takes before this frame is written over.
-  const std::size_t ahead = (at + kBudget - head_) % kBudget;
-  if (ahead >= kBudget / 2) return ByteView(ring_.get() + at, length);
+  if (inNewerHalf(at)) return ByteView(ring_.get() + at, length);
   // Its new room may overlap its old one.
   thread_local std::array<std::uint8_t, kMaxFrameLength> moving;
   std::memcpy(moving.data(), ring_.get() + at, length);
@@ -29,7 +27,18 @@ FrameCache::Filling FrameCache::fill(std::uint64_t offset, std::size_t length) {
   return Filling(*this, offset, place(offset, length));
 }
 
+bool FrameCache::inNewerHalf(std::size_t at) const {
+  // How many more bytes the ring takes before the frame at `at` is written over.
+  const std::size_t ahead = (at + kBudget - head_) % kBudget;
+  return ahead >= kBudget / 2;
+}
+
 void FrameCache::keep(std::uint64_t offset, ByteView frame) {
+  // A frame written again where it is kept, lately, takes its old room.
+  if (const auto it = live_.find(offset); it != live_.end() && it->second.length == frame.size() && inNewerHalf(it->second.at)) {
+    std::memcpy(ring_.get() + it->second.at, frame.data(), frame.size());
+    return;
+  }
   forgetRange(offset, frame.size());
   std::memcpy(place(offset, frame.size()).data(), frame.data(), frame.size());
 }

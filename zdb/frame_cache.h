@@ -83,6 +83,8 @@ class FrameCache {
   // records the placement.
   std::span<std::uint8_t> place(std::uint64_t offset, std::size_t length);
   void dropOldest();
+  // The frame placed at `at` in the ring is among the newer half of its bytes.
+  bool inNewerHalf(std::size_t at) const;
   void forget(std::uint64_t offset);
   // The first kept frame that ends past `offset`.
   std::map<std::uint64_t, Placed>::const_iterator firstOverlapping(std::uint64_t offset) const;

@@ -99,6 +99,13 @@ TEST(FrameCacheTest, KeptFramesFillAStretchAndNameWhatTheyDoNotHold) {
                             bytes.begin() + static_cast<std::ptrdiff_t>(to - 5 * u), [&](std::uint8_t b) { return b == value; }))
         << from;
   }
+
+  // Written again where it is kept: the bytes are the new ones.
+  cache.keep(12 * u, Bytes(2 * u, 5));
+  const std::optional<ByteView> again = cache.find(12 * u, 2 * u);
+  ASSERT_TRUE(again);
+  EXPECT_TRUE(std::all_of(again->begin(), again->end(), [](std::uint8_t b) { return b == 5; }));
+  EXPECT_EQ(cache.heldBytes(), 13 * u);
 }
 
 // Frames of every length at a few hundred places, read, found, read again,
