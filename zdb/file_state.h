@@ -42,7 +42,7 @@ struct ZdbFile {
   std::int32_t temporaryCounter = 0;
   PageCache cache;
   SpillStore spilled;  // changed pages moved out of memory; emptied with the cache
-  FrameCache frames;  // emptied with the cache and by every write
+  FrameCache frames;  // emptied with the cache; a write lets go what it overlaps, or keeps what it wrote
   Relocations relocations;
   std::uint32_t recoveredPendingStart = 0, recoveredPendingEnd = 0;  // the area they describe
   std::optional<OwnerKey> ownerKey;
