@@ -208,8 +208,8 @@ TEST(FrameCacheTest, PagesLoadedAgainAreTheFramesOnDisk) {
 }
 
 // A stream of flushes that grow pages, move them between regions and write
-// them home with the bytes between: after each, the frames kept are the
-// bytes on disk.
+// them home with the bytes between, from memory or from the file: after
+// each, the frames kept are the bytes on disk.
 TEST(FrameCacheTest, AfterEveryFlushTheKeptFramesAreTheBytesOnDisk) {
   TempDir dir;
   const std::string path = dir.file("stream.zdb");
@@ -225,6 +225,9 @@ TEST(FrameCacheTest, AfterEveryFlushTheKeptFramesAreTheBytesOnDisk) {
       model[key] = data;
       insertRecord(*file, rec(key, data));
     }
+    // Now and then none is kept, as in a file much larger than the ring:
+    // the bytes between the frames written come from the file.
+    if (flushes % 3 == 0) file->frames.clear();
     ASSERT_EQ(flush(*file), 0);
     expectKeptFramesOnDisk(*file);
   }
