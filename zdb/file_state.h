@@ -42,7 +42,7 @@ struct ZdbFile {
   std::int32_t temporaryCounter = 0;
   PageCache cache;
   SpillStore spilled;  // changed pages moved out of memory; emptied with the cache
-  FrameCache frames;  // emptied with the cache and by every write
+  FrameCache frames;  // emptied with the cache; a write lets go what it overlaps, or keeps what it wrote
   Relocations relocations;
   std::uint32_t recoveredPendingStart = 0, recoveredPendingEnd = 0;  // the area they describe
   std::optional<OwnerKey> ownerKey;
@@ -93,6 +93,9 @@ bool writeAt(ZdbFile& file, std::uint64_t offset, std::uint8_t* buffer, std::siz
 // The pieces one after the other from `offset`, as writeAt; the pieces
 // themselves may be changed.
 bool writePiecesAt(ZdbFile& file, std::uint64_t offset, iovec* pieces, int count);
+// As writePiecesAt, letting go no kept frame: the caller keeps or lets go
+// those it overlaps (it writes some bytes back as the kept frames hold them).
+bool writePiecesLeavingFramesAt(ZdbFile& file, std::uint64_t offset, iovec* pieces, int count);
 bool setFileLength(ZdbFile& file, std::uint64_t length);
 // Called with the end of a flush's pending area, before its disk commit:
 // when a large file ends close past it, and an earlier flush of this open

@@ -1,5 +1,6 @@
 #include "zdb/frame_cache.h"
 
+#include <algorithm>
 #include <array>
 #include <cstring>
 
@@ -11,9 +12,7 @@ std::optional<ByteView> FrameCache::find(std::uint64_t offset, std::size_t lengt
   const auto it = live_.find(offset);
   if (it == live_.end() || it->second.length != length) return std::nullopt;
   const std::size_t at = it->second.at;
-  // How many more bytes the ring takes before this frame is written over.
-  const std::size_t ahead = (at + kBudget - head_) % kBudget;
-  if (ahead >= kBudget / 2) return ByteView(ring_.get() + at, length);
+  if (inNewerHalf(at)) return ByteView(ring_.get() + at, length);
   // Its new room may overlap its old one.
   thread_local std::array<std::uint8_t, kMaxFrameLength> moving;
   std::memcpy(moving.data(), ring_.get() + at, length);
@@ -24,8 +23,37 @@ std::optional<ByteView> FrameCache::find(std::uint64_t offset, std::size_t lengt
 }
 
 FrameCache::Filling FrameCache::fill(std::uint64_t offset, std::size_t length) {
-  forget(offset);
+  forgetRange(offset, length);
   return Filling(*this, offset, place(offset, length));
+}
+
+bool FrameCache::inNewerHalf(std::size_t at) const {
+  // How many more bytes the ring takes before the frame at `at` is written over.
+  const std::size_t ahead = (at + kBudget - head_) % kBudget;
+  return ahead >= kBudget / 2;
+}
+
+void FrameCache::keep(std::uint64_t offset, ByteView frame) {
+  // A frame written again where it is kept, lately, takes its old room.
+  if (const auto it = live_.find(offset); it != live_.end() && it->second.length == frame.size() && inNewerHalf(it->second.at)) {
+    std::memcpy(ring_.get() + it->second.at, frame.data(), frame.size());
+    return;
+  }
+  forgetRange(offset, frame.size());
+  std::memcpy(place(offset, frame.size()).data(), frame.data(), frame.size());
+}
+
+void FrameCache::copyKept(std::uint64_t offset, std::span<std::uint8_t> bytes, std::vector<Stretch>& missing) const {
+  const std::uint64_t end = offset + bytes.size();
+  std::uint64_t copied = offset;  // every byte below is copied or missing
+  for (auto it = firstOverlapping(offset); it != live_.end() && it->first < end; ++it) {
+    const std::uint64_t frameEnd = std::min<std::uint64_t>(end, it->first + it->second.length);
+    if (it->first > copied) missing.push_back({copied, static_cast<std::size_t>(it->first - copied)});
+    const std::uint64_t from = std::max(copied, it->first);
+    std::memcpy(bytes.data() + (from - offset), ring_.get() + it->second.at + (from - it->first), frameEnd - from);
+    copied = frameEnd;
+  }
+  if (copied < end) missing.push_back({copied, static_cast<std::size_t>(end - copied)});
 }
 
 std::span<std::uint8_t> FrameCache::place(std::uint64_t offset, std::size_t length) {
@@ -64,14 +92,15 @@ void FrameCache::forget(std::uint64_t offset) {
   live_.erase(it);
 }
 
+std::map<std::uint64_t, FrameCache::Placed>::const_iterator FrameCache::firstOverlapping(std::uint64_t offset) const {
+  // Kept frames do not overlap: only the one that starts last below offset may reach it.
+  auto it = live_.lower_bound(offset);
+  if (it != live_.begin() && std::prev(it)->first + std::prev(it)->second.length > offset) --it;
+  return it;
+}
+
 void FrameCache::forgetRange(std::uint64_t offset, std::size_t length) {
-  // No frame is longer than the largest: one that starts further below ends before offset.
-  auto it = live_.lower_bound(offset > kMaxFrameLength ? offset - kMaxFrameLength : 0);
-  while (it != live_.end() && it->first < offset + length) {
-    if (it->first + it->second.length <= offset) {
-      ++it;
-      continue;
-    }
+  for (auto it = firstOverlapping(offset); it != live_.end() && it->first < offset + length;) {
     heldBytes_ -= it->second.length;
     it = live_.erase(it);
   }

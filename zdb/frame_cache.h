@@ -4,11 +4,11 @@
 // user's look-ups return to are many more); the frames stay here, in one
 // ring of a fixed size that new frames write over from its oldest end. A
 // frame found in the older half moves to the newer end, so that frames in use
-// stay. A write to the file lets go the frames it overlaps, and everything
-// that empties the page cache (another program's change, a reload of the
-// header, close) empties this as well, so a frame kept is the frame on disk.
-// A flush thus keeps the frames of the pages it did not write, which the
-// operations after it read again.
+// stay. A write to the file lets go the frames it overlaps, unless its
+// writer keeps what it wrote (the frames a flush wrote home, which its next
+// flushes move and write around), and everything that empties the page cache
+// (another program's change, a reload of the header, close) empties this as
+// well, so a frame kept is the frame on disk.
 #pragma once
 
 #include <cstddef>
@@ -16,8 +16,9 @@
 #include <deque>
 #include <memory>
 #include <optional>
-#include <span>
 #include <map>
+#include <span>
+#include <vector>
 
 #include "zdb/record.h"
 
@@ -55,6 +56,17 @@ class FrameCache {
     bool kept_ = false;
   };
   Filling fill(std::uint64_t offset, std::size_t length);
+  // Keeps `frame`, just written at `offset`, in place of the frames it overlaps.
+  void keep(std::uint64_t offset, ByteView frame);
+
+  // Copies into `bytes` what the frames kept hold of the bytes.size() bytes
+  // at `offset`, and appends to `missing`, in file order, the stretches they
+  // do not hold.
+  struct Stretch {
+    std::uint64_t offset;
+    std::size_t length;
+  };
+  void copyKept(std::uint64_t offset, std::span<std::uint8_t> bytes, std::vector<Stretch>& missing) const;
 
   // Forgets every frame that overlaps the `length` bytes at `offset`.
   void forgetRange(std::uint64_t offset, std::size_t length);
@@ -71,14 +83,19 @@ class FrameCache {
   // records the placement.
   std::span<std::uint8_t> place(std::uint64_t offset, std::size_t length);
   void dropOldest();
+  // The frame placed at `at` in the ring is among the newer half of its bytes.
+  bool inNewerHalf(std::size_t at) const;
   void forget(std::uint64_t offset);
+  // The first kept frame that ends past `offset`.
+  std::map<std::uint64_t, Placed>::const_iterator firstOverlapping(std::uint64_t offset) const;
 
   std::unique_ptr<std::uint8_t[]> ring_;  // made at the first frame kept
   std::size_t head_ = 0;                  // where the next frame goes
   // Every placement in the order made, live or forgotten: the front is the
   // next written over.
   std::deque<Placed> placements_;
-  std::map<std::uint64_t, Placed> live_;  // by offset, in order for the writes that overlap them
+  // By offset, in order for the writes that overlap them; no two overlap.
+  std::map<std::uint64_t, Placed> live_;
   std::size_t heldBytes_ = 0;                       // of the live frames
 };
 

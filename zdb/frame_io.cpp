@@ -3,7 +3,9 @@
 #include "zdb/frame_io.h"
 
 #include <algorithm>
+#include <cstring>
 #include <memory>
+#include <span>
 
 #include "zdb/codec_bytes.h"
 #include "zdb/error_codes.h"
@@ -33,6 +35,12 @@ FrameSpot frameSpotOf(const ZdbFile& file, std::int32_t number) {
   return FrameSpot{offset, static_cast<std::size_t>(k) * kPageUnit};
 }
 
+// The frame's stored length fills the units of its class, its length.
+bool fitsItsClass(ByteView frame) {
+  const std::size_t stored = codec_bytes::readU16(frame.data() + 4);
+  return (stored + kPageUnit - 1) / kPageUnit == frame.size() / kPageUnit;
+}
+
 // Reads the frame at `spot` into `frame` (its length) and checks it against its class.
 void readFrameAt(ZdbFile& file, FrameSpot spot, std::span<std::uint8_t> frame) {
   const std::size_t got = readAt(file, spot.offset, frame.data(), frame.size());
@@ -40,8 +48,7 @@ void readFrameAt(ZdbFile& file, FrameSpot spot, std::span<std::uint8_t> frame) {
     if (!file.createdByOpen) failCheck(2510);
     std::fill(frame.begin() + static_cast<std::ptrdiff_t>(got), frame.end(), std::uint8_t{0});
   }
-  const std::size_t stored = codec_bytes::readU16(frame.data() + 4);
-  if ((stored + kPageUnit - 1) / kPageUnit != frame.size() / kPageUnit) failCheck(1462);
+  if (!fitsItsClass(frame)) failCheck(1462);
 }
 
 }  // namespace
@@ -88,43 +95,140 @@ bool joinsInOneWrite(const ZdbFile& file, const ZdbPage& before, const ZdbPage& 
   return to == from || (to > from && to - from <= kFilledGap && to <= file.committedEnd && !file.ownerKey);
 }
 
+// The bytes between two frames of a run, and the room they are gathered in.
+struct Gap {
+  std::uint64_t offset;
+  std::span<std::uint8_t> bytes;
+};
+
+// What fillGaps found: how many gaps, from the first, are filled (those
+// before a read that failed or came short), and the stretches of them it
+// read from the file, with the gap each lies in.
+struct GapFill {
+  std::size_t filled = 0;
+  std::vector<FrameCache::Stretch> read;
+  std::vector<std::size_t> readIn;
+};
+
+// Fills the gaps with the bytes the file holds there: what the frames kept
+// in memory hold, the rest read, stretches at most kFilledGap apart with one
+// call (the frames between them, about to be written, read along).
+GapFill fillGaps(ZdbFile& file, std::span<const Gap> gaps) {
+  GapFill fill;
+  std::vector<FrameCache::Stretch>& missing = fill.read;
+  for (std::size_t i = 0; i < gaps.size(); ++i) {
+    file.frames.copyKept(gaps[i].offset, gaps[i].bytes, missing);
+    fill.readIn.resize(missing.size(), i);
+  }
+  std::unique_ptr<std::uint8_t[]> room;
+  std::size_t roomSize = 0;
+  for (std::size_t from = 0, to = 0; from < missing.size(); from = to) {
+    const std::uint64_t start = missing[from].offset;
+    std::uint64_t end = start + missing[from].length;
+    for (to = from + 1; to < missing.size() && missing[to].offset - end <= kFilledGap; ++to) {
+      end = missing[to].offset + missing[to].length;
+    }
+    const auto length = static_cast<std::size_t>(end - start);
+    if (length > roomSize) {
+      // Every byte is read before it is used: no need to clear them first.
+      room = std::make_unique_for_overwrite<std::uint8_t[]>(length);
+      roomSize = length;
+    }
+    if (file.dos.readAt(start, room.get(), length) != static_cast<std::int64_t>(length)) {
+      file.dos.clearError();
+      fill.filled = fill.readIn[from];
+      const auto unfilled = std::lower_bound(fill.readIn.begin(), fill.readIn.end(), fill.filled);
+      missing.resize(static_cast<std::size_t>(unfilled - fill.readIn.begin()));
+      fill.readIn.erase(unfilled, fill.readIn.end());
+      return fill;
+    }
+    for (std::size_t i = from; i < to; ++i) {
+      const Gap& gap = gaps[fill.readIn[i]];
+      std::memcpy(gap.bytes.data() + (missing[i].offset - gap.offset), room.get() + (missing[i].offset - start),
+                  missing[i].length);
+    }
+  }
+  fill.filled = gaps.size();
+  return fill;
+}
+
+// Keeps the frames that lie whole in `bytes`, read at `offset` from a gap
+// just written back: by the layout the flush wrote, whose pages between the
+// frames of a run are the ones it left as they were. (A spilled page's home
+// among them is written after, which lets its frame go.)
+void keepFramesRead(ZdbFile& file, std::uint64_t offset, ByteView bytes) {
+  const std::uint64_t end = offset + bytes.size();
+  auto number = static_cast<std::int32_t>((offset - homeOffsetOf(0) + kPageUnit - 1) / kPageUnit);
+  while (homeOffsetOf(number) + kPageUnit <= end) {
+    const int k = classOfPage(file.header, number);
+    const std::uint64_t home = homeOffsetOf(number);
+    const std::size_t length = static_cast<std::size_t>(k) * kPageUnit;
+    if (k == 0 || home + length > end) {
+      ++number;
+      continue;
+    }
+    const ByteView frame = bytes.subspan(static_cast<std::size_t>(home - offset), length);
+    if (fitsItsClass(frame)) file.frames.keep(home, frame);
+    number += k;
+  }
+}
+
 // Writes the frames of pages[from, to), in file order, with one call: the
 // gaps between them as the file holds them. From a gap that cannot be read
-// on, each stretch of neighbours goes alone.
+// on, each stretch of neighbours goes alone. The frames written stay kept in
+// memory (the next flushes move pages and fill gaps around them), as do the
+// frames of the gaps, written back unchanged; a failed write lets go every
+// frame its stretch overlaps.
 void writeRun(ZdbFile& file, const std::vector<ZdbPage*>& pages, std::size_t from, std::size_t to) {
   std::size_t gapBytes = 0;
   for (std::size_t i = from + 1; i < to; ++i) gapBytes += homeOffsetOf(pages[i]->number) - frameEnd(*pages[i - 1]);
-  // Every byte is read before it is written: no need to clear them first.
-  const std::unique_ptr<std::uint8_t[]> gaps(new std::uint8_t[gapBytes]);
-  std::uint8_t* nextGap = gaps.get();
-  bool bridging = file.dos.error() == kOk;
+  // Every byte is filled before it is written: no need to clear them first.
+  const auto gapRoom = std::make_unique_for_overwrite<std::uint8_t[]>(gapBytes);
+  std::vector<Gap> gaps;
+  for (std::size_t i = from + 1, at = 0; i < to; ++i) {
+    const std::uint64_t gapFrom = frameEnd(*pages[i - 1]);
+    const auto gap = static_cast<std::size_t>(homeOffsetOf(pages[i]->number) - gapFrom);
+    if (gap == 0) continue;
+    gaps.push_back({gapFrom, std::span(gapRoom.get() + at, gap)});
+    at += gap;
+  }
+  const GapFill fill = file.dos.error() == kOk ? fillGaps(file, gaps) : GapFill{};
   std::vector<iovec> pieces;
   pieces.reserve(2 * (to - from));
   std::size_t stretch = from;  // the first page of the stretch being gathered
+  std::size_t gap = 0;         // the next gap
+  std::size_t read = 0;        // the first stretch read not yet written back
   auto writeStretch = [&](std::size_t end) {
-    const bool ok = writePiecesAt(file, homeOffsetOf(pages[stretch]->number), pieces.data(), static_cast<int>(pieces.size()));
+    const std::uint64_t at = homeOffsetOf(pages[stretch]->number);
+    const bool ok = writePiecesLeavingFramesAt(file, at, pieces.data(), static_cast<int>(pieces.size()));
+    if (!ok) file.frames.forgetRange(at, frameEnd(*pages[end - 1]) - at);
     // What is at home now is what the page holds: it stays cached, which
     // spares the next operations reading and decoding it again. A failed write
     // leaves the home unknown.
     for (std::size_t i = stretch; i < end; ++i) {
-      if (ok) markWrittenHome(*pages[i]);
-      else dropPage(*pages[i]);
+      if (ok) {
+        file.frames.keep(homeOffsetOf(pages[i]->number), *pages[i]->frame);
+        markWrittenHome(*pages[i]);
+      } else {
+        dropPage(*pages[i]);
+      }
+    }
+    for (; read < fill.read.size() && fill.readIn[read] < gap; ++read) {
+      const FrameCache::Stretch s = fill.read[read];
+      const Gap& in = gaps[fill.readIn[read]];
+      if (ok) keepFramesRead(file, s.offset, ByteView(in.bytes).subspan(static_cast<std::size_t>(s.offset - in.offset), s.length));
     }
     pieces.clear();
     stretch = end;
   };
   for (std::size_t i = from; i < to; ++i) {
-    const std::uint64_t gapFrom = i > from ? frameEnd(*pages[i - 1]) : 0;
-    const std::size_t gap = i > from ? static_cast<std::size_t>(homeOffsetOf(pages[i]->number) - gapFrom) : 0;
-    if (gap > 0 && bridging && file.dos.readAt(gapFrom, nextGap, gap) != static_cast<std::int64_t>(gap)) {
-      file.dos.clearError();
-      bridging = false;
-    }
-    if (gap > 0 && bridging) {
-      pieces.push_back({nextGap, gap});
-      nextGap += gap;
-    } else if (gap > 0) {
-      writeStretch(i);
+    if (i > from && homeOffsetOf(pages[i]->number) != frameEnd(*pages[i - 1])) {
+      if (gap < fill.filled) {
+        pieces.push_back({gaps[gap].bytes.data(), gaps[gap].bytes.size()});
+      } else {
+        writeStretch(i);
+      }
+      ++gap;
     }
     pieces.push_back({pages[i]->frame->data(), pages[i]->frame->size()});
   }

@@ -30,8 +30,10 @@ Bytes readFrameFromDisk(ZdbFile& file, std::int32_t number);
 void placeFrame(ZdbFile& file, ZdbPage& page);
 // Writes the frames of `pages` at their homes, frames that lie close with
 // one call (below the committed end, the bytes between them rewritten as
-// the file holds them). A page written home stays cached as a clean page
-// (dropped if its write failed).
+// the file holds them, from the kept frames where they hold them). A page
+// written home stays cached as a clean page and its frame among the kept
+// frames (dropped, and the kept frames of its stretch let go, if its write
+// failed).
 void writeFramesHome(ZdbFile& file, std::vector<ZdbPage*> pages);
 // Writes the frames of the spilled pages `numbers` at their homes, read back
 // from the spill store a batch at a time (kFrameBatchBytes), neighbours on

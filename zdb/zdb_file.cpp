@@ -39,6 +39,10 @@ bool writePiecesAt(ZdbFile& file, std::uint64_t offset, iovec* pieces, int count
   std::size_t length = 0;
   for (int i = 0; i < count; ++i) length += pieces[i].iov_len;
   file.frames.forgetRange(offset, length);
+  return writePiecesLeavingFramesAt(file, offset, pieces, count);
+}
+
+bool writePiecesLeavingFramesAt(ZdbFile& file, std::uint64_t offset, iovec* pieces, int count) {
   if (file.dos.error() != kOk) return false;
   if (!file.ownerKey) return file.dos.writePiecesAt(offset, pieces, count);
   // Enciphered in place and restored after, piece by piece at its own offset.

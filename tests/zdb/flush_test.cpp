@@ -324,9 +324,10 @@ bool workInChildStoppingAtWrite(int limit, const std::string& journal, const std
 }
 
 // Frames a few pages apart go home with one write, the bytes between them
-// written back as the file holds them; when those cannot be read, each
-// frame goes alone. Either way the file ends as it was (the frames are the
-// ones on disk).
+// written back as the file holds them: from memory where the file keeps the
+// frame between, else read; when they cannot be, each frame goes alone.
+// Either way the file ends as it was, and what it keeps is what is on disk:
+// the frames written and the frame between them once read.
 TEST(FlushTest, FramesCloseTogetherGoHomeInOneWriteWithTheBytesBetweenAsTheyStand) {
   TempDir dir;
   const std::string path = dir.file("close.zdb");
@@ -338,8 +339,16 @@ TEST(FlushTest, FramesCloseTogetherGoHomeInOneWriteWithTheBytesBetweenAsTheyStan
   int k = 1;
   while (k <= kSizeClasses && pagesInRegion(file->header, k) < 3) ++k;
   ASSERT_LE(k, kSizeClasses);
-  const std::int32_t first = file->header.regionStart[k], third = first + 2 * k;
-  for (const bool readsFail : {false, true}) {
+  const std::int32_t first = file->header.regionStart[k], between = first + k, third = first + 2 * k;
+  const std::size_t length = static_cast<std::size_t>(k) * kPageUnit;
+  struct Case {
+    bool betweenKept, readsFail;
+    int writes;
+  };
+  for (const Case c : {Case{false, false, 1}, Case{false, true, 2}, Case{true, true, 1}}) {
+    SCOPED_TRACE(::testing::Message() << "kept " << c.betweenKept << ", reads fail " << c.readsFail);
+    file->frames.clear();
+    if (c.betweenKept) readFrame(*file, between);
     std::vector<ZdbPage*> pages;
     for (const std::int32_t number : {first, third}) {
       ZdbPage* page = getPage(*file, number);
@@ -348,14 +357,44 @@ TEST(FlushTest, FramesCloseTogetherGoHomeInOneWriteWithTheBytesBetweenAsTheyStan
     }
     int writes = 0;
     setWriteObserver([&] { ++writes; });
-    if (readsFail) failReadsWhile([] { return true; });
+    if (c.readsFail) failReadsWhile([] { return true; });
     writeFramesHome(*file, pages);
     failReadsWhile(nullptr);
     setWriteObserver(nullptr);
-    EXPECT_EQ(writes, readsFail ? 2 : 1) << "reads fail: " << readsFail;
+    EXPECT_EQ(writes, c.writes);
     EXPECT_EQ(file->error(), 0);
-    EXPECT_EQ(readWhole(path), before) << "reads fail: " << readsFail;
+    EXPECT_EQ(readWhole(path), before);
+    EXPECT_EQ(expectKeptFramesOnDisk(*file), (c.readsFail && !c.betweenKept ? 2 : 3) * length);
   }
+}
+
+// A write that fails lets go every kept frame of its stretch, the bytes
+// between the frames too; the frames beyond it stay.
+TEST(FlushTest, AFailedWriteHomeKeepsNoFrameOfItsStretch) {
+  TempDir dir;
+  const std::string path = dir.file("failed.zdb");
+  buildBaseline(path);
+  auto file = openOrDie(path, readOnlyMode());  // every write fails
+  ASSERT_EQ(acquireHeader(*file), 0);
+  file->committedEnd = fileEnd(file->header);
+  int k = 1;
+  while (k <= kSizeClasses && pagesInRegion(file->header, k) < 4) ++k;
+  ASSERT_LE(k, kSizeClasses);
+  const std::int32_t first = file->header.regionStart[k];
+  const std::size_t length = static_cast<std::size_t>(k) * kPageUnit;
+  for (int i = 0; i < 4; ++i) readFrame(*file, first + i * k);
+  std::vector<ZdbPage*> pages;
+  for (const std::int32_t number : {first, first + 2 * k}) {
+    ZdbPage* page = getPage(*file, number);
+    page->frame = readFrameFromDisk(*file, number);
+    pages.push_back(page);
+  }
+  writeFramesHome(*file, pages);
+  EXPECT_NE(file->error(), 0);
+  file->dos.clearError();
+  for (int i = 0; i < 3; ++i) EXPECT_FALSE(file->frames.find(homeOffsetOf(first + i * k), length)) << i;
+  EXPECT_TRUE(file->frames.find(homeOffsetOf(first + 3 * k), length));
+  EXPECT_EQ(expectKeptFramesOnDisk(*file), length);
 }
 
 // A stream of flushes into a large file: the second that lengthens it grows

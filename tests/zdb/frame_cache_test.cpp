@@ -1,9 +1,12 @@
-// The frames a file keeps after reading them: within the budget, the one
-// read longest ago dropped first, a read that fails keeping nothing, a write
-// forgetting what it overlaps; and a kept frame never outlives a change of
-// the file, this program's or another's.
+// The frames a file keeps after reading or writing them: within the budget,
+// the one read longest ago dropped first, a read that fails keeping nothing,
+// a write forgetting what it overlaps, a stretch filled from them; and a kept
+// frame is always the frame on disk, after this program's flushes and
+// another's.
 #include <map>
 #include <random>
+#include <tuple>
+#include <vector>
 
 #include "tests/zdb/zdb_test_support.h"
 #include "zdb/frame_cache.h"
@@ -68,6 +71,43 @@ TEST(FrameCacheTest, AWriteForgetsOnlyTheFramesItOverlaps) {
   EXPECT_EQ(cache.heldBytes(), 0u);
 }
 
+// Frames a flush wrote are kept in place of those they overlap; a stretch of
+// the file is filled from what the kept frames hold, the rest named.
+TEST(FrameCacheTest, KeptFramesFillAStretchAndNameWhatTheyDoNotHold) {
+  constexpr std::size_t u = 256;
+  FrameCache cache;
+  fillWith(cache, 0, 1);                 // [0, 10u)
+  fillWith(cache, 20 * u, 3);            // [20u, 30u)
+  cache.keep(12 * u, Bytes(2 * u, 2));   // [12u, 14u)
+  cache.keep(25 * u, Bytes(u, 4));       // overlaps [20u, 30u), which goes
+  EXPECT_FALSE(cache.find(20 * u, kFrameLength));
+  EXPECT_EQ(cache.heldBytes(), 13 * u);
+
+  Bytes bytes(25 * u, 0xee);
+  std::vector<FrameCache::Stretch> missing;
+  cache.copyKept(5 * u, bytes, missing);  // [5u, 30u)
+  const std::vector<std::pair<std::size_t, std::size_t>> expectMissing{{10 * u, 2 * u}, {14 * u, 11 * u}, {26 * u, 4 * u}};
+  ASSERT_EQ(missing.size(), expectMissing.size());
+  for (std::size_t i = 0; i < missing.size(); ++i) {
+    EXPECT_EQ(missing[i].offset, expectMissing[i].first) << i;
+    EXPECT_EQ(missing[i].length, expectMissing[i].second) << i;
+  }
+  const std::vector<std::tuple<std::size_t, std::size_t, std::uint8_t>> expectHeld{
+      {5 * u, 10 * u, 1}, {12 * u, 14 * u, 2}, {25 * u, 26 * u, 4}, {10 * u, 12 * u, 0xee}};
+  for (const auto& [from, to, value] : expectHeld) {
+    EXPECT_TRUE(std::all_of(bytes.begin() + static_cast<std::ptrdiff_t>(from - 5 * u),
+                            bytes.begin() + static_cast<std::ptrdiff_t>(to - 5 * u), [&](std::uint8_t b) { return b == value; }))
+        << from;
+  }
+
+  // Written again where it is kept: the bytes are the new ones.
+  cache.keep(12 * u, Bytes(2 * u, 5));
+  const std::optional<ByteView> again = cache.find(12 * u, 2 * u);
+  ASSERT_TRUE(again);
+  EXPECT_TRUE(std::all_of(again->begin(), again->end(), [](std::uint8_t b) { return b == 5; }));
+  EXPECT_EQ(cache.heldBytes(), 13 * u);
+}
+
 // Frames of every length at a few hundred places, read, found, read again,
 // failed and let go at random: what is found is always the frame last kept
 // there, whole, and the frames kept stay within the budget.
@@ -107,7 +147,7 @@ TEST(FrameCacheTest, RandomUseNeverFindsAnotherFramesBytes) {
     }
     ASSERT_LE(cache.heldBytes(), FrameCache::kBudget);
   }
-  EXPECT_GT(found, 5000u);
+  EXPECT_GT(found, 3000u);  // fewer than the reads: a frame read lets go those it overlaps
 }
 
 // Records of random bytes, so that their frames do not compress: together
@@ -157,11 +197,40 @@ TEST(FrameCacheTest, PagesLoadedAgainAreTheFramesOnDisk) {
   EXPECT_GT(file->frames.heldBytes(), FrameCache::kBudget / 2);
   EXPECT_EQ(contents(*file), model);  // the last pages from kept frames
 
-  // This program's own flush: frames written are not read back from memory.
+  // This program's own flush keeps the frames it wrote, as they stand on disk.
   changeEveryRecord(*file, model);
   ASSERT_EQ(flush(*file), 0);
-  EXPECT_EQ(file->frames.heldBytes(), 0u);
+  EXPECT_GT(expectKeptFramesOnDisk(*file), FrameCache::kBudget / 4);
   EXPECT_EQ(contents(*file), model);
+  EXPECT_EQ(contents(*file), model);
+  closeZdbFile(std::move(file));
+  EXPECT_EQ(contents(*openOrDie(path)), model);
+}
+
+// A stream of flushes that grow pages, move them between regions and write
+// them home with the bytes between, from memory or from the file: after
+// each, the frames kept are the bytes on disk.
+TEST(FrameCacheTest, AfterEveryFlushTheKeptFramesAreTheBytesOnDisk) {
+  TempDir dir;
+  const std::string path = dir.file("stream.zdb");
+  std::mt19937 rng(13);
+  Model model;
+  auto file = openOrDie(path);
+  for (int flushes = 0; flushes < 40; ++flushes) {
+    for (int i = 0; i < 30; ++i) {
+      char key[16];
+      std::snprintf(key, sizeof key, "r%05u", static_cast<unsigned>(rng() % 3000));
+      std::string data(rng() % 1500, ' ');
+      for (char& c : data) c = static_cast<char>('a' + rng() % 4);
+      model[key] = data;
+      insertRecord(*file, rec(key, data));
+    }
+    // Now and then none is kept, as in a file much larger than the ring:
+    // the bytes between the frames written come from the file.
+    if (flushes % 3 == 0) file->frames.clear();
+    ASSERT_EQ(flush(*file), 0);
+    expectKeptFramesOnDisk(*file);
+  }
   EXPECT_EQ(contents(*file), model);
   closeZdbFile(std::move(file));
   EXPECT_EQ(contents(*openOrDie(path)), model);

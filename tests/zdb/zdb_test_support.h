@@ -6,9 +6,11 @@
 #include <stdlib.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "zdb/btree.h"
 #include "zdb/file_state.h"  // the tests look inside the file object
@@ -54,5 +56,24 @@ inline ByteView keyOf(const std::string& key) {
 }
 
 inline std::string textOf(ByteView bytes) { return std::string(bytes.begin(), bytes.end()); }
+
+// Checks that every byte the file's kept frames hold is the byte on disk
+// and that no two frames hold the same byte; returns how many they hold.
+inline std::size_t expectKeptFramesOnDisk(ZdbFile& file) {
+  const auto length = static_cast<std::size_t>(file.dos.length());
+  Bytes disk(length), kept(length);
+  EXPECT_EQ(file.dos.readAt(0, disk.data(), length), static_cast<std::int64_t>(length));
+  std::vector<FrameCache::Stretch> missing;
+  file.frames.copyKept(0, kept, missing);
+  missing.push_back({length, 0});
+  std::size_t held = 0;
+  for (std::size_t i = 0, from = 0; i < missing.size(); from = missing[i].offset + missing[i].length, ++i) {
+    const std::size_t to = missing[i].offset;
+    held += to - from;
+    EXPECT_TRUE(std::equal(kept.begin() + from, kept.begin() + to, disk.begin() + from)) << "kept at " << from;
+  }
+  EXPECT_EQ(held, file.frames.heldBytes());
+  return held;
+}
 
 }  // namespace zdb::testing
