@@ -26,6 +26,7 @@ std::size_t readAt(ZdbFile& file, std::uint64_t offset, std::uint8_t* buffer, st
 
 bool writeAt(ZdbFile& file, std::uint64_t offset, std::uint8_t* buffer, std::size_t count) {
   if (file.ownerKey && count % kOwnerBlock != 0) failCheck(2535);
+  if (offset < kHeaderLength) file.headerAtStart.reset();
   file.frames.forgetRange(offset, count);
   if (file.dos.error() != kOk) return false;
   if (!file.ownerKey) return file.dos.writeAt(offset, buffer, count);
@@ -43,6 +44,7 @@ bool writePiecesAt(ZdbFile& file, std::uint64_t offset, iovec* pieces, int count
 }
 
 bool writePiecesLeavingFramesAt(ZdbFile& file, std::uint64_t offset, iovec* pieces, int count) {
+  if (offset < kHeaderLength) file.headerAtStart.reset();
   if (file.dos.error() != kOk) return false;
   if (!file.ownerKey) return file.dos.writePiecesAt(offset, pieces, count);
   // Enciphered in place and restored after, piece by piece at its own offset.
@@ -65,6 +67,7 @@ bool writePiecesLeavingFramesAt(ZdbFile& file, std::uint64_t offset, iovec* piec
 
 bool setFileLength(ZdbFile& file, std::uint64_t length) {
   file.frames.clear();
+  if (length < kHeaderLength) file.headerAtStart.reset();
   return file.dos.setLength(length);
 }
 
@@ -99,14 +102,26 @@ void takeHeader(ZdbFile& file, const ZdbHeader& header) {
 }
 
 StoredHeader readHeaderAt(ZdbFile& file, std::uint64_t offset) {
+  if (offset == 0) file.headerAtStart.reset();
   std::array<std::uint8_t, kHeaderLength> bytes{};
-  if (readAt(file, offset, bytes.data(), bytes.size()) < kHeaderLength) return {};
-  return {true, decodeHeader(bytes.data())};
+  StoredHeader stored;
+  if (readAt(file, offset, bytes.data(), bytes.size()) == kHeaderLength) stored = {true, decodeHeader(bytes.data())};
+  if (offset == 0) file.headerAtStart = stored;
+  return stored;
 }
 
 bool writeHeaderAt(ZdbFile& file, std::uint64_t offset, const ZdbHeader& header) {
   auto bytes = encodeHeader(header);
-  return writeAt(file, offset, bytes.data(), bytes.size());
+  const bool written = writeAt(file, offset, bytes.data(), bytes.size());
+  // As a read would give it back.
+  if (written && offset == 0) file.headerAtStart = StoredHeader{true, decodeHeader(bytes.data())};
+  return written;
+}
+
+StoredHeader headerOnDisk(ZdbFile& file) {
+  const bool nobodyElseWrites = !file.shared() || file.locks->headerLockHeld();
+  if (file.headerAtStart && nobodyElseWrites) return *file.headerAtStart;
+  return readHeaderAt(file, 0);
 }
 
 const std::string& fileName(const ZdbFile& file) { return file.name; }
