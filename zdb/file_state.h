@@ -5,6 +5,7 @@
 // rest of the engine sees the opaque ZdbFile of zdb_file.h.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <map>
 #include <optional>
@@ -47,12 +48,16 @@ struct ZdbFile {
   bool headerEverRead = false;
   bool createdByOpen = false;
   std::uint64_t committedEnd = kHeaderLength;  // fileEnd at the start of a flush
-  // The header at offset 0 as this open last read or wrote it (readHeaderAt,
-  // writeHeaderAt); none once any other write or a length change touched it.
-  // Nobody else writes it while this open holds the header lock (every new
-  // lock of a shared file reads it again), so a flush takes the committed
-  // header from here.
-  std::optional<StoredHeader> headerAtStart;
+  // The bytes at offset 0 as this open last read or wrote them (readHeaderAt,
+  // writeHeaderAt); unknown once any other write or a length change touched
+  // them. Nobody else writes them while this open holds the header lock
+  // (every new lock of a shared file reads them again), so a flush takes the
+  // committed header from here.
+  struct HeaderBytes {
+    bool known = false;
+    bool whole = false;  // the file held all 512
+    std::array<std::uint8_t, kHeaderLength> bytes{};
+  } headerAtStart;
   bool flushesLengthenIt = false;  // a flush of this open ended close to the file's end (reserveSpaceAhead)
   std::int32_t temporaryCounter = 0;
   PageCache cache;
