@@ -116,9 +116,13 @@ StoredHeader readHeaderAt(ZdbFile& file, std::uint64_t offset) {
 }
 
 bool writeHeaderAt(ZdbFile& file, std::uint64_t offset, const ZdbHeader& header) {
-  auto bytes = encodeHeader(header);
+  ZdbFile::HeaderBytes& start = file.headerAtStart;
+  // At 0 encoded straight into what the open knows of it, once written.
+  std::array<std::uint8_t, kHeaderLength> elsewhere;
+  std::array<std::uint8_t, kHeaderLength>& bytes = offset == 0 ? start.bytes : elsewhere;
+  bytes = encodeHeader(header);
   const bool written = writeAt(file, offset, bytes.data(), bytes.size());
-  if (written && offset == 0) file.headerAtStart = {true, true, bytes};
+  if (offset == 0) start.known = start.whole = written;
   return written;
 }
 
