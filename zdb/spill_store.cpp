@@ -206,6 +206,8 @@ void SpillStore::read(const Entry& entry, std::span<std::uint8_t> out) const {
 }
 
 SpillStore::Frames SpillStore::readAll(std::span<const std::int32_t> numbers) const {
+  Frames frames;
+  if (numbers.empty()) return frames;  // as every flush of a file with nothing spilled asks
   std::vector<Entry> entries;
   entries.reserve(numbers.size());
   std::size_t total = 0;
@@ -218,7 +220,6 @@ SpillStore::Frames SpillStore::readAll(std::span<const std::int32_t> numbers) co
   std::sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) { return entries[a].offset < entries[b].offset; });
   // Each run is read straight into its place in the buffer, the runs one
   // after the other in the order of the store.
-  Frames frames;
   frames.bytes_ = std::make_unique_for_overwrite<std::uint8_t[]>(total);
   frames.views_.resize(numbers.size());
   std::uint8_t* at = frames.bytes_.get();
