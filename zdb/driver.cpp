@@ -139,9 +139,14 @@ bool changesRows(int code) {
   }
 }
 
+// Logout becomes a writer first and takes the writer lock itself, within the
+// wait it was given: the operation's reader lock before it would wait without
+// that limit, only to be dropped for the writer's, and read the header twice.
+bool locksItself(int code) { return code == kLogout; }
+
 int runOperation(int code, ZdbTable& table, const DriverArgs& args, DriverResult& result) {
   try {
-    if (table.is(kOpen) && table.file != nullptr && !touchesNoPage(code)) {
+    if (table.is(kOpen) && table.file != nullptr && !touchesNoPage(code) && !locksItself(code)) {
       if (changesRows(code)) {
         if (const int error = switchToWriting(*table.file); error != kOk) return error;
       }

@@ -67,7 +67,11 @@ ZdbPage* readBackSpilled(ZdbFile& file, std::int32_t number) {
   const SpillStore::Entry entry = file.spilled.entry(number);
   Bytes frame(entry.length);
   file.spilled.read(entry, frame);
-  auto page = std::make_unique<ZdbPage>();
+  // Into the storage of a page that left before it, when there is one.
+  std::optional<PageCache::Spare> spare = file.cache.takeSpare();
+  std::unique_ptr<ZdbPage> fresh = spare ? nullptr : std::make_unique<ZdbPage>();
+  ZdbPage* page = spare ? spare->entry.mapped().get() : fresh.get();
+  if (spare) page->clearForReuse();
   page->number = number;
   page->file = &file;
   const ZdbPageHeader header = decodePage(frame, page->records(), page->children);
@@ -76,7 +80,7 @@ ZdbPage* readBackSpilled(ZdbFile& file, std::int32_t number) {
   page->frame = std::move(frame);
   page->changed = true;
   page->readBack = true;
-  ZdbPage* raw = file.cache.adopt(std::move(page));
+  ZdbPage* raw = spare ? file.cache.adopt(std::move(*spare)) : file.cache.adopt(std::move(fresh));
   file.cache.rejoinChanged(*raw, entry.ticket);
   file.spilled.forget(number);
   return raw;
@@ -142,7 +146,7 @@ void keepChangesWithinBudget(ZdbFile& file) {
     frames.push_back({page->number, page->ticket, *page->frame});
   }
   if (!file.spilled.write(frames, file.name)) return;
-  for (ZdbPage* page : leaving) cache.release(*page);
+  for (ZdbPage* page : leaving) cache.keepSpare(cache.release(*page));
 }
 
 Bytes spilledFrame(const ZdbFile& file, std::int32_t number) {

@@ -5,6 +5,7 @@
 // rest of the engine sees the opaque ZdbFile of zdb_file.h.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <map>
 #include <optional>
@@ -22,6 +23,15 @@
 
 namespace zdb {
 
+// The header stored at `offset` (0, or its copy in a pending area). A file
+// that ends before the header's end holds none there: at 0 that is a file
+// never written.
+struct StoredHeader {
+  bool whole = false;  // all 512 bytes were there
+  ZdbHeader header;    // as stored, when whole
+  bool valid() const { return whole && carriesSignature(header); }
+};
+
 struct ZdbFile {
   PosixFile dos;
   std::string name;
@@ -38,6 +48,16 @@ struct ZdbFile {
   bool headerEverRead = false;
   bool createdByOpen = false;
   std::uint64_t committedEnd = kHeaderLength;  // fileEnd at the start of a flush
+  // The bytes at offset 0 as this open last read or wrote them (readHeaderAt,
+  // writeHeaderAt); unknown once any other write or a length change touched
+  // them. Nobody else writes them while this open holds the header lock
+  // (every new lock of a shared file reads them again), so a flush takes the
+  // committed header from here.
+  struct HeaderBytes {
+    bool known = false;
+    bool whole = false;  // the file held all 512
+    std::array<std::uint8_t, kHeaderLength> bytes{};
+  } headerAtStart;
   bool flushesLengthenIt = false;  // a flush of this open ended close to the file's end (reserveSpaceAhead)
   std::int32_t temporaryCounter = 0;
   PageCache cache;
@@ -69,18 +89,13 @@ std::int32_t nextTemporaryNumber(ZdbFile& file);
 // -1 belongs to the root of a tree that was never written.
 void takeHeader(ZdbFile& file, const ZdbHeader& header);
 
-// The header stored at `offset` (0, or its copy in a pending area). A file
-// that ends before the header's end holds none there: at 0 that is a file
-// never written.
-struct StoredHeader {
-  bool whole = false;  // all 512 bytes were there
-  ZdbHeader header;    // as stored, when whole
-  bool valid() const { return whole && carriesSignature(header); }
-};
 StoredHeader readHeaderAt(ZdbFile& file, std::uint64_t offset);
 // Writes `header` as it stands at `offset`; false (and the error word set)
 // when the write failed or an earlier one did.
 bool writeHeaderAt(ZdbFile& file, std::uint64_t offset, const ZdbHeader& header);
+// The header at offset 0 as the disk holds it: as this open last read or
+// wrote it while nobody else may have written it since, else read.
+StoredHeader headerOnDisk(ZdbFile& file);
 
 // Raw transfers; with an owner key the count must be a multiple of 64
 // (internal errors 2519 on read, 2535 on write). readAt returns the bytes

@@ -77,7 +77,7 @@ struct CommittedHeader {
 };
 
 CommittedHeader committedHeader(ZdbFile& file) {
-  const StoredHeader disk = readHeaderAt(file, 0);
+  const StoredHeader disk = headerOnDisk(file);
   if (!disk.whole) return {file.header, false};
   return {disk.valid() ? disk.header : file.header};
 }

@@ -265,7 +265,7 @@ void writeSpilledFramesHome(ZdbFile& file, std::vector<std::int32_t> numbers) {
     std::size_t held = 0, to = from;
     for (; to < numbers.size() && held < kFrameBatchBytes; ++to) held += file.spilled.entry(numbers[to]).length;
     const std::span<std::int32_t> batch = std::span(numbers).subspan(from, to - from);
-    std::vector<Bytes> frames = file.spilled.readAll(batch);
+    const SpillStore::Frames frames = file.spilled.readAll(batch);
     std::size_t run = 0;
     for (std::size_t i = 0; i <= batch.size(); ++i) {
       const bool neighbour = i > run && i < batch.size() && i - run < PosixFile::kMaxPieces &&

@@ -177,6 +177,14 @@ std::optional<PageCache::Spare> PageCache::takeSpare() {
   return spare;
 }
 
+void PageCache::keepSpare(Spare spare) {
+  ZdbPage& page = *spare.entry.mapped();
+  if (spares_.size() >= kSparesAfterSpill || !worthReusing(page)) return;
+  page.frame.reset();
+  page.records() = PageRecords();
+  spares_.push_back(std::move(spare));
+}
+
 void PageCache::moveToChanged(ZdbPage& page) {
   rejoinChanged(page, static_cast<std::uint32_t>(order_.size()));
   order_.push_back(page.number);

@@ -156,8 +156,14 @@ class PageCache {
   // Takes the page out of the cache with its hash and list nodes.
   Spare release(ZdbPage& page);
   void touch(ZdbPage& page);
-  // A spare kept by the eviction rule, if there is one.
+  // A spare kept by the eviction rule or keepSpare, if there is one.
   std::optional<Spare> takeSpare();
+  // Keeps the page object and its nodes of a changed page that left for the
+  // spill store, for the loads and read-backs that follow: pages leave a
+  // batch at a time, and about as many come in before the next batch. Its
+  // frame and record bytes go: a buffer sized for another page would count
+  // against the changed pages' budget beyond what the next page needs.
+  void keepSpare(Spare spare);
   // Index page `number` as the eviction rule let it go, still decoded, if it
   // is kept; adopt() caches it again.
   std::optional<Spare> takeRetired(std::int32_t number);
@@ -199,6 +205,8 @@ class PageCache {
   // Eviction may drop several pages at once, which the next loads then
   // replace: a few are kept for them, so that loads allocate nothing.
   static constexpr std::size_t kSparePages = 16;
+  // About as many pages as one batch of changed pages leaving holds.
+  static constexpr std::size_t kSparesAfterSpill = 256;
   std::vector<Spare> spares_;
 
   // Index pages the eviction rule let go, kept decoded, the one let go first

@@ -47,7 +47,7 @@ void PendingAreaWriter::writeHeader() {
 }
 
 void PendingAreaWriter::writePending() {
-  std::vector<Bytes> frames = file_.spilled.readAll(spilledNumbers_);
+  const SpillStore::Frames frames = file_.spilled.readAll(spilledNumbers_);
   for (std::size_t i = 0; i < frames.size(); ++i) {
     std::uint8_t* frame = frames[i].data();
     // The store keeps an index page's children in its frame already.

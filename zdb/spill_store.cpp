@@ -205,27 +205,36 @@ void SpillStore::read(const Entry& entry, std::span<std::uint8_t> out) const {
   }
 }
 
-std::vector<Bytes> SpillStore::readAll(std::span<const std::int32_t> numbers) const {
+SpillStore::Frames SpillStore::readAll(std::span<const std::int32_t> numbers) const {
+  Frames frames;
+  if (numbers.empty()) return frames;  // as every flush of a file with nothing spilled asks
   std::vector<Entry> entries;
   entries.reserve(numbers.size());
-  for (std::int32_t number : numbers) entries.push_back(entry(number));
+  std::size_t total = 0;
+  for (std::int32_t number : numbers) {
+    entries.push_back(entry(number));
+    total += entries.back().length;
+  }
   std::vector<std::size_t> order(numbers.size());
   std::iota(order.begin(), order.end(), std::size_t{0});
   std::sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) { return entries[a].offset < entries[b].offset; });
-  std::vector<Bytes> frames(numbers.size());
-  Bytes run;
+  // Each run is read straight into its place in the buffer, the runs one
+  // after the other in the order of the store.
+  frames.bytes_ = std::make_unique_for_overwrite<std::uint8_t[]>(total);
+  frames.views_.resize(numbers.size());
+  std::uint8_t* at = frames.bytes_.get();
   for (std::size_t from = 0; from < order.size();) {
     std::size_t to = from + 1;
     std::uint64_t end = entries[order[from]].offset + entries[order[from]].length;
     while (to < order.size() && entries[order[to]].offset == end) end += entries[order[to++]].length;
     const std::uint64_t start = entries[order[from]].offset;
-    run.resize(end - start);
+    const std::span<std::uint8_t> run(at, static_cast<std::size_t>(end - start));
     read(Entry{start, run.size()}, run);
     for (std::size_t i = from; i < to; ++i) {
       const Entry& e = entries[order[i]];
-      const auto at = run.begin() + static_cast<std::ptrdiff_t>(e.offset - start);
-      frames[order[i]].assign(at, at + static_cast<std::ptrdiff_t>(e.length));
+      frames.views_[order[i]] = run.subspan(static_cast<std::size_t>(e.offset - start), e.length);
     }
+    at += run.size();
     from = to;
   }
   return frames;

@@ -14,6 +14,7 @@
 #include <cstddef>
 #include <climits>
 #include <cstdint>
+#include <memory>
 #include <span>
 #include <string>
 #include <vector>
@@ -53,9 +54,21 @@ class SpillStore {
   // The frame's bytes into `out` (its length); throws DiskReadFailure when
   // the system cannot read them back.
   void read(const Entry& entry, std::span<std::uint8_t> out) const;
+  // Frames read back together, in one buffer: each a view into it, valid
+  // while the object lives, whose bytes may be changed in place.
+  class Frames {
+   public:
+    std::size_t size() const { return views_.size(); }
+    std::span<std::uint8_t> operator[](std::size_t i) const { return views_[i]; }
+
+   private:
+    friend class SpillStore;
+    std::unique_ptr<std::uint8_t[]> bytes_;
+    std::vector<std::span<std::uint8_t>> views_;
+  };
   // The frames of pages `numbers`, in that order, read with one call for
   // each run of them that lies together in the store.
-  std::vector<Bytes> readAll(std::span<const std::int32_t> numbers) const;
+  Frames readAll(std::span<const std::int32_t> numbers) const;
   void forget(std::int32_t number);
   // The flush notes the parent it found for a page, to find it again
   // without reading the page's first key when the page moves once more.

@@ -26,6 +26,7 @@ std::size_t readAt(ZdbFile& file, std::uint64_t offset, std::uint8_t* buffer, st
 
 bool writeAt(ZdbFile& file, std::uint64_t offset, std::uint8_t* buffer, std::size_t count) {
   if (file.ownerKey && count % kOwnerBlock != 0) failCheck(2535);
+  if (offset < kHeaderLength) file.headerAtStart.known = false;
   file.frames.forgetRange(offset, count);
   if (file.dos.error() != kOk) return false;
   if (!file.ownerKey) return file.dos.writeAt(offset, buffer, count);
@@ -43,6 +44,7 @@ bool writePiecesAt(ZdbFile& file, std::uint64_t offset, iovec* pieces, int count
 }
 
 bool writePiecesLeavingFramesAt(ZdbFile& file, std::uint64_t offset, iovec* pieces, int count) {
+  if (offset < kHeaderLength) file.headerAtStart.known = false;
   if (file.dos.error() != kOk) return false;
   if (!file.ownerKey) return file.dos.writePiecesAt(offset, pieces, count);
   // Enciphered in place and restored after, piece by piece at its own offset.
@@ -65,6 +67,7 @@ bool writePiecesLeavingFramesAt(ZdbFile& file, std::uint64_t offset, iovec* piec
 
 bool setFileLength(ZdbFile& file, std::uint64_t length) {
   file.frames.clear();
+  if (length < kHeaderLength) file.headerAtStart.known = false;
   return file.dos.setLength(length);
 }
 
@@ -100,13 +103,35 @@ void takeHeader(ZdbFile& file, const ZdbHeader& header) {
 
 StoredHeader readHeaderAt(ZdbFile& file, std::uint64_t offset) {
   std::array<std::uint8_t, kHeaderLength> bytes{};
-  if (readAt(file, offset, bytes.data(), bytes.size()) < kHeaderLength) return {};
-  return {true, decodeHeader(bytes.data())};
+  ZdbFile::HeaderBytes& start = file.headerAtStart;
+  if (offset == 0) start.known = false;
+  std::uint8_t* into = offset == 0 ? start.bytes.data() : bytes.data();
+  const bool whole = readAt(file, offset, into, kHeaderLength) == kHeaderLength;
+  if (offset == 0) {
+    start.known = true;
+    start.whole = whole;
+  }
+  if (!whole) return {};
+  return {true, decodeHeader(into)};
 }
 
 bool writeHeaderAt(ZdbFile& file, std::uint64_t offset, const ZdbHeader& header) {
-  auto bytes = encodeHeader(header);
-  return writeAt(file, offset, bytes.data(), bytes.size());
+  ZdbFile::HeaderBytes& start = file.headerAtStart;
+  // At 0 encoded straight into what the open knows of it, once written.
+  std::array<std::uint8_t, kHeaderLength> elsewhere;
+  std::array<std::uint8_t, kHeaderLength>& bytes = offset == 0 ? start.bytes : elsewhere;
+  bytes = encodeHeader(header);
+  const bool written = writeAt(file, offset, bytes.data(), bytes.size());
+  if (offset == 0) start.known = start.whole = written;
+  return written;
+}
+
+StoredHeader headerOnDisk(ZdbFile& file) {
+  const ZdbFile::HeaderBytes& start = file.headerAtStart;
+  const bool nobodyElseWrites = !file.shared() || file.locks->headerLockHeld();
+  if (!start.known || !nobodyElseWrites) return readHeaderAt(file, 0);
+  if (!start.whole) return {};
+  return {true, decodeHeader(start.bytes.data())};
 }
 
 const std::string& fileName(const ZdbFile& file) { return file.name; }

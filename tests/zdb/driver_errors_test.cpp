@@ -9,6 +9,7 @@
 #include "zdb/driver.h"
 #include "zdb/error_codes.h"
 #include "zdb/flush.h"
+#include "zdb/header_access.h"
 #include "zdb/internal_error.h"
 #include "zdb/record_kinds.h"
 #include "zdb/transaction_control.h"
@@ -416,6 +417,30 @@ TEST(DriverTransactions, TwoFilesCommitTogetherAndRollBackTogether) {
     Close(*p);
   }
   Send(a, "TCF=");
+}
+
+// Logout takes the writer lock within the seconds it was given: while another
+// user reads the file it gives up with 32, and joins once the reader is gone.
+TEST(DriverTransactions, LogoutGivesUpAfterItsWaitWhileAnotherUserReads) {
+  WorkingDirectory dir;
+  People p;
+  createAndOpen(p);
+  int openError = 0;
+  auto reader = zdb::openZdbFile(dir.file("people.dat"),
+                                 zdb::OpenMode(zdb::FileAccess::read, zdb::FileSharing::denyNone, false), openError);
+  ASSERT_TRUE(reader);
+  ASSERT_EQ(zdb::acquireHeader(*reader), 0);
+  Logout(1, p);
+  EXPECT_EQ(error(), zdb::kFileIsAlreadyLocked);
+  ASSERT_EQ(zdb::releaseHeader(*reader), 0);
+  Logout(1, p);
+  ASSERT_EQ(error(), 0);
+  p.set(1, "a", "x", 1);
+  Add(p);
+  Commit();
+  EXPECT_EQ(error(), 0);
+  EXPECT_EQ(Records(p), 1);
+  Close(p);
 }
 
 // A control file named after a data file the program has open would be

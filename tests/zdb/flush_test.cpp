@@ -456,6 +456,37 @@ TEST(FlushTest, FlushesLengtheningALargeFileGrowItAheadAndAPowerLossKeepsAFlushe
   }
 }
 
+// A flush takes the committed header from what this open last read or wrote
+// at offset 0: after every kind of write there it must be what the disk holds.
+TEST(FlushTest, TheHeaderKnownOnDiskIsWhatTheDiskHolds) {
+  TempDir dir;
+  const std::string path = dir.file("known.zdb");
+  buildBaseline(path);
+  auto file = openOrDie(path);
+  auto expectAsOnDisk = [&](const char* step) {
+    const std::string bytes = readWhole(path);
+    const StoredHeader known = headerOnDisk(*file);
+    ASSERT_EQ(known.whole, bytes.size() >= kHeaderLength) << step;
+    if (!known.whole) return;
+    const auto* disk = reinterpret_cast<const std::uint8_t*>(bytes.data());
+    EXPECT_EQ(encodeHeader(known.header), encodeHeader(decodeHeader(disk))) << step;
+  };
+  ASSERT_EQ(acquireHeader(*file), 0);
+  expectAsOnDisk("read under the lock");
+  insertRecord(*file, rec("new", "row"));
+  ASSERT_EQ(flushPhase1(*file), 0);
+  expectAsOnDisk("pointing at the pending area");
+  ASSERT_EQ(flushPhase2(*file), 0);
+  expectAsOnDisk("flushed");
+  std::uint8_t garbage[8] = {1, 2, 3, 4, 5, 6, 7, 8};
+  ASSERT_TRUE(writeAt(*file, 100, garbage, sizeof garbage));
+  expectAsOnDisk("written over in part");
+  ASSERT_TRUE(writeHeaderAt(*file, 0, file->header));
+  expectAsOnDisk("written whole");
+  ASSERT_TRUE(setFileLength(*file, 300));
+  expectAsOnDisk("cut short");
+}
+
 TEST(FlushTest, AnotherUsersFlushDropsTheCacheOnTheNextOperation) {
   TempDir dir;
   const std::string path = dir.file("two.zdb");

@@ -214,8 +214,11 @@ TEST(SpillStoreTest, FindsEveryPageThroughWritesMovesAndRemovals) {
     } else {
       std::vector<std::int32_t> numbers;
       for (const auto& [number, frame] : model) numbers.push_back(number);
-      const std::vector<Bytes> frames = store.readAll(numbers);
-      for (std::size_t i = 0; i < numbers.size(); ++i) ASSERT_EQ(frames[i], model[numbers[i]].first) << numbers[i];
+      const SpillStore::Frames frames = store.readAll(numbers);
+      ASSERT_EQ(frames.size(), numbers.size());
+      for (std::size_t i = 0; i < numbers.size(); ++i) {
+        ASSERT_TRUE(std::ranges::equal(frames[i], model[numbers[i]].first)) << numbers[i];
+      }
     }
     ASSERT_EQ(store.size(), model.size());
   }
