@@ -46,6 +46,14 @@ struct ZdbFile {
   Relocations relocations;
   std::uint32_t recoveredPendingStart = 0, recoveredPendingEnd = 0;  // the area they describe
   std::optional<OwnerKey> ownerKey;
+  // The header bytes read last and what they decode to: a shared file's
+  // header is read again at every operation, mostly as it was.
+  struct HeaderRead {
+    std::uint64_t offset = 0;
+    std::array<std::uint8_t, kHeaderLength> bytes{};
+    ZdbHeader header;
+  };
+  std::optional<HeaderRead> lastHeaderRead;
 
   bool readOnly() const { return mode.access == FileAccess::read; }
   bool shared() const { return locks->shared(); }

@@ -99,9 +99,11 @@ void takeHeader(ZdbFile& file, const ZdbHeader& header) {
 }
 
 StoredHeader readHeaderAt(ZdbFile& file, std::uint64_t offset) {
-  std::array<std::uint8_t, kHeaderLength> bytes{};
+  std::array<std::uint8_t, kHeaderLength> bytes;
   if (readAt(file, offset, bytes.data(), bytes.size()) < kHeaderLength) return {};
-  return {true, decodeHeader(bytes.data())};
+  std::optional<ZdbFile::HeaderRead>& last = file.lastHeaderRead;
+  if (!last || last->offset != offset || last->bytes != bytes) last = {offset, bytes, decodeHeader(bytes.data())};
+  return {true, last->header};
 }
 
 bool writeHeaderAt(ZdbFile& file, std::uint64_t offset, const ZdbHeader& header) {
