@@ -45,7 +45,7 @@ int refresh(ZdbFile& file) {
   if (!file.shared() && file.headerEverRead) return kOk;
   if (!file.headerEverRead) return reloadHeader(file);
 
-  const StoredHeader disk = readHeaderAt(file, 0);
+  const StoredHeader& disk = readHeaderAt(file, 0);
   if (!disk.whole) return kOk;  // still a new file
   if (!disk.valid()) return kInvalidDataFile;
   return mustReload(file, disk.header) ? reloadHeader(file) : kOk;

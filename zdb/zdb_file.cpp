@@ -98,12 +98,13 @@ void takeHeader(ZdbFile& file, const ZdbHeader& header) {
   file.temporaryCounter = header.rootPage == -1 ? -1 : 0;
 }
 
-StoredHeader readHeaderAt(ZdbFile& file, std::uint64_t offset) {
+const StoredHeader& readHeaderAt(ZdbFile& file, std::uint64_t offset) {
+  static const StoredHeader kNone;
   std::array<std::uint8_t, kHeaderLength> bytes;
-  if (readAt(file, offset, bytes.data(), bytes.size()) < kHeaderLength) return {};
-  std::optional<ZdbFile::HeaderRead>& last = file.lastHeaderRead;
-  if (!last || last->offset != offset || last->bytes != bytes) last = {offset, bytes, decodeHeader(bytes.data())};
-  return {true, last->header};
+  if (readAt(file, offset, bytes.data(), bytes.size()) < kHeaderLength) return kNone;
+  std::optional<HeaderRead>& last = file.lastHeaderRead;
+  if (!last || last->offset != offset || last->bytes != bytes) last = {offset, bytes, {true, decodeHeader(bytes.data())}};
+  return last->stored;
 }
 
 bool writeHeaderAt(ZdbFile& file, std::uint64_t offset, const ZdbHeader& header) {
