@@ -5,7 +5,6 @@
 // rest of the engine sees the opaque ZdbFile of zdb_file.h.
 #pragma once
 
-#include <array>
 #include <cstdint>
 #include <map>
 #include <optional>
@@ -22,21 +21,6 @@
 #include "zdb/zdb_header.h"
 
 namespace zdb {
-
-// The header stored at an offset (0, or its copy in a pending area). A file
-// that ends before the header's end holds none there: at 0 that is a file
-// never written.
-struct StoredHeader {
-  bool whole = false;  // all 512 bytes were there
-  ZdbHeader header;    // as stored, when whole
-  bool valid() const { return whole && carriesSignature(header); }
-};
-// Header bytes read, and what they decode to.
-struct HeaderRead {
-  std::uint64_t offset = 0;
-  std::array<std::uint8_t, kHeaderLength> bytes{};
-  StoredHeader stored;
-};
 
 struct ZdbFile {
   PosixFile dos;
@@ -62,7 +46,6 @@ struct ZdbFile {
   Relocations relocations;
   std::uint32_t recoveredPendingStart = 0, recoveredPendingEnd = 0;  // the area they describe
   std::optional<OwnerKey> ownerKey;
-  std::optional<HeaderRead> lastHeaderRead;  // see readHeaderAt
 
   bool readOnly() const { return mode.access == FileAccess::read; }
   bool shared() const { return locks->shared(); }
@@ -86,10 +69,15 @@ std::int32_t nextTemporaryNumber(ZdbFile& file);
 // -1 belongs to the root of a tree that was never written.
 void takeHeader(ZdbFile& file, const ZdbHeader& header);
 
-// The header stored at `offset`, valid until the file's next header read. A
-// shared file reads its header at every operation, mostly as it was: the
-// bytes read last are kept with what they decode to.
-const StoredHeader& readHeaderAt(ZdbFile& file, std::uint64_t offset);
+// The header stored at `offset` (0, or its copy in a pending area). A file
+// that ends before the header's end holds none there: at 0 that is a file
+// never written.
+struct StoredHeader {
+  bool whole = false;  // all 512 bytes were there
+  ZdbHeader header;    // as stored, when whole
+  bool valid() const { return whole && carriesSignature(header); }
+};
+StoredHeader readHeaderAt(ZdbFile& file, std::uint64_t offset);
 // Writes `header` as it stands at `offset`; false (and the error word set)
 // when the write failed or an earlier one did.
 bool writeHeaderAt(ZdbFile& file, std::uint64_t offset, const ZdbHeader& header);

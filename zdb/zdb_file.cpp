@@ -98,13 +98,10 @@ void takeHeader(ZdbFile& file, const ZdbHeader& header) {
   file.temporaryCounter = header.rootPage == -1 ? -1 : 0;
 }
 
-const StoredHeader& readHeaderAt(ZdbFile& file, std::uint64_t offset) {
-  static const StoredHeader kNone;
-  std::array<std::uint8_t, kHeaderLength> bytes;
-  if (readAt(file, offset, bytes.data(), bytes.size()) < kHeaderLength) return kNone;
-  std::optional<HeaderRead>& last = file.lastHeaderRead;
-  if (!last || last->offset != offset || last->bytes != bytes) last = {offset, bytes, {true, decodeHeader(bytes.data())}};
-  return last->stored;
+StoredHeader readHeaderAt(ZdbFile& file, std::uint64_t offset) {
+  std::array<std::uint8_t, kHeaderLength> bytes{};
+  if (readAt(file, offset, bytes.data(), bytes.size()) < kHeaderLength) return {};
+  return {true, decodeHeader(bytes.data())};
 }
 
 bool writeHeaderAt(ZdbFile& file, std::uint64_t offset, const ZdbHeader& header) {

@@ -72,6 +72,15 @@ ZdbHeader decodeHeader(const std::uint8_t* b) {
   return h;
 }
 
+ZdbHeaderState decodeHeaderState(const std::uint8_t* b) {
+  ZdbHeaderState s;
+  std::copy(b + 14, b + 18, s.signature.begin());
+  s.changeCount = codec_bytes::readU32(b + 24);
+  s.pendingStart = codec_bytes::readU32(b + 6);
+  s.pendingEnd = codec_bytes::readU32(b + 10);
+  return s;
+}
+
 void ZdbHeader::clearPendingArea() { pendingStart = pendingEnd = static_cast<std::uint32_t>(fileEnd(*this)); }
 
 bool carriesSignature(const ZdbHeader& header) { return header.signature == kZdbSignature; }
