@@ -17,7 +17,7 @@ std::optional<ByteView> FrameCache::find(std::uint64_t offset, std::size_t lengt
   thread_local std::array<std::uint8_t, kMaxFrameLength> moving;
   std::memcpy(moving.data(), ring_.get() + at, length);
   makeRoom(length);
-  const auto after = forgetOverlapping(firstOverlapping(offset), offset, length);
+  const auto after = forgetOverlapping(offset, length);
   const std::span<std::uint8_t> moved = place(offset, length, after);
   std::memcpy(moved.data(), moving.data(), length);
   return moved;
@@ -26,7 +26,7 @@ std::optional<ByteView> FrameCache::find(std::uint64_t offset, std::size_t lengt
 FrameCache::Filling FrameCache::fill(std::uint64_t offset, std::size_t length) {
   // The room first: what it writes over may be what the frame would overlap.
   makeRoom(length);
-  const auto after = forgetOverlapping(firstOverlapping(offset), offset, length);
+  const auto after = forgetOverlapping(offset, length);
   return Filling(*this, offset, place(offset, length, after));
 }
 
@@ -43,7 +43,7 @@ void FrameCache::keep(std::uint64_t offset, ByteView frame) {
     return;
   }
   makeRoom(frame.size());
-  const auto after = forgetOverlapping(firstOverlapping(offset), offset, frame.size());
+  const auto after = forgetOverlapping(offset, frame.size());
   std::memcpy(place(offset, frame.size(), after).data(), frame.data(), frame.size());
 }
 
@@ -124,16 +124,13 @@ FrameCache::LiveFrames::const_iterator FrameCache::firstOverlapping(std::uint64_
   return const_cast<FrameCache*>(this)->firstOverlapping(offset);
 }
 
-FrameCache::LiveFrames::iterator FrameCache::forgetOverlapping(LiveFrames::iterator from, std::uint64_t offset,
-                                                               std::size_t length) {
-  auto it = from;
+FrameCache::LiveFrames::iterator FrameCache::forgetOverlapping(std::uint64_t offset, std::size_t length) {
+  auto it = firstOverlapping(offset);
   while (it != live_.end() && it->first < offset + length) it = erase(it);
   return it;
 }
 
-void FrameCache::forgetRange(std::uint64_t offset, std::size_t length) {
-  forgetOverlapping(firstOverlapping(offset), offset, length);
-}
+void FrameCache::forgetRange(std::uint64_t offset, std::size_t length) { forgetOverlapping(offset, length); }
 
 void FrameCache::clear() {
   placements_.clear();

@@ -96,9 +96,10 @@ class FrameCache {
   // The frame placed at `at` in the ring is among the newer half of its bytes.
   bool inNewerHalf(std::size_t at) const;
   void forget(std::uint64_t offset);
-  // Forgets the frames from `from` that overlap the `length` bytes at
-  // `offset`; returns the first frame kept past them.
-  LiveFrames::iterator forgetOverlapping(LiveFrames::iterator from, std::uint64_t offset, std::size_t length);
+  // Forgets the frames that overlap the `length` bytes at `offset`; returns
+  // the first frame kept past them.
+  LiveFrames::iterator forgetOverlapping(std::uint64_t offset, std::size_t length);
+  // Forgets a kept frame; returns the one after it.
   LiveFrames::iterator erase(LiveFrames::iterator frame);
   // The first kept frame that ends past `offset`.
   LiveFrames::iterator firstOverlapping(std::uint64_t offset);
