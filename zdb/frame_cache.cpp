@@ -1,10 +1,7 @@
 #include "zdb/frame_cache.h"
 
 #include <algorithm>
-#include <array>
 #include <cstring>
-
-#include "zdb/page_codec.h"
 
 namespace zdb {
 
@@ -13,13 +10,12 @@ std::optional<ByteView> FrameCache::find(std::uint64_t offset, std::size_t lengt
   if (it == live_.end() || it->second.length != length) return std::nullopt;
   const std::size_t at = it->second.at;
   if (inNewerHalf(at)) return ByteView(ring_.get() + at, length);
-  // Its new room may overlap its old one.
-  thread_local std::array<std::uint8_t, kMaxFrameLength> moving;
-  std::memcpy(moving.data(), ring_.get() + at, length);
+  // Making room writes no bytes: the frame is still where it was, and its
+  // new room may overlap that.
   makeRoom(length);
   const auto after = forgetOverlapping(offset, length);
   const std::span<std::uint8_t> moved = place(offset, length, after);
-  std::memcpy(moved.data(), moving.data(), length);
+  std::memmove(moved.data(), ring_.get() + at, length);
   return moved;
 }
 
