@@ -51,6 +51,7 @@ struct ZdbHeaderState {
   bool hasPendingArea() const { return pendingStart != pendingEnd; }
 };
 ZdbHeaderState decodeHeaderState(const std::uint8_t* bytes);  // 512 bytes
+
 bool carriesSignature(const ZdbHeader& header);
 
 // What makes the region table unusable, if anything: a region with a negative
