@@ -369,7 +369,7 @@ std::optional<RecordView> recordReadThrough(ZdbFile& file, ByteView key, PageCur
   // the search's own buffer.
   thread_local StoredRecords passing;
   if (readStoredRecords(file, number, passing) != 0) failCheck(kBrokenTree);
-  const StoredRecords::Search found = passing.find(key, KeyBound::kAtOrAbove);
+  const StoredRecords::Search found = passing.findOnce(key, KeyBound::kAtOrAbove);
   passing.clearKeepingStorage();
   place.detach();
   place.passedLeaf = number;
