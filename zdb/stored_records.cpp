@@ -68,8 +68,8 @@ using RecordBuffer = std::array<std::uint8_t, kMaxRecordLength + kWideCopy>;
 
 }  // namespace
 
-template <bool Remember, typename Source>
-StoredRecords::Search StoredRecords::searchFrom(Scan<Source> scan, ByteView key, KeyBound bound) {
+template <typename Source>
+StoredRecords::Search StoredRecords::searchFrom(Scan<Source> scan, ByteView key, KeyBound bound, bool remember) {
   // The leading bytes of the record read last; the whole record once found.
   thread_local RecordBuffer leading;
   // A record passed over is read only as far as its key (not at all when
@@ -104,7 +104,7 @@ StoredRecords::Search StoredRecords::searchFrom(Scan<Source> scan, ByteView key,
     scan.in.copyTo(leading.data() + head.shared, read - head.shared, room);
     if (probe.reaches(leading.data(), head.keyLength, head.shared)) {
       scan.in.copyTo(leading.data() + read, head.totalLength - read, room);
-      if constexpr (Remember) {
+      if (remember) {
         // The next record shares at most 63 bytes, all inside what is kept.
         const std::size_t kept = std::min(head.totalLength, std::max(kMaxShared, std::size_t{head.keyLength}));
         lastFound_.assign(leading.data(), leading.data() + head.keyLength);
@@ -148,21 +148,20 @@ void StoredRecords::lend(ByteView frame, const ZdbPageHeader& header) {
   stored_.clear();
 }
 
-template <bool Remember>
-StoredRecords::Search StoredRecords::searchFromStart(ByteView key, KeyBound bound) {
+StoredRecords::Search StoredRecords::searchFromStart(ByteView key, KeyBound bound, bool remember) {
   ++searches_;
-  if (coded_) return searchFrom<Remember>(Scan<RunLengthSource>{RunLengthSource(body(), packedSize_), {}, 0}, key, bound);
-  return searchFrom<Remember>(Scan<PlainSource>{PlainSource(body()), {}, 0}, key, bound);
+  if (coded_) return searchFrom(Scan<RunLengthSource>{RunLengthSource(body(), packedSize_), {}, 0}, key, bound, remember);
+  return searchFrom(Scan<PlainSource>{PlainSource(body()), {}, 0}, key, bound, remember);
 }
 
 StoredRecords::Search StoredRecords::find(ByteView key, KeyBound bound) {
-  if (!(bound == KeyBound::kAbove && foundLast(key))) return searchFromStart<true>(key, bound);
+  if (!(bound == KeyBound::kAbove && foundLast(key))) return searchFromStart(key, bound, true);
   ++searches_;
-  if (const auto* coded = std::get_if<Scan<RunLengthSource>>(&resume_)) return searchFrom<true>(*coded, key, bound);
-  return searchFrom<true>(std::get<Scan<PlainSource>>(resume_), key, bound);
+  if (const auto* coded = std::get_if<Scan<RunLengthSource>>(&resume_)) return searchFrom(*coded, key, bound, true);
+  return searchFrom(std::get<Scan<PlainSource>>(resume_), key, bound, true);
 }
 
-StoredRecords::Search StoredRecords::findOnce(ByteView key, KeyBound bound) { return searchFromStart<false>(key, bound); }
+StoredRecords::Search StoredRecords::findOnce(ByteView key, KeyBound bound) { return searchFromStart(key, bound, false); }
 
 void StoredRecords::decodeInto(PageRecords& records) {
   if (coded_) {

@@ -82,11 +82,10 @@ class StoredRecords {
     RecordHeads heads;
     std::size_t next = 0;
   };
-  // Remember: whether the search keeps where it stopped, for find's next.
-  template <bool Remember, typename Source>
-  Search searchFrom(Scan<Source> scan, ByteView key, KeyBound bound);
-  template <bool Remember>
-  Search searchFromStart(ByteView key, KeyBound bound);
+  // `remember`: whether the search keeps where it stopped, for find's next.
+  template <typename Source>
+  Search searchFrom(Scan<Source> scan, ByteView key, KeyBound bound, bool remember);
+  Search searchFromStart(ByteView key, KeyBound bound, bool remember);
   // What follows the page header: packed records or their code.
   ByteView body() const { return lent_ ? *lent_ : ByteView(stored_); }
   // Takes the header's counts; returns the frame's body.
