@@ -149,16 +149,20 @@ void StoredRecords::lend(ByteView frame, const ZdbPageHeader& header) {
 }
 
 StoredRecords::Search StoredRecords::searchFromStart(ByteView key, KeyBound bound, bool remember) {
+  const Search found =
+      coded_ ? searchFrom(Scan<RunLengthSource>{RunLengthSource(body(), packedSize_), {}, 0}, key, bound, remember)
+             : searchFrom(Scan<PlainSource>{PlainSource(body()), {}, 0}, key, bound, remember);
   ++searches_;
-  if (coded_) return searchFrom(Scan<RunLengthSource>{RunLengthSource(body(), packedSize_), {}, 0}, key, bound, remember);
-  return searchFrom(Scan<PlainSource>{PlainSource(body()), {}, 0}, key, bound, remember);
+  return found;
 }
 
 StoredRecords::Search StoredRecords::find(ByteView key, KeyBound bound) {
   if (!(bound == KeyBound::kAbove && foundLast(key))) return searchFromStart(key, bound, true);
+  const auto* coded = std::get_if<Scan<RunLengthSource>>(&resume_);
+  const Search found = coded ? searchFrom(*coded, key, bound, true)
+                             : searchFrom(std::get<Scan<PlainSource>>(resume_), key, bound, true);
   ++searches_;
-  if (const auto* coded = std::get_if<Scan<RunLengthSource>>(&resume_)) return searchFrom(*coded, key, bound, true);
-  return searchFrom(std::get<Scan<PlainSource>>(resume_), key, bound, true);
+  return found;
 }
 
 StoredRecords::Search StoredRecords::findOnce(ByteView key, KeyBound bound) { return searchFromStart(key, bound, false); }
