@@ -6,11 +6,15 @@
 // stores returning the same rows agree whatever order ties come in.
 #pragma once
 
+#include <bit>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
 
 namespace bench {
+
+// The trimming reads a word's last byte as its highest.
+static_assert(std::endian::native == std::endian::little);
 
 class RowChecksum {
  public:
@@ -19,16 +23,8 @@ class RowChecksum {
     size = trimmedSize(p, size);
     mix(size + 1);  // the length separates the fields
     std::size_t i = 0;
-    for (; i + 8 <= size; i += 8) {
-      std::uint64_t word;
-      std::memcpy(&word, p + i, sizeof word);
-      mix(word);
-    }
-    if (i < size) {
-      std::uint64_t word = 0;
-      std::memcpy(&word, p + i, size - i);
-      mix(word);
-    }
+    for (; i + 8 <= size; i += 8) mix(load(p + i));
+    if (i < size) mix(loadShort(p + i, size - i));
   }
 
   // The row's checksum, never 0; the next row starts afresh.
@@ -42,15 +38,36 @@ class RowChecksum {
   static constexpr std::uint64_t kStart = 0x9E3779B97F4A7C15ull;
   static constexpr std::uint64_t kBlanks = 0x2020202020202020ull;
 
+  static std::uint64_t load(const std::uint8_t* p) {
+    std::uint64_t word;
+    std::memcpy(&word, p, sizeof word);
+    return word;
+  }
+
+  // The n (< 8) bytes at p as the low bytes of a word, the rest zero, read
+  // without a call to memcpy: two overlapping loads, or three single bytes.
+  static std::uint64_t loadShort(const std::uint8_t* p, std::size_t n) {
+    if (n >= 4) {
+      std::uint32_t low, high;
+      std::memcpy(&low, p, sizeof low);
+      std::memcpy(&high, p + n - 4, sizeof high);
+      return low | std::uint64_t{high} << (8 * (n - 4));
+    }
+    if (n == 0) return 0;
+    return std::uint64_t{p[0]} | std::uint64_t{p[n / 2]} << (8 * (n / 2)) | std::uint64_t{p[n - 1]} << (8 * (n - 1));
+  }
+
+  // The size without trailing blanks, a word at a time: the highest byte of
+  // a word that is not a blank ends the text.
   static std::size_t trimmedSize(const std::uint8_t* p, std::size_t size) {
     while (size >= 8) {
-      std::uint64_t word;
-      std::memcpy(&word, p + size - 8, sizeof word);
-      if (word != kBlanks) break;
+      const std::uint64_t notBlank = load(p + size - 8) ^ kBlanks;
+      if (notBlank != 0) return size - static_cast<std::size_t>(std::countl_zero(notBlank) / 8);
       size -= 8;
     }
-    while (size > 0 && p[size - 1] == ' ') --size;
-    return size;
+    if (size == 0) return 0;
+    const std::uint64_t notBlank = loadShort(p, size) ^ (kBlanks >> (8 * (8 - size)));
+    return notBlank == 0 ? 0 : 8 - static_cast<std::size_t>(std::countl_zero(notBlank) / 8);
   }
 
   void mix(std::uint64_t word) {

@@ -52,6 +52,17 @@ StoredRecords::Search searchPage(const ZdbPage& page, ByteView key, KeyBound bou
   return {i, i < records.size() ? std::optional(records[i]) : std::nullopt};
 }
 
+// The first record above key in a walk's page, where the walk found the
+// record at `found` last: the one after it when that has key, as it mostly
+// has, else as searchPage finds it.
+StoredRecords::Search searchAfterFound(const ZdbPage& page, ByteView key, std::size_t found) {
+  if (!page.holdsStored() && found < page.records().size() && std::ranges::equal(page.records()[found].key(), key)) {
+    const std::size_t i = found + 1;
+    return {i, i < page.records().size() ? std::optional(page.records()[i]) : std::nullopt};
+  }
+  return searchPage(page, key, KeyBound::kAbove);
+}
+
 // Index of the last record at or below key (-1 when none), and the record
 // after it (none when it is the last).
 struct AtOrBelow {
@@ -358,7 +369,7 @@ std::optional<RecordView> recordReadThrough(ZdbFile& file, ByteView key, PageCur
   // the search's own buffer.
   thread_local StoredRecords passing;
   if (readStoredRecords(file, number, passing) != 0) failCheck(kBrokenTree);
-  const StoredRecords::Search found = passing.find(key, KeyBound::kAtOrAbove);
+  const StoredRecords::Search found = passing.findOnce(key, KeyBound::kAtOrAbove);
   passing.clearKeepingStorage();
   place.detach();
   place.passedLeaf = number;
@@ -409,7 +420,8 @@ std::optional<ZdbRecord> nextRecordWithPrefix(ZdbFile& file, ByteView key, ByteV
   const ZdbPage* remembered = cursor && cursor->page() ? getPage(file, cursor->page()->number) : nullptr;
   if (remembered && (!remembered->holdsStored() || remembered->storedFoundLast(key))) {
     // (A record above the key at index 0 would put the key before the leaf.)
-    const StoredRecords::Search above = searchPage(*remembered, key, KeyBound::kAbove);
+    const StoredRecords::Search above = searchAfterFound(*remembered, key, cursor->foundIndex);
+    cursor->foundIndex = above.index;
     if (above.record && above.index > 0) {
       if (!startsWithPrefix(above.record->key(), prefix)) return std::nullopt;
       return above.record->toRecord();

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cstring>
 #include <numeric>
 #include <string_view>
@@ -234,27 +235,37 @@ const ConversionTables& conversions() {
   return tables;
 }
 
+// Maps the bytes among the 8 at `at` whose high bit `highBits` holds (the
+// word's bytes ANDed with 0x80 each); the others are ASCII, which the map keeps.
+void convertHighBytes(std::uint8_t* at, std::uint64_t highBits, const ByteMap& map) {
+  static_assert(std::endian::native == std::endian::little, "byte k of a word is its bits 8k to 8k+7");
+  for (; highBits != 0; highBits &= highBits - 1) {
+    std::uint8_t& c = at[std::countr_zero(highBits) / 8];
+    c = map[c];
+  }
+}
+
 // Every row read or written goes through here, and its text is mostly ASCII,
 // which both sets share: when the map keeps ASCII, whole 8-byte words of it
-// are left as they are.
+// are left as they are, and in the others only the bytes outside it are mapped.
 void convertInPlace(std::span<std::uint8_t> text, const ByteMap& map, bool mapKeepsAscii) {
-  constexpr std::size_t kBlock = 32;  // four words tested at once
+  constexpr std::size_t kBlock = 64;  // eight words tested at once
   constexpr std::uint64_t kHighBits = 0x8080808080808080ull;
   std::size_t i = 0;
   if (mapKeepsAscii) {
+    const auto word = [&](std::size_t at) {
+      std::uint64_t w;
+      std::memcpy(&w, text.data() + at, sizeof w);
+      return w;
+    };
     for (; i + kBlock <= text.size(); i += kBlock) {
-      std::uint64_t words[kBlock / 8];
-      std::memcpy(words, text.data() + i, kBlock);
-      if (((words[0] | words[1] | words[2] | words[3]) & kHighBits) == 0) continue;
-      for (std::size_t j = i; j < i + kBlock; ++j) text[j] = map[text[j]];
+      const std::uint64_t any = (word(i) | word(i + 8)) | (word(i + 16) | word(i + 24)) |
+                                (word(i + 32) | word(i + 40)) | (word(i + 48) | word(i + 56));
+      if ((any & kHighBits) == 0) continue;
+      for (std::size_t at = i; at < i + kBlock; at += 8) convertHighBytes(text.data() + at, word(at) & kHighBits, map);
     }
-    // Most text fields are shorter than a block: their words are tested alone.
-    for (; i + 8 <= text.size(); i += 8) {
-      std::uint64_t word;
-      std::memcpy(&word, text.data() + i, 8);
-      if ((word & kHighBits) == 0) continue;
-      for (std::size_t j = i; j < i + 8; ++j) text[j] = map[text[j]];
-    }
+    // What is left, and most text fields alone, word by word.
+    for (; i + 8 <= text.size(); i += 8) convertHighBytes(text.data() + i, word(i) & kHighBits, map);
   }
   for (; i < text.size(); ++i) text[i] = map[text[i]];
 }

@@ -1,10 +1,7 @@
 #include "zdb/frame_cache.h"
 
 #include <algorithm>
-#include <array>
 #include <cstring>
-
-#include "zdb/page_codec.h"
 
 namespace zdb {
 
@@ -13,18 +10,20 @@ std::optional<ByteView> FrameCache::find(std::uint64_t offset, std::size_t lengt
   if (it == live_.end() || it->second.length != length) return std::nullopt;
   const std::size_t at = it->second.at;
   if (inNewerHalf(at)) return ByteView(ring_.get() + at, length);
-  // Its new room may overlap its old one.
-  thread_local std::array<std::uint8_t, kMaxFrameLength> moving;
-  std::memcpy(moving.data(), ring_.get() + at, length);
-  forget(offset);
-  const std::span<std::uint8_t> moved = place(offset, length);
-  std::memcpy(moved.data(), moving.data(), length);
+  // Making room writes no bytes: the frame is still where it was, and its
+  // new room may overlap that.
+  makeRoom(length);
+  const auto after = forgetOverlapping(offset, length);
+  const std::span<std::uint8_t> moved = place(offset, length, after);
+  std::memmove(moved.data(), ring_.get() + at, length);
   return moved;
 }
 
 FrameCache::Filling FrameCache::fill(std::uint64_t offset, std::size_t length) {
-  forgetRange(offset, length);
-  return Filling(*this, offset, place(offset, length));
+  // The room first: what it writes over may be what the frame would overlap.
+  makeRoom(length);
+  const auto after = forgetOverlapping(offset, length);
+  return Filling(*this, offset, place(offset, length, after));
 }
 
 bool FrameCache::inNewerHalf(std::size_t at) const {
@@ -39,8 +38,9 @@ void FrameCache::keep(std::uint64_t offset, ByteView frame) {
     std::memcpy(ring_.get() + it->second.at, frame.data(), frame.size());
     return;
   }
-  forgetRange(offset, frame.size());
-  std::memcpy(place(offset, frame.size()).data(), frame.data(), frame.size());
+  makeRoom(frame.size());
+  const auto after = forgetOverlapping(offset, frame.size());
+  std::memcpy(place(offset, frame.size(), after).data(), frame.data(), frame.size());
 }
 
 void FrameCache::copyKept(std::uint64_t offset, std::span<std::uint8_t> bytes, std::vector<Stretch>& missing) const {
@@ -56,7 +56,7 @@ void FrameCache::copyKept(std::uint64_t offset, std::span<std::uint8_t> bytes, s
   if (copied < end) missing.push_back({copied, static_cast<std::size_t>(end - copied)});
 }
 
-std::span<std::uint8_t> FrameCache::place(std::uint64_t offset, std::size_t length) {
+void FrameCache::makeRoom(std::size_t length) {
   if (!ring_) ring_ = std::make_unique_for_overwrite<std::uint8_t[]>(kBudget);
   if (head_ + length > kBudget) {
     // The frames past the head are the oldest; the ring starts over below them.
@@ -67,47 +67,70 @@ std::span<std::uint8_t> FrameCache::place(std::uint64_t offset, std::size_t leng
   while (!placements_.empty() && placements_.front().at >= head_ && placements_.front().at < head_ + length) {
     dropOldest();
   }
-  const Placed placed{offset, head_, length};
-  placements_.push_back(placed);
-  live_[offset] = placed;
+}
+
+std::span<std::uint8_t> FrameCache::place(std::uint64_t offset, std::size_t length, LiveFrames::const_iterator after) {
+  const Live live{head_, length, firstPlacement_ + placements_.size()};
+  LiveFrames::iterator it;
+  if (spare_) {
+    spare_.key() = offset;
+    spare_.mapped() = live;
+    it = live_.insert(after, std::move(spare_));
+  } else {
+    it = live_.emplace_hint(after, offset, live);
+  }
+  placements_.push_back({head_, length, it});
   heldBytes_ += length;
   head_ += length;
-  return std::span<std::uint8_t>(ring_.get() + placed.at, length);
+  return std::span<std::uint8_t>(ring_.get() + live.at, length);
 }
 
 void FrameCache::dropOldest() {
-  const Placed oldest = placements_.front();
+  const Placement oldest = placements_.front();
   placements_.pop_front();
-  const auto it = live_.find(oldest.offset);
-  if (it != live_.end() && it->second.at == oldest.at) {
-    heldBytes_ -= oldest.length;
-    live_.erase(it);
+  ++firstPlacement_;
+  if (!oldest.live) return;
+  heldBytes_ -= oldest.length;
+  if (spare_) {
+    live_.erase(*oldest.live);
+  } else {
+    spare_ = live_.extract(*oldest.live);
   }
+}
+
+FrameCache::LiveFrames::iterator FrameCache::erase(LiveFrames::iterator frame) {
+  heldBytes_ -= frame->second.length;
+  placements_[frame->second.placement - firstPlacement_].live.reset();
+  return live_.erase(frame);
 }
 
 void FrameCache::forget(std::uint64_t offset) {
   const auto it = live_.find(offset);
-  if (it == live_.end()) return;
-  heldBytes_ -= it->second.length;
-  live_.erase(it);
+  if (it != live_.end()) erase(it);
 }
 
-std::map<std::uint64_t, FrameCache::Placed>::const_iterator FrameCache::firstOverlapping(std::uint64_t offset) const {
+FrameCache::LiveFrames::iterator FrameCache::firstOverlapping(std::uint64_t offset) {
   // Kept frames do not overlap: only the one that starts last below offset may reach it.
   auto it = live_.lower_bound(offset);
   if (it != live_.begin() && std::prev(it)->first + std::prev(it)->second.length > offset) --it;
   return it;
 }
 
-void FrameCache::forgetRange(std::uint64_t offset, std::size_t length) {
-  for (auto it = firstOverlapping(offset); it != live_.end() && it->first < offset + length;) {
-    heldBytes_ -= it->second.length;
-    it = live_.erase(it);
-  }
+FrameCache::LiveFrames::const_iterator FrameCache::firstOverlapping(std::uint64_t offset) const {
+  return const_cast<FrameCache*>(this)->firstOverlapping(offset);
 }
+
+FrameCache::LiveFrames::iterator FrameCache::forgetOverlapping(std::uint64_t offset, std::size_t length) {
+  auto it = firstOverlapping(offset);
+  while (it != live_.end() && it->first < offset + length) it = erase(it);
+  return it;
+}
+
+void FrameCache::forgetRange(std::uint64_t offset, std::size_t length) { forgetOverlapping(offset, length); }
 
 void FrameCache::clear() {
   placements_.clear();
+  firstPlacement_ = 0;
   live_.clear();
   heldBytes_ = 0;
   head_ = 0;

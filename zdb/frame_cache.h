@@ -74,29 +74,49 @@ class FrameCache {
   std::size_t heldBytes() const { return heldBytes_; }
 
  private:
-  struct Placed {
-    std::uint64_t offset;  // in the file
-    std::size_t at;        // in the ring
+  // A kept frame, by its offset in the file.
+  struct Live {
+    std::size_t at;  // in the ring
     std::size_t length;
+    std::uint64_t placement;  // its number among the placements made
   };
-  // Room for `length` bytes at the head, writing over the oldest frames;
-  // records the placement.
-  std::span<std::uint8_t> place(std::uint64_t offset, std::size_t length);
+  using LiveFrames = std::map<std::uint64_t, Live>;
+  // A placement in the ring, and the frame it holds while that is kept.
+  struct Placement {
+    std::size_t at;
+    std::size_t length;
+    std::optional<LiveFrames::iterator> live;
+  };
+  // Room for `length` bytes at the head, writing over the oldest frames.
+  void makeRoom(std::size_t length);
+  // Keeps the frame at `offset` in the room made for it; `after` is the
+  // first frame kept past it.
+  std::span<std::uint8_t> place(std::uint64_t offset, std::size_t length, LiveFrames::const_iterator after);
   void dropOldest();
   // The frame placed at `at` in the ring is among the newer half of its bytes.
   bool inNewerHalf(std::size_t at) const;
   void forget(std::uint64_t offset);
+  // Forgets the frames that overlap the `length` bytes at `offset`; returns
+  // the first frame kept past them.
+  LiveFrames::iterator forgetOverlapping(std::uint64_t offset, std::size_t length);
+  // Forgets a kept frame; returns the one after it.
+  LiveFrames::iterator erase(LiveFrames::iterator frame);
   // The first kept frame that ends past `offset`.
-  std::map<std::uint64_t, Placed>::const_iterator firstOverlapping(std::uint64_t offset) const;
+  LiveFrames::iterator firstOverlapping(std::uint64_t offset);
+  LiveFrames::const_iterator firstOverlapping(std::uint64_t offset) const;
 
   std::unique_ptr<std::uint8_t[]> ring_;  // made at the first frame kept
   std::size_t head_ = 0;                  // where the next frame goes
   // Every placement in the order made, live or forgotten: the front is the
-  // next written over.
-  std::deque<Placed> placements_;
+  // next written over, and placement number firstPlacement_.
+  std::deque<Placement> placements_;
+  std::uint64_t firstPlacement_ = 0;
   // By offset, in order for the writes that overlap them; no two overlap.
-  std::map<std::uint64_t, Placed> live_;
-  std::size_t heldBytes_ = 0;                       // of the live frames
+  LiveFrames live_;
+  // The node of a frame written over, for the next frame kept: a frame read
+  // mostly writes over one, and its entry costs no allocation then.
+  LiveFrames::node_type spare_;
+  std::size_t heldBytes_ = 0;  // of the live frames
 };
 
 }  // namespace zdb

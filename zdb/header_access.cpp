@@ -3,6 +3,8 @@
 
 #include "zdb/header_access.h"
 
+#include <array>
+
 #include "zdb/error_codes.h"
 #include "zdb/file_state.h"
 #include "zdb/flush.h"
@@ -32,7 +34,7 @@ namespace {
 // pending area that the relocation list does not describe (one left by a
 // crash after this program last read) or that this file, now allowed to
 // write home, must settle.
-bool mustReload(const ZdbFile& file, const ZdbHeader& disk) {
+bool mustReload(const ZdbFile& file, const ZdbHeaderState& disk) {
   if (disk.changeCount > file.header.changeCount) return true;
   if (!disk.hasPendingArea()) return !file.relocations.empty();
   if (file.writesHome()) return true;
@@ -45,10 +47,11 @@ int refresh(ZdbFile& file) {
   if (!file.shared() && file.headerEverRead) return kOk;
   if (!file.headerEverRead) return reloadHeader(file);
 
-  const StoredHeader disk = readHeaderAt(file, 0);
-  if (!disk.whole) return kOk;  // still a new file
-  if (!disk.valid()) return kInvalidDataFile;
-  return mustReload(file, disk.header) ? reloadHeader(file) : kOk;
+  std::array<std::uint8_t, kHeaderLength> bytes;
+  if (readAt(file, 0, bytes.data(), bytes.size()) < kHeaderLength) return kOk;  // still a new file
+  const ZdbHeaderState disk = decodeHeaderState(bytes.data());
+  if (disk.signature != kZdbSignature) return kInvalidDataFile;
+  return mustReload(file, disk) ? reloadHeader(file) : kOk;
 }
 
 int acquireHeaderWaiting(ZdbFile& file, std::optional<std::int32_t> seconds, bool readerToo) {

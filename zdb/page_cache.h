@@ -43,6 +43,10 @@ class PageCursor {
   // The leaf last read for this place without entering the cache (btree.h),
   // if the place has not been attached since: asked for again, it is cached.
   std::optional<std::int32_t> passedLeaf;
+  // Where in its decoded page a walk found its record last: the next step
+  // takes the record after it without a search once its key is checked
+  // (so an index gone stale costs only that search).
+  std::size_t foundIndex = 0;
 
  private:
   friend void detachCursors(ZdbPage& page);

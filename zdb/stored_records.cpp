@@ -69,7 +69,7 @@ using RecordBuffer = std::array<std::uint8_t, kMaxRecordLength + kWideCopy>;
 }  // namespace
 
 template <typename Source>
-StoredRecords::Search StoredRecords::searchFrom(Scan<Source> scan, ByteView key, KeyBound bound) {
+StoredRecords::Search StoredRecords::searchFrom(Scan<Source> scan, ByteView key, KeyBound bound, bool remember) {
   // The leading bytes of the record read last; the whole record once found.
   thread_local RecordBuffer leading;
   // A record passed over is read only as far as its key (not at all when
@@ -104,12 +104,16 @@ StoredRecords::Search StoredRecords::searchFrom(Scan<Source> scan, ByteView key,
     scan.in.copyTo(leading.data() + head.shared, read - head.shared, room);
     if (probe.reaches(leading.data(), head.keyLength, head.shared)) {
       scan.in.copyTo(leading.data() + read, head.totalLength - read, room);
-      // The next record shares at most 63 bytes, all inside what is kept.
-      const std::size_t kept = std::min(head.totalLength, std::max(kMaxShared, std::size_t{head.keyLength}));
-      lastFound_.assign(leading.data(), leading.data() + head.keyLength);
-      lastLeading_.assign(leading.data(), leading.data() + kept);
-      scan.next = i + 1;
-      resume_ = scan;
+      if (remember) {
+        // The next record shares at most 63 bytes, all inside what is kept.
+        const std::size_t kept = std::min(head.totalLength, std::max(kMaxShared, std::size_t{head.keyLength}));
+        lastFound_.assign(leading.data(), leading.data() + head.keyLength);
+        lastLeading_.assign(leading.data(), leading.data() + kept);
+        scan.next = i + 1;
+        resume_ = scan;
+      } else {
+        resume_ = std::monostate{};
+      }
       return Search{i, RecordView{ByteView(leading.data(), head.totalLength), head.keyLength}};
     }
     held = read;
@@ -144,22 +148,24 @@ void StoredRecords::lend(ByteView frame, const ZdbPageHeader& header) {
   stored_.clear();
 }
 
-StoredRecords::Search StoredRecords::find(ByteView key, KeyBound bound) {
-  Search result;
-  if (bound == KeyBound::kAbove && foundLast(key)) {
-    if (const auto* coded = std::get_if<Scan<RunLengthSource>>(&resume_)) {
-      result = searchFrom(*coded, key, bound);
-    } else {
-      result = searchFrom(std::get<Scan<PlainSource>>(resume_), key, bound);
-    }
-  } else if (coded_) {
-    result = searchFrom(Scan<RunLengthSource>{RunLengthSource(body(), packedSize_), {}, 0}, key, bound);
-  } else {
-    result = searchFrom(Scan<PlainSource>{PlainSource(body()), {}, 0}, key, bound);
-  }
+StoredRecords::Search StoredRecords::searchFromStart(ByteView key, KeyBound bound, bool remember) {
+  const Search found =
+      coded_ ? searchFrom(Scan<RunLengthSource>{RunLengthSource(body(), packedSize_), {}, 0}, key, bound, remember)
+             : searchFrom(Scan<PlainSource>{PlainSource(body()), {}, 0}, key, bound, remember);
   ++searches_;
-  return result;
+  return found;
 }
+
+StoredRecords::Search StoredRecords::find(ByteView key, KeyBound bound) {
+  if (!(bound == KeyBound::kAbove && foundLast(key))) return searchFromStart(key, bound, true);
+  const auto* coded = std::get_if<Scan<RunLengthSource>>(&resume_);
+  const Search found = coded ? searchFrom(*coded, key, bound, true)
+                             : searchFrom(std::get<Scan<PlainSource>>(resume_), key, bound, true);
+  ++searches_;
+  return found;
+}
+
+StoredRecords::Search StoredRecords::findOnce(ByteView key, KeyBound bound) { return searchFromStart(key, bound, false); }
 
 void StoredRecords::decodeInto(PageRecords& records) {
   if (coded_) {

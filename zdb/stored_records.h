@@ -52,6 +52,10 @@ class StoredRecords {
   // one found: the rest are read when the page is decoded, or by the next
   // search if it asks for the record after the one found (foundLast).
   Search find(ByteView key, KeyBound bound);
+  // As find, for a search made once, whose frame is let go at once (a row
+  // read through a leaf not cached): it keeps no memory of where it
+  // stopped, so foundLast() is false after it.
+  Search findOnce(ByteView key, KeyBound bound);
   // Decodes every record into `records` and lets the frame go, keeping its
   // buffer for the next frame held. After a failure the frame is still held.
   void decodeInto(PageRecords& records);
@@ -78,8 +82,10 @@ class StoredRecords {
     RecordHeads heads;
     std::size_t next = 0;
   };
+  // `remember`: whether the search keeps where it stopped, for find's next.
   template <typename Source>
-  Search searchFrom(Scan<Source> scan, ByteView key, KeyBound bound);
+  Search searchFrom(Scan<Source> scan, ByteView key, KeyBound bound, bool remember);
+  Search searchFromStart(ByteView key, KeyBound bound, bool remember);
   // What follows the page header: packed records or their code.
   ByteView body() const { return lent_ ? *lent_ : ByteView(stored_); }
   // Takes the header's counts; returns the frame's body.

@@ -57,15 +57,25 @@ std::array<std::uint8_t, kHeaderLength> encodeHeader(const ZdbHeader& h) {
   return b;
 }
 
+ZdbHeaderState decodeHeaderState(const std::uint8_t* b) {
+  ZdbHeaderState s;
+  s.pendingStart = codec_bytes::readU32(b + 6);
+  s.pendingEnd = codec_bytes::readU32(b + 10);
+  std::copy(b + 14, b + 18, s.signature.begin());
+  s.changeCount = codec_bytes::readU32(b + 24);
+  return s;
+}
+
 ZdbHeader decodeHeader(const std::uint8_t* b) {
+  const ZdbHeaderState state = decodeHeaderState(b);
   ZdbHeader h;
   h.homeOffset = codec_bytes::readU32(b + 0);
   h.frameSize = codec_bytes::readU16(b + 4);
-  h.pendingStart = codec_bytes::readU32(b + 6);
-  h.pendingEnd = codec_bytes::readU32(b + 10);
-  std::copy(b + 14, b + 18, h.signature.begin());
+  h.pendingStart = state.pendingStart;
+  h.pendingEnd = state.pendingEnd;
+  h.signature = state.signature;
   std::copy(b + 20, b + 24, h.lastId.begin());
-  h.changeCount = codec_bytes::readU32(b + 24);
+  h.changeCount = state.changeCount;
   h.rootPage = static_cast<std::int32_t>(codec_bytes::readU32(b + 28));
   readRegionTable(b + 32, h.regionStart);
   readRegionTable(b + 272, h.regionEnd);

@@ -38,6 +38,20 @@ ZdbHeader newFileHeader();
 
 std::array<std::uint8_t, kHeaderLength> encodeHeader(const ZdbHeader& header);
 ZdbHeader decodeHeader(const std::uint8_t* bytes);  // 512 bytes
+
+// What every operation on a shared file checks of the header on disk, to
+// see whether the file changed since it was read: decoded from the header's
+// bytes without its region table.
+struct ZdbHeaderState {
+  std::array<std::uint8_t, 4> signature{};
+  std::uint32_t changeCount = 0;
+  std::uint32_t pendingStart = 0;
+  std::uint32_t pendingEnd = 0;
+
+  bool hasPendingArea() const { return pendingStart != pendingEnd; }
+};
+ZdbHeaderState decodeHeaderState(const std::uint8_t* bytes);  // 512 bytes
+
 bool carriesSignature(const ZdbHeader& header);
 
 // What makes the region table unusable, if anything: a region with a negative

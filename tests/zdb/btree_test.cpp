@@ -449,5 +449,48 @@ TEST(BTreeTest, RememberedLeavesAnswerAndPlaceAsADescentDoes) {
   EXPECT_EQ(contentsOf(dir.file("remembering.zdb")), contentsOf(dir.file("descending.zdb")));
 }
 
+// A walk takes the record after the one it found last in its leaf without a
+// search; records inserted and removed around it between steps (shifting
+// where it stands in the leaf), and now and then a step from elsewhere with
+// the same cursor, must leave every answer the one after the key.
+TEST(BTreeTest, AWalkStepsOnRightWhileItsLeafChangesAroundIt) {
+  TempDir dir;
+  auto file = openOrDie(dir.file("walk.zdb"));
+  std::map<std::string, std::string> model;
+  for (int i = 0; i < 3000; i += 2) {
+    model[keyText(i)] = std::string(40, 'd');
+    insertRecord(*file, rec(keyText(i), model[keyText(i)]));
+  }
+  std::mt19937 rng(3);
+  PageCursor cursor;
+  Bytes key;
+  for (int step = 0; step < 6000; ++step) {
+    const int near = std::atoi(textOf(key).c_str() + (key.empty() ? 0 : 1)) + static_cast<int>(rng() % 21) - 10;
+    const std::string other = keyText(std::clamp(near, 0, 2999));
+    switch (rng() % 8) {
+      case 0:
+        if (model.emplace(other, std::string(40, 'i')).second) insertRecord(*file, rec(other, model[other]));
+        break;
+      case 1:
+        if (other != textOf(key) && model.erase(other)) removeRecord(*file, keyOf(other));
+        break;
+      case 2:
+        key.assign(keyOf(other).begin(), keyOf(other).end());  // a step from elsewhere
+        break;
+      default:
+        break;
+    }
+    const auto expected = model.upper_bound(textOf(key));
+    const auto found = nextRecord(*file, key, &cursor);
+    ASSERT_EQ(found.has_value(), expected != model.end()) << step;
+    if (!found) {
+      key.clear();
+      continue;
+    }
+    ASSERT_EQ(textOf(found->key()), expected->first) << step;
+    key.assign(found->key().begin(), found->key().end());
+  }
+}
+
 }  // namespace
 }  // namespace zdb::testing

@@ -40,15 +40,16 @@ TEST(OemConversion, TextBothSetsHaveRoundTrips) {
 
 TEST(OemConversion, WholeTextsConvertAsTheirBytesDoAtEveryOffsetAndLength) {
   // Rows are converted in runs of text: runs of any length at any offset,
-  // with single accented letters among stretches of ASCII, longer ones in the
-  // second half (where whole blocks of ASCII are passed over).
+  // with pairs of accented letters (two in one word) among stretches of
+  // ASCII, longer ones in the second half (where whole blocks of ASCII are
+  // passed over).
   std::vector<std::uint8_t> row(300);
   for (std::size_t i = 0; i < row.size(); ++i) {
-    const bool accented = i < 150 ? i % 19 == 5 : i % 53 == 7;
+    const bool accented = i < 150 ? i % 19 == 5 || i % 19 == 6 : i % 53 == 7;
     row[i] = static_cast<std::uint8_t>(accented ? 0x80 + i % 128 : 'a' + i % 26);
   }
   for (std::size_t at = 0; at < 17; ++at) {
-    for (std::size_t length : {0u, 1u, 7u, 8u, 9u, 15u, 16u, 17u, 31u, 32u, 33u, 64u, 250u}) {
+    for (std::size_t length : {0u, 1u, 7u, 8u, 9u, 15u, 16u, 17u, 31u, 32u, 33u, 63u, 64u, 65u, 128u, 129u, 250u}) {
       std::vector<std::uint8_t> toOem(row.begin() + at, row.begin() + at + length);
       std::vector<std::uint8_t> toAnsi = toOem;
       ansiToOem(toOem);

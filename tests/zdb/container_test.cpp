@@ -51,6 +51,13 @@ TEST(ZdbHeaderTest, FieldsAtTheirOffsetsAndLastIdBigEndian) {
   EXPECT_EQ(back.rootPage, 3);
   EXPECT_EQ(fileEnd(back), 512u + 256u * 20);
   EXPECT_EQ(fileEnd(newFileHeader()), 512u);
+  // What each operation checks of the header reads as the whole decoding does.
+  const ZdbHeaderState state = decodeHeaderState(b.data());
+  EXPECT_EQ(state.signature, kZdbSignature);
+  EXPECT_EQ(state.changeCount, 7u);
+  EXPECT_EQ(state.pendingStart, back.pendingStart);
+  EXPECT_EQ(state.pendingEnd, back.pendingEnd);
+  EXPECT_TRUE(state.hasPendingArea());
 }
 
 TEST(IdentifierTest, IssuesBigEndianWithCarryAndRefusesExhaustionAndReadOnly) {

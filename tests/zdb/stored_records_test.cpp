@@ -73,18 +73,25 @@ TEST(StoredRecordsTest, SearchesFindWhatTheDecodedRecordsHold) {
     if (header.storedLength == header.packedLength) ++plainFrames;
     const PageRecords decoded = pageRecordsOf(records);
 
-    StoredRecords stored;
+    StoredRecords stored, searchedOnce;
     stored.hold(frame, header);
+    searchedOnce.hold(frame, header);
     for (const std::string& text : probeKeys(records)) {
       const ByteView key = keyOf(text);
       for (const KeyBound bound : {KeyBound::kAbove, KeyBound::kAtOrAbove}) {
         const std::size_t want = bound == KeyBound::kAbove ? decoded.firstAbove(key) : decoded.firstAtOrAbove(key);
-        const StoredRecords::Search got = stored.find(key, bound);
-        ASSERT_EQ(got.index, want) << round << " " << text.size();
-        ASSERT_EQ(got.record.has_value(), want < decoded.size());
-        if (got.record) {
-          EXPECT_EQ(got.record->toRecord().bytes, decoded[want].toRecord().bytes);
-          EXPECT_EQ(got.record->keyLength, decoded[want].keyLength);
+        // A search made once (on a copy of its own, so that the searches
+        // of `stored` read on as they would) keeps no memory of where it
+        // stopped, and finds the same.
+        for (const bool once : {false, true}) {
+          const StoredRecords::Search got = once ? searchedOnce.findOnce(key, bound) : stored.find(key, bound);
+          ASSERT_EQ(got.index, want) << round << " " << text.size() << " " << once;
+          ASSERT_EQ(got.record.has_value(), want < decoded.size());
+          if (got.record) {
+            EXPECT_EQ(got.record->toRecord().bytes, decoded[want].toRecord().bytes);
+            EXPECT_EQ(got.record->keyLength, decoded[want].keyLength);
+            if (once) EXPECT_FALSE(searchedOnce.foundLast(got.record->key()));
+          }
         }
       }
     }
