@@ -90,7 +90,9 @@ TEST(StoredRecordsTest, SearchesFindWhatTheDecodedRecordsHold) {
           if (got.record) {
             EXPECT_EQ(got.record->toRecord().bytes, decoded[want].toRecord().bytes);
             EXPECT_EQ(got.record->keyLength, decoded[want].keyLength);
-            if (once) EXPECT_FALSE(searchedOnce.foundLast(got.record->key()));
+            if (once) {
+              EXPECT_FALSE(searchedOnce.foundLast(got.record->key()));
+            }
           }
         }
       }
