@@ -38,7 +38,7 @@ struct ZdbFile {
   bool headerEverRead = false;
   bool createdByOpen = false;
   std::uint64_t committedEnd = kHeaderLength;  // fileEnd at the start of a flush
-  bool flushesLengthenIt = false;  // a flush of this open ended close to the file's end (reserveSpaceAhead)
+  std::uint32_t flushesNearItsEnd = 0;  // flushes of this open that ended close to the file's end (reserveSpaceAhead)
   std::int32_t temporaryCounter = 0;
   PageCache cache;
   SpillStore spilled;  // changed pages moved out of memory; emptied with the cache
@@ -98,9 +98,9 @@ bool writePiecesAt(ZdbFile& file, std::uint64_t offset, iovec* pieces, int count
 bool writePiecesLeavingFramesAt(ZdbFile& file, std::uint64_t offset, iovec* pieces, int count);
 bool setFileLength(ZdbFile& file, std::uint64_t length);
 // Called with the end of a flush's pending area, before its disk commit:
-// when a large file ends close past it, and an earlier flush of this open
-// lengthened it too (a stream of flushes, not one large transaction), it
-// grows by a large step of zeros at once. The pending areas of the flushes
+// when the file ends close past it, and earlier flushes of this open did
+// too (a stream of flushes, not one large transaction), it grows by a large
+// step of zeros at once. The pending areas of the flushes
 // that follow then land in blocks the file already has, so their disk
 // commits carry no change of the file's size or allocation (which costs a
 // commit as much again). Readers ignore bytes past the committed end, and

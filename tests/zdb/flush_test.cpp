@@ -397,25 +397,38 @@ TEST(FlushTest, AFailedWriteHomeKeepsNoFrameOfItsStretch) {
   EXPECT_EQ(expectKeptFramesOnDisk(*file), length);
 }
 
-// A stream of flushes into a large file: the second that lengthens it grows
-// it ahead by a step of zeros, which the later pending areas fill; a power
+// A stream of flushes into a file: a large file from the second flush that
+// ends close to its end, a small one from the fourth, grows ahead by a step
+// of zeros, which the later pending areas fill; two such flushes leave a
+// small file (the transaction control file) as long as its data. A power
 // loss at any write of the stream leaves one of its flushed states, and the
 // file is cut back to its data on request (as Close does).
-TEST(FlushTest, FlushesLengtheningALargeFileGrowItAheadAndAPowerLossKeepsAFlushedState) {
+struct GrowingStream {
+  const char* name;
+  int rowsBefore;   // rows of 12,000 bytes the file holds at the start
+  int flushes;      // of three such rows each
+  bool large;       // the file holds more than 1 MiB at the start
+  std::uint64_t grownPast;  // bytes the file ends past its data at the end, at least
+};
+
+class StreamGrowthTest : public ::testing::TestWithParam<GrowingStream> {};
+
+TEST_P(StreamGrowthTest, FlushesLengtheningTheFileGrowItAheadAndAPowerLossKeepsAFlushedState) {
+  const GrowingStream& c = GetParam();
   TempDir dir;
-  const std::string path = dir.file("large.zdb"), template_ = dir.file("template.zdb"), journal = dir.file("journal");
+  const std::string path = dir.file("stream.zdb"), template_ = dir.file("template.zdb"), journal = dir.file("journal");
   std::string noRuns(12000, ' ');
   for (std::size_t j = 0; j < noRuns.size(); ++j) noRuns[j] = static_cast<char>('a' + j % 26);
   Model start;
   {
     auto file = openOrDie(template_);
-    for (int i = 0; i < 100; ++i) apply(*file, start, rec(keyText(i), noRuns));
+    for (int i = 0; i < c.rowsBefore; ++i) apply(*file, start, rec(keyText(i), noRuns));
     ASSERT_EQ(flush(*file), 0);
   }
   // Each flush adds three more rows; the states after each, the start first.
   auto stream = [&](ZdbFile& file, std::vector<Model>& states) {
     states = {start};
-    for (int f = 0; f < 3; ++f) {
+    for (int f = 0; f < c.flushes; ++f) {
       Model next = states.back();
       for (int i = 0; i < 3; ++i) apply(file, next, rec(keyText(1000 + 3 * f + i), noRuns));
       if (flush(file) != 0) return false;
@@ -427,9 +440,11 @@ TEST(FlushTest, FlushesLengtheningALargeFileGrowItAheadAndAPowerLossKeepsAFlushe
   {
     writeWhole(path, readWhole(template_));
     auto file = openOrDie(path);
-    ASSERT_GT(fileEnd(file->header), 1u << 20);
+    ASSERT_EQ(fileEnd(file->header) > (1u << 20), c.large);
     ASSERT_TRUE(stream(*file, states));
-    EXPECT_GT(static_cast<std::uint64_t>(fileLength(*file)), fileEnd(file->header) + (128u << 10));
+    const auto past = static_cast<std::uint64_t>(fileLength(*file)) - fileEnd(file->header);
+    if (c.grownPast != 0) EXPECT_GT(past, c.grownPast);
+    else EXPECT_LT(past, 64u << 10);  // the last pending area, no step of zeros
     ASSERT_EQ(becomeWriter(*file), 0);
     ASSERT_EQ(acquireHeader(*file), 0);
     EXPECT_EQ(trimToCommittedEnd(*file), 0);
@@ -455,6 +470,12 @@ TEST(FlushTest, FlushesLengtheningALargeFileGrowItAheadAndAPowerLossKeepsAFlushe
     if (finished || ::testing::Test::HasFailure()) break;
   }
 }
+
+INSTANTIATE_TEST_SUITE_P(Files, StreamGrowthTest,
+                         ::testing::Values(GrowingStream{"large", 100, 3, true, 128u << 10},
+                                           GrowingStream{"small", 2, 5, false, 32u << 10},
+                                           GrowingStream{"smallFlushedTwice", 2, 2, false, 0}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST(FlushTest, AnotherUsersFlushDropsTheCacheOnTheNextOperation) {
   TempDir dir;
