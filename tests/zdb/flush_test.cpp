@@ -368,6 +368,54 @@ TEST(FlushTest, FramesCloseTogetherGoHomeInOneWriteWithTheBytesBetweenAsTheyStan
   }
 }
 
+// Writes that lie end to end go in one call: the frames written home past
+// the committed end with the pending area after them, and the header with
+// the frame right after it. What is on disk after each phase is what the
+// flush wrote in more calls before.
+TEST(FlushTest, TheNewHomesGoWithThePendingAreaAndTheHeaderWithTheFrameAfterIt) {
+  TempDir dir;
+  // Observer calls of a phase: its writes and its commits.
+  auto callsOf = [](auto&& phase) {
+    int calls = 0;
+    setWriteObserver([&] { ++calls; });
+    EXPECT_EQ(phase(), 0);
+    setWriteObserver(nullptr);
+    return calls;
+  };
+  {
+    const std::string path = dir.file("grown.zdb");
+    Model model = buildBaseline(path);
+    auto file = openOrDie(path);
+    const std::uint64_t committedEnd = fileEnd(file->header);
+    std::string noRuns(9000, ' ');
+    for (std::size_t j = 0; j < noRuns.size(); ++j) noRuns[j] = static_cast<char>('a' + j % 26);
+    for (int i = 1; i < 8; i += 2) apply(*file, model, rec(keyText(i), noRuns));
+    apply(*file, model, rec(keyText(3), "below the committed end"));
+    const int calls = callsOf([&] { return flushPhase1(*file); });
+    ASSERT_GT(fileEnd(file->header), committedEnd);  // pages went home past it
+    EXPECT_EQ(file->header.pendingStart, fileEnd(file->header));
+    EXPECT_EQ(calls, 4);  // homes and area, commit, header, commit
+    closeZdbFile(std::move(file));  // as a crash before the second phase
+    expectReadsBack(path, model);
+    expectReadsBack(path, model, readWrite());  // the writer copies the area home
+    expectReadsBack(path, model);
+  }
+  {
+    const std::string path = dir.file("one page.zdb");
+    Model model;
+    auto file = openOrDie(path);
+    apply(*file, model, rec("name", "old"));
+    ASSERT_EQ(flush(*file), 0);
+    apply(*file, model, rec("name", "new"));
+    ASSERT_EQ(flushPhase1(*file), 0);
+    ASSERT_EQ(file->header.rootPage, 0);  // its home follows the header
+    const int calls = callsOf([&] { return flushPhase2(*file); });
+    EXPECT_EQ(calls, 4);  // header and frame, commit, header, commit
+    closeZdbFile(std::move(file));
+    expectReadsBack(path, model);
+  }
+}
+
 // A write that fails lets go every kept frame of its stretch, the bytes
 // between the frames too; the frames beyond it stay.
 TEST(FlushTest, AFailedWriteHomeKeepsNoFrameOfItsStretch) {
