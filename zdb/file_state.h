@@ -100,12 +100,12 @@ bool setFileLength(ZdbFile& file, std::uint64_t length);
 // Called with the end of a flush's pending area, before its disk commit:
 // when the file ends close past it, and earlier flushes of this open did
 // too (a stream of flushes, not one large transaction), it grows by a large
-// step of zeros at once. The pending areas of the flushes
-// that follow then land in blocks the file already has, so their disk
-// commits carry no change of the file's size or allocation (which costs a
-// commit as much again). Readers ignore bytes past the committed end, and
-// Close trims them. Only bytes past the file's length are written; a
-// failure leaves the error word as it was.
+// step of zeros at once. The pending areas of the flushes that follow then
+// land in blocks the file already has, so their disk commits carry no
+// change of the file's size or allocation (which costs a commit as much
+// again). Readers ignore bytes past the committed end, and Close trims
+// them. Only bytes past the file's length are written; a failure leaves the
+// error word as it was.
 void reserveSpaceAhead(ZdbFile& file, std::uint64_t end);
 
 // The cache's side of the file's pages (file_pages.cpp), beside the B-tree's

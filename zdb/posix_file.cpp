@@ -205,9 +205,9 @@ bool PosixFile::writePiecesAt(std::uint64_t offset, iovec* pieces, int count) {
 
 std::int64_t PosixFile::length() {
   // Not fstat: a file whose times were asked for gets its next write stamped
-  // with a fine-grained time, and the disk commit after it then writes the
-  // file's inode as well, as long as the commit itself. Every transfer names
-  // its offset, so moving the position changes nothing.
+  // with a fine-grained time, and the disk commit after that write then
+  // writes the file's inode as well, about half a commit more. Every
+  // transfer names its offset, so moving the position changes nothing.
   const off_t end = ::lseek(fd_, 0, SEEK_END);
   if (end < 0) {
     error_ = 5;
