@@ -43,33 +43,17 @@ void FrameCache::keep(std::uint64_t offset, ByteView frame) {
   std::memcpy(place(offset, frame.size()).data(), frame.data(), frame.size());
 }
 
-void FrameCache::pieces(std::uint64_t offset, std::size_t length, std::vector<Piece>& out) const {
-  const std::uint64_t end = offset + length;
-  const std::size_t first = out.size();
-  std::uint64_t done = offset;  // every byte below is in a piece
+void FrameCache::copyKept(std::uint64_t offset, std::span<std::uint8_t> bytes, std::vector<Stretch>& missing) const {
+  const std::uint64_t end = offset + bytes.size();
+  std::uint64_t copied = offset;  // every byte below is copied or missing
   for (auto it = firstOverlapping(offset); it != live_.end() && it->first < end; ++it) {
     const std::uint64_t frameEnd = std::min<std::uint64_t>(end, it->first + it->second.length);
-    if (it->first > done) out.push_back({done, static_cast<std::size_t>(it->first - done), nullptr});
-    const std::uint64_t from = std::max(done, it->first);
-    const std::uint8_t* bytes = ring_.get() + it->second.at + (from - it->first);
-    const auto n = static_cast<std::size_t>(frameEnd - from);
-    if (out.size() > first && out.back().bytes && out.back().bytes + out.back().length == bytes) {
-      out.back().length += n;
-    } else {
-      out.push_back({from, n, bytes});
-    }
-    done = frameEnd;
+    if (it->first > copied) missing.push_back({copied, static_cast<std::size_t>(it->first - copied)});
+    const std::uint64_t from = std::max(copied, it->first);
+    std::memcpy(bytes.data() + (from - offset), ring_.get() + it->second.at + (from - it->first), frameEnd - from);
+    copied = frameEnd;
   }
-  if (done < end) out.push_back({done, static_cast<std::size_t>(end - done), nullptr});
-}
-
-void FrameCache::copyKept(std::uint64_t offset, std::span<std::uint8_t> bytes, std::vector<Stretch>& missing) const {
-  std::vector<Piece> found;
-  pieces(offset, bytes.size(), found);
-  for (const Piece& piece : found) {
-    if (piece.bytes) std::memcpy(bytes.data() + (piece.offset - offset), piece.bytes, piece.length);
-    else missing.push_back({piece.offset, piece.length});
-  }
+  if (copied < end) missing.push_back({copied, static_cast<std::size_t>(end - copied)});
 }
 
 std::span<std::uint8_t> FrameCache::place(std::uint64_t offset, std::size_t length) {

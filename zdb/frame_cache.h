@@ -59,17 +59,6 @@ class FrameCache {
   // Keeps `frame`, just written at `offset`, in place of the frames it overlaps.
   void keep(std::uint64_t offset, ByteView frame);
 
-  // Appends to `out`, in file order, the `length` bytes at `offset` as the
-  // frames kept hold them: the stretches they hold (`bytes` points at them
-  // in place, valid until the cache next changes; frames that lie side by
-  // side in the ring too are one stretch) and those they do not (`bytes`
-  // null).
-  struct Piece {
-    std::uint64_t offset;
-    std::size_t length;
-    const std::uint8_t* bytes;
-  };
-  void pieces(std::uint64_t offset, std::size_t length, std::vector<Piece>& out) const;
   // Copies into `bytes` what the frames kept hold of the bytes.size() bytes
   // at `offset`, and appends to `missing`, in file order, the stretches they
   // do not hold.

@@ -101,22 +101,19 @@ bool joinsInOneWrite(const ZdbFile& file, const HomeFrame& before, const HomeFra
   return to == from || (to > from && to - from <= kFilledGap && to <= file.committedEnd && !file.ownerKey);
 }
 
-// The bytes between two frames of a run.
+// The bytes between two frames of a run, and the room they are gathered in.
 struct Gap {
   std::uint64_t offset;
-  std::size_t length;
+  std::span<std::uint8_t> bytes;
 };
 
 // What fillGaps found: how many gaps, from the first, are filled (those
-// before a read that failed or came short), and the pieces of each in file
-// order: what the kept frames hold, in place, and what was read from the
-// file, in room of their own (read: those pieces, in order).
+// before a read that failed or came short), and the stretches of them it
+// read from the file, with the gap each lies in.
 struct GapFill {
   std::size_t filled = 0;
-  std::vector<FrameCache::Piece> pieces;
-  std::vector<std::size_t> piecesEnd;  // gap i's pieces end here
-  std::vector<std::size_t> read;
-  std::unique_ptr<std::uint8_t[]> room;
+  std::vector<FrameCache::Stretch> read;
+  std::vector<std::size_t> readIn;
 };
 
 // Fills the gaps with the bytes the file holds there: what the frames kept
@@ -124,83 +121,41 @@ struct GapFill {
 // call (the frames between them, about to be written, read along).
 GapFill fillGaps(ZdbFile& file, std::span<const Gap> gaps) {
   GapFill fill;
-  for (const Gap& gap : gaps) {
-    file.frames.pieces(gap.offset, gap.length, fill.pieces);
-    fill.piecesEnd.push_back(fill.pieces.size());
+  std::vector<FrameCache::Stretch>& missing = fill.read;
+  for (std::size_t i = 0; i < gaps.size(); ++i) {
+    file.frames.copyKept(gaps[i].offset, gaps[i].bytes, missing);
+    fill.readIn.resize(missing.size(), i);
   }
-  for (std::size_t i = 0; i < fill.pieces.size(); ++i) {
-    if (!fill.pieces[i].bytes) fill.read.push_back(i);
-  }
-  struct Read {
-    std::uint64_t offset;
-    std::size_t length;
-    std::size_t first;  // of fill.read
-  };
-  std::vector<Read> reads;
+  std::unique_ptr<std::uint8_t[]> room;
   std::size_t roomSize = 0;
-  for (std::size_t from = 0, to = 0; from < fill.read.size(); from = to) {
-    const FrameCache::Piece& first = fill.pieces[fill.read[from]];
-    std::uint64_t end = first.offset + first.length;
-    for (to = from + 1; to < fill.read.size() && fill.pieces[fill.read[to]].offset - end <= kFilledGap; ++to) {
-      end = fill.pieces[fill.read[to]].offset + fill.pieces[fill.read[to]].length;
+  for (std::size_t from = 0, to = 0; from < missing.size(); from = to) {
+    const std::uint64_t start = missing[from].offset;
+    std::uint64_t end = start + missing[from].length;
+    for (to = from + 1; to < missing.size() && missing[to].offset - end <= kFilledGap; ++to) {
+      end = missing[to].offset + missing[to].length;
     }
-    reads.push_back({first.offset, static_cast<std::size_t>(end - first.offset), from});
-    roomSize += reads.back().length;
-  }
-  // Every byte is read before it is used: no need to clear them first.
-  fill.room = std::make_unique_for_overwrite<std::uint8_t[]>(roomSize);
-  std::uint8_t* room = fill.room.get();
-  for (std::size_t r = 0; r < reads.size(); ++r) {
-    if (file.dos.readAt(reads[r].offset, room, reads[r].length) != static_cast<std::int64_t>(reads[r].length)) {
+    const auto length = static_cast<std::size_t>(end - start);
+    if (length > roomSize) {
+      // Every byte is read before it is used: no need to clear them first.
+      room = std::make_unique_for_overwrite<std::uint8_t[]>(length);
+      roomSize = length;
+    }
+    if (file.dos.readAt(start, room.get(), length) != static_cast<std::int64_t>(length)) {
       file.dos.clearError();
-      const std::size_t failed = fill.read[reads[r].first];
-      fill.filled = static_cast<std::size_t>(std::upper_bound(fill.piecesEnd.begin(), fill.piecesEnd.end(), failed) - fill.piecesEnd.begin());
-      const std::size_t kept = fill.filled == 0 ? 0 : fill.piecesEnd[fill.filled - 1];
-      fill.pieces.resize(kept);
-      fill.piecesEnd.resize(fill.filled);
-      fill.read.erase(std::lower_bound(fill.read.begin(), fill.read.end(), kept), fill.read.end());
+      fill.filled = fill.readIn[from];
+      const auto unfilled = std::lower_bound(fill.readIn.begin(), fill.readIn.end(), fill.filled);
+      missing.resize(static_cast<std::size_t>(unfilled - fill.readIn.begin()));
+      fill.readIn.erase(unfilled, fill.readIn.end());
       return fill;
     }
-    const std::size_t last = r + 1 < reads.size() ? reads[r + 1].first : fill.read.size();
-    for (std::size_t i = reads[r].first; i < last; ++i) {
-      FrameCache::Piece& piece = fill.pieces[fill.read[i]];
-      piece.bytes = room + (piece.offset - reads[r].offset);
+    for (std::size_t i = from; i < to; ++i) {
+      const Gap& gap = gaps[fill.readIn[i]];
+      std::memcpy(gap.bytes.data() + (missing[i].offset - gap.offset), room.get() + (missing[i].offset - start),
+                  missing[i].length);
     }
-    room += reads[r].length;
   }
   fill.filled = gaps.size();
   return fill;
-}
-
-// Each gap's pieces to write, from `fill`: in place, or copied into one
-// piece a gap (into `flat`) when that many pieces would pass what one call
-// takes beside `others`.
-std::vector<iovec> gapPieces(const GapFill& fill, std::size_t others, std::unique_ptr<std::uint8_t[]>& flat,
-                             std::vector<std::size_t>& piecesEnd) {
-  std::vector<iovec> pieces;
-  piecesEnd.clear();
-  if (fill.pieces.size() + others <= static_cast<std::size_t>(PosixFile::kMaxPieces)) {
-    for (const FrameCache::Piece& piece : fill.pieces) {
-      // pwritev only reads the pieces' bytes.
-      pieces.push_back({const_cast<std::uint8_t*>(piece.bytes), piece.length});
-    }
-    piecesEnd = fill.piecesEnd;
-    return pieces;
-  }
-  std::size_t bytes = 0;
-  for (const FrameCache::Piece& piece : fill.pieces) bytes += piece.length;
-  flat = std::make_unique_for_overwrite<std::uint8_t[]>(bytes);
-  std::uint8_t* at = flat.get();
-  for (std::size_t gap = 0, i = 0; gap < fill.piecesEnd.size(); ++gap) {
-    std::uint8_t* start = at;
-    for (; i < fill.piecesEnd[gap]; ++i) {
-      std::memcpy(at, fill.pieces[i].bytes, fill.pieces[i].length);
-      at += fill.pieces[i].length;
-    }
-    pieces.push_back({start, static_cast<std::size_t>(at - start)});
-    piecesEnd.push_back(pieces.size());
-  }
-  return pieces;
 }
 
 // Keeps the frames that lie whole in `bytes`, read at `offset` from a gap
@@ -233,23 +188,24 @@ void keepFramesRead(ZdbFile& file, std::uint64_t offset, ByteView bytes) {
 // every frame its stretch overlaps.
 bool writeRun(ZdbFile& file, const std::vector<HomeFrame>& frames, std::size_t from, std::size_t to,
               const FollowingPieces* following) {
+  std::size_t gapBytes = 0;
+  for (std::size_t i = from + 1; i < to; ++i) gapBytes += frames[i].home - frames[i - 1].end();
+  // Every byte is filled before it is written: no need to clear them first.
+  const auto gapRoom = std::make_unique_for_overwrite<std::uint8_t[]>(gapBytes);
   std::vector<Gap> gaps;
-  for (std::size_t i = from + 1; i < to; ++i) {
+  for (std::size_t i = from + 1, at = 0; i < to; ++i) {
     const std::uint64_t gapFrom = frames[i - 1].end();
-    if (frames[i].home != gapFrom) gaps.push_back({gapFrom, static_cast<std::size_t>(frames[i].home - gapFrom)});
+    const auto gap = static_cast<std::size_t>(frames[i].home - gapFrom);
+    if (gap == 0) continue;
+    gaps.push_back({gapFrom, std::span(gapRoom.get() + at, gap)});
+    at += gap;
   }
-  // The gaps' pieces point into the kept frames: nothing is kept before
-  // they are written (the first stretch; the later ones start at a gap
-  // that could not be filled, and so have no more gaps filled).
   const GapFill fill = file.dos.error() == kOk ? fillGaps(file, gaps) : GapFill{};
-  std::unique_ptr<std::uint8_t[]> flat;
-  std::vector<std::size_t> gapPiecesEnd;
-  const std::vector<iovec> inGaps = gapPieces(fill, to - from, flat, gapPiecesEnd);
   std::vector<iovec> pieces;
-  pieces.reserve((to - from) + inGaps.size() + (following ? following->pieces.size() : 0));
+  pieces.reserve(2 * (to - from) + (following ? following->pieces.size() : 0));
   std::size_t stretch = from;  // the first frame of the stretch being gathered
   std::size_t gap = 0;         // the next gap
-  std::size_t read = 0;        // the first piece read not yet written back
+  std::size_t read = 0;        // the first stretch read not yet written back
   bool followed = false;
   auto writeStretch = [&](std::size_t end) {
     const std::uint64_t at = frames[stretch].home;
@@ -276,11 +232,10 @@ bool writeRun(ZdbFile& file, const std::vector<HomeFrame>& frames, std::size_t f
         dropPage(*page);
       }
     }
-    const std::size_t written = std::min(gap, fill.filled);  // gaps, from the first
-    const std::size_t writtenPieces = written == 0 ? 0 : fill.piecesEnd[written - 1];
-    for (; read < fill.read.size() && fill.read[read] < writtenPieces; ++read) {
-      const FrameCache::Piece& piece = fill.pieces[fill.read[read]];
-      if (ok) keepFramesRead(file, piece.offset, ByteView(piece.bytes, piece.length));
+    for (; read < fill.read.size() && fill.readIn[read] < gap; ++read) {
+      const FrameCache::Stretch s = fill.read[read];
+      const Gap& in = gaps[fill.readIn[read]];
+      if (ok) keepFramesRead(file, s.offset, ByteView(in.bytes).subspan(static_cast<std::size_t>(s.offset - in.offset), s.length));
     }
     pieces.clear();
     stretch = end;
@@ -288,9 +243,7 @@ bool writeRun(ZdbFile& file, const std::vector<HomeFrame>& frames, std::size_t f
   for (std::size_t i = from; i < to; ++i) {
     if (i > from && frames[i].home != frames[i - 1].end()) {
       if (gap < fill.filled) {
-        const std::size_t first = gap == 0 ? 0 : gapPiecesEnd[gap - 1];
-        pieces.insert(pieces.end(), inGaps.begin() + static_cast<std::ptrdiff_t>(first),
-                      inGaps.begin() + static_cast<std::ptrdiff_t>(gapPiecesEnd[gap]));
+        pieces.push_back({gaps[gap].bytes.data(), gaps[gap].bytes.size()});
       } else {
         writeStretch(i);
       }

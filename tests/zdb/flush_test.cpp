@@ -416,50 +416,6 @@ TEST(FlushTest, TheNewHomesGoWithThePendingAreaAndTheHeaderWithTheFrameAfterIt) 
   }
 }
 
-// The bytes between frames go from the kept frames in place, a piece for
-// each stretch they hold or not: a run whose gaps come in more pieces than
-// one call takes copies each gap into one piece, and still goes in one call.
-TEST(FlushTest, ARunWhoseGapsComeInManyPiecesGoesInOneWrite) {
-  TempDir dir;
-  const std::string path = dir.file("pieces.zdb");
-  {
-    auto file = openOrDie(path);
-    Model model;
-    addManySmallRecords(*file, model);
-    ASSERT_EQ(flush(*file), 0);
-  }
-  const std::string before = readWhole(path);
-  auto file = openOrDie(path);
-  ASSERT_EQ(acquireHeader(*file), 0);
-  file->committedEnd = fileEnd(file->header);
-  // Frames seven pages apart, every other page between them kept: seven
-  // pieces a gap, more than a call takes beside the frames.
-  constexpr int kFrames = 130, kApart = 8;
-  int k = 1;
-  while (k <= kSizeClasses && pagesInRegion(file->header, k) < kFrames * kApart) ++k;
-  ASSERT_LE(k, kSizeClasses);
-  ASSERT_LE(static_cast<std::size_t>(kApart - 1) * k * kPageUnit, 16u << 10);  // close enough to join
-  ASSERT_GT(kFrames + (kFrames - 1) * (kApart - 1), PosixFile::kMaxPieces);
-  const std::int32_t first = file->header.regionStart[k];
-  std::vector<ZdbPage*> pages;
-  for (int i = 0; i < kFrames; ++i) {
-    ZdbPage* page = getPageToMove(*file, first + i * kApart * k);
-    markMoved(*page);
-    pages.push_back(page);
-  }
-  for (int i = 0; i + 1 < kFrames; ++i) {
-    for (int j = 1; j < kApart; j += 2) readFrame(*file, first + (i * kApart + j) * k);
-  }
-  int writes = 0;
-  setWriteObserver([&] { ++writes; });
-  writeFramesHome(*file, pages);
-  setWriteObserver(nullptr);
-  EXPECT_EQ(file->error(), 0);
-  EXPECT_EQ(writes, 1);
-  EXPECT_EQ(readWhole(path), before);
-  expectKeptFramesOnDisk(*file);
-}
-
 // A write that fails lets go every kept frame of its stretch, the bytes
 // between the frames too; the frames beyond it stay.
 TEST(FlushTest, AFailedWriteHomeKeepsNoFrameOfItsStretch) {

@@ -71,37 +71,6 @@ TEST(FrameCacheTest, AWriteForgetsOnlyTheFramesItOverlaps) {
   EXPECT_EQ(cache.heldBytes(), 0u);
 }
 
-// A stretch of the file as pieces of the kept frames in place, and the
-// stretches they do not hold: frames side by side in the file and in the
-// ring make one piece.
-TEST(FrameCacheTest, AStretchComesAsPiecesOfTheKeptFramesInPlace) {
-  constexpr std::size_t u = 256;
-  FrameCache cache;
-  cache.keep(0, Bytes(2 * u, 1));  // each placed after the one before in the ring
-  cache.keep(2 * u, Bytes(u, 2));
-  cache.keep(5 * u, Bytes(u, 3));
-  cache.keep(6 * u, Bytes(u, 4));
-  cache.keep(8 * u, Bytes(u, 5));
-  cache.keep(7 * u, Bytes(u, 6));  // after the next one in the ring
-  std::vector<FrameCache::Piece> pieces{{0, 1, nullptr}};  // appended to
-  cache.pieces(u, 9 * u, pieces);
-  // offset, length, the bytes kept (0 for none)
-  const std::vector<std::tuple<std::size_t, std::size_t, std::vector<std::uint8_t>>> expected{
-      {u, 2 * u, {1, 2}}, {3 * u, 2 * u, {}}, {5 * u, 2 * u, {3, 4}}, {7 * u, u, {6}}, {8 * u, u, {5}}, {9 * u, u, {}}};
-  ASSERT_EQ(pieces.size(), expected.size() + 1);
-  for (std::size_t i = 0; i < expected.size(); ++i) {
-    const FrameCache::Piece& piece = pieces[i + 1];
-    const auto& [offset, length, kept] = expected[i];
-    EXPECT_EQ(piece.offset, offset) << i;
-    EXPECT_EQ(piece.length, length) << i;
-    ASSERT_EQ(piece.bytes == nullptr, kept.empty()) << i;
-    for (std::size_t k = 0; k < kept.size(); ++k) {
-      const std::uint8_t* unit = piece.bytes + k * u;
-      EXPECT_TRUE(std::all_of(unit, unit + u, [&](std::uint8_t b) { return b == kept[k]; })) << i << " unit " << k;
-    }
-  }
-}
-
 // Frames a flush wrote are kept in place of those they overlap; a stretch of
 // the file is filled from what the kept frames hold, the rest named.
 TEST(FrameCacheTest, KeptFramesFillAStretchAndNameWhatTheyDoNotHold) {
