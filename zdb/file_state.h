@@ -39,6 +39,10 @@ struct ZdbFile {
   bool createdByOpen = false;
   std::uint64_t committedEnd = kHeaderLength;  // fileEnd at the start of a flush
   std::uint32_t flushesNearItsEnd = 0;  // flushes of this open that ended close to the file's end (reserveSpaceAhead)
+  // The file's length as this open last saw or set it: its own writes only
+  // lengthen the file; another program's Close may cut it back, which then
+  // only delays a growth ahead (reserveSpaceAhead).
+  std::uint64_t lengthAtLeast = 0;
   std::int32_t temporaryCounter = 0;
   PageCache cache;
   SpillStore spilled;  // changed pages moved out of memory; emptied with the cache
