@@ -370,8 +370,8 @@ TEST(FlushTest, FramesCloseTogetherGoHomeInOneWriteWithTheBytesBetweenAsTheyStan
 
 // Writes that lie end to end go in one call: the frames written home past
 // the committed end with the pending area after them, and the header with
-// the frame right after it. What is on disk after each phase is what the
-// flush wrote in more calls before.
+// the frame right after it. The file reads back after each phase, a crash
+// between them recovered.
 TEST(FlushTest, TheNewHomesGoWithThePendingAreaAndTheHeaderWithTheFrameAfterIt) {
   TempDir dir;
   // Observer calls of a phase: its writes and its commits.
