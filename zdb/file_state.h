@@ -58,7 +58,11 @@ struct ZdbFile {
     bool whole = false;  // the file held all 512
     std::array<std::uint8_t, kHeaderLength> bytes{};
   } headerAtStart;
-  bool flushesLengthenIt = false;  // a flush of this open ended close to the file's end (reserveSpaceAhead)
+  std::uint32_t flushesNearItsEnd = 0;  // flushes of this open that ended close to the file's end (reserveSpaceAhead)
+  // The file's length as this open last saw or set it: its own writes only
+  // lengthen the file; another program's Close may cut it back, which then
+  // only delays a growth ahead (reserveSpaceAhead).
+  std::uint64_t lengthAtLeast = 0;
   std::int32_t temporaryCounter = 0;
   PageCache cache;
   SpillStore spilled;  // changed pages moved out of memory; emptied with the cache
@@ -113,14 +117,14 @@ bool writePiecesAt(ZdbFile& file, std::uint64_t offset, iovec* pieces, int count
 bool writePiecesLeavingFramesAt(ZdbFile& file, std::uint64_t offset, iovec* pieces, int count);
 bool setFileLength(ZdbFile& file, std::uint64_t length);
 // Called with the end of a flush's pending area, before its disk commit:
-// when a large file ends close past it, and an earlier flush of this open
-// lengthened it too (a stream of flushes, not one large transaction), it
-// grows by a large step of zeros at once. The pending areas of the flushes
-// that follow then land in blocks the file already has, so their disk
-// commits carry no change of the file's size or allocation (which costs a
-// commit as much again). Readers ignore bytes past the committed end, and
-// Close trims them. Only bytes past the file's length are written; a
-// failure leaves the error word as it was.
+// when the file ends close past it, and earlier flushes of this open did
+// too (a stream of flushes, not one large transaction), it grows by a large
+// step of zeros at once. The pending areas of the flushes that follow then
+// land in blocks the file already has, so their disk commits carry no
+// change of the file's size or allocation (which costs a commit as much
+// again). Readers ignore bytes past the committed end, and Close trims
+// them. Only bytes past the file's length are written; a failure leaves the
+// error word as it was.
 void reserveSpaceAhead(ZdbFile& file, std::uint64_t end);
 
 // The cache's side of the file's pages (file_pages.cpp), beside the B-tree's

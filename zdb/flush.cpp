@@ -3,6 +3,7 @@
 #include "zdb/flush.h"
 
 #include <algorithm>
+#include <array>
 #include <vector>
 
 #include "zdb/error_codes.h"
@@ -139,9 +140,10 @@ int flushPhase2(ZdbFile& file) {
       if (ZdbPage* page = file.cache.find(number)) cached.push_back(page);
       else spilled.push_back(number);
     }
-    writeFramesHome(file, std::move(cached));
+    // The header goes with the frames near the file's start.
+    std::array<std::uint8_t, kHeaderLength> header = headerFrame(file);
+    writeFramesHome(file, std::move(cached), header);
     writeSpilledFramesHome(file, std::move(spilled));
-    writeHeaderHome(file);
     // The home frames are durable before the header stops naming the pending area.
     file.dos.commitToDisk();
     writeHeaderWithoutPendingArea(file);

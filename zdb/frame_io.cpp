@@ -78,7 +78,13 @@ void fillFrameFields(ZdbPage& page) {
 
 namespace {
 
-std::uint64_t frameEnd(const ZdbPage& page) { return homeOffsetOf(page.number) + page.frame->size(); }
+// A frame to write at its home: a page's, or the header's (no page).
+struct HomeFrame {
+  std::uint64_t home;
+  std::span<std::uint8_t> bytes;
+  ZdbPage* page;
+  std::uint64_t end() const { return home + bytes.size(); }
+};
 
 // Frames written home lie scattered over the file, a few pages of the
 // system's cache apart where they lie close. The bytes between such frames
@@ -89,9 +95,9 @@ std::uint64_t frameEnd(const ZdbPage& page) { return homeOffsetOf(page.number) +
 // written in its own place in the run): a crash leaves each of their blocks as it was.
 constexpr std::uint64_t kFilledGap = 16u << 10;
 
-bool joinsInOneWrite(const ZdbFile& file, const ZdbPage& before, const ZdbPage& next) {
-  const std::uint64_t from = frameEnd(before);
-  const std::uint64_t to = homeOffsetOf(next.number);
+bool joinsInOneWrite(const ZdbFile& file, const HomeFrame& before, const HomeFrame& next) {
+  const std::uint64_t from = before.end();
+  const std::uint64_t to = next.home;
   return to == from || (to > from && to - from <= kFilledGap && to <= file.committedEnd && !file.ownerKey);
 }
 
@@ -173,44 +179,57 @@ void keepFramesRead(ZdbFile& file, std::uint64_t offset, ByteView bytes) {
   }
 }
 
-// Writes the frames of pages[from, to), in file order, with one call: the
-// gaps between them as the file holds them. From a gap that cannot be read
-// on, each stretch of neighbours goes alone. The frames written stay kept in
-// memory (the next flushes move pages and fill gaps around them), as do the
-// frames of the gaps, written back unchanged; a failed write lets go every
-// frame its stretch overlaps.
-void writeRun(ZdbFile& file, const std::vector<ZdbPage*>& pages, std::size_t from, std::size_t to) {
+// Writes frames[from, to), in file order, with one call: the gaps between
+// them as the file holds them, and `following` after the last when it
+// starts there (returns whether it did). From a gap that cannot be read on,
+// each stretch of neighbours goes alone. The pages' frames written stay kept
+// in memory (the next flushes move pages and fill gaps around them), as do
+// the frames of the gaps, written back unchanged; a failed write lets go
+// every frame its stretch overlaps.
+bool writeRun(ZdbFile& file, const std::vector<HomeFrame>& frames, std::size_t from, std::size_t to,
+              const FollowingPieces* following) {
   std::size_t gapBytes = 0;
-  for (std::size_t i = from + 1; i < to; ++i) gapBytes += homeOffsetOf(pages[i]->number) - frameEnd(*pages[i - 1]);
+  for (std::size_t i = from + 1; i < to; ++i) gapBytes += frames[i].home - frames[i - 1].end();
   // Every byte is filled before it is written: no need to clear them first.
   const auto gapRoom = std::make_unique_for_overwrite<std::uint8_t[]>(gapBytes);
   std::vector<Gap> gaps;
   for (std::size_t i = from + 1, at = 0; i < to; ++i) {
-    const std::uint64_t gapFrom = frameEnd(*pages[i - 1]);
-    const auto gap = static_cast<std::size_t>(homeOffsetOf(pages[i]->number) - gapFrom);
+    const std::uint64_t gapFrom = frames[i - 1].end();
+    const auto gap = static_cast<std::size_t>(frames[i].home - gapFrom);
     if (gap == 0) continue;
     gaps.push_back({gapFrom, std::span(gapRoom.get() + at, gap)});
     at += gap;
   }
   const GapFill fill = file.dos.error() == kOk ? fillGaps(file, gaps) : GapFill{};
   std::vector<iovec> pieces;
-  pieces.reserve(2 * (to - from));
-  std::size_t stretch = from;  // the first page of the stretch being gathered
+  pieces.reserve(2 * (to - from) + (following ? following->pieces.size() : 0));
+  std::size_t stretch = from;  // the first frame of the stretch being gathered
   std::size_t gap = 0;         // the next gap
   std::size_t read = 0;        // the first stretch read not yet written back
+  bool followed = false;
   auto writeStretch = [&](std::size_t end) {
-    const std::uint64_t at = homeOffsetOf(pages[stretch]->number);
+    const std::uint64_t at = frames[stretch].home;
+    const std::uint64_t stretchEnd = frames[end - 1].end();
+    if (end == to && following && following->offset == stretchEnd &&
+        pieces.size() + following->pieces.size() <= static_cast<std::size_t>(PosixFile::kMaxPieces)) {
+      // As any write, it lets go the kept frames it overlaps.
+      file.frames.forgetRange(following->offset, following->length);
+      pieces.insert(pieces.end(), following->pieces.begin(), following->pieces.end());
+      followed = true;
+    }
     const bool ok = writePiecesLeavingFramesAt(file, at, pieces.data(), static_cast<int>(pieces.size()));
-    if (!ok) file.frames.forgetRange(at, frameEnd(*pages[end - 1]) - at);
+    if (!ok) file.frames.forgetRange(at, stretchEnd - at);
     // What is at home now is what the page holds: it stays cached, which
     // spares the next operations reading and decoding it again. A failed write
     // leaves the home unknown.
     for (std::size_t i = stretch; i < end; ++i) {
+      ZdbPage* page = frames[i].page;
+      if (!page) continue;
       if (ok) {
-        file.frames.keep(homeOffsetOf(pages[i]->number), *pages[i]->frame);
-        markWrittenHome(*pages[i]);
+        file.frames.keep(frames[i].home, frames[i].bytes);
+        markWrittenHome(*page);
       } else {
-        dropPage(*pages[i]);
+        dropPage(*page);
       }
     }
     for (; read < fill.read.size() && fill.readIn[read] < gap; ++read) {
@@ -222,7 +241,7 @@ void writeRun(ZdbFile& file, const std::vector<ZdbPage*>& pages, std::size_t fro
     stretch = end;
   };
   for (std::size_t i = from; i < to; ++i) {
-    if (i > from && homeOffsetOf(pages[i]->number) != frameEnd(*pages[i - 1])) {
+    if (i > from && frames[i].home != frames[i - 1].end()) {
       if (gap < fill.filled) {
         pieces.push_back({gaps[gap].bytes.data(), gaps[gap].bytes.size()});
       } else {
@@ -230,9 +249,10 @@ void writeRun(ZdbFile& file, const std::vector<ZdbPage*>& pages, std::size_t fro
       }
       ++gap;
     }
-    pieces.push_back({pages[i]->frame->data(), pages[i]->frame->size()});
+    pieces.push_back({frames[i].bytes.data(), frames[i].bytes.size()});
   }
   writeStretch(to);
+  return followed;
 }
 
 }  // namespace
@@ -243,16 +263,25 @@ void placeFrame(ZdbFile& file, ZdbPage& page) {
   placePage(file, page, k);
 }
 
-void writeFramesHome(ZdbFile& file, std::vector<ZdbPage*> pages) {
-  for (ZdbPage* page : pages) fillFrameFields(*page);
-  std::sort(pages.begin(), pages.end(), [](const ZdbPage* a, const ZdbPage* b) { return a->number < b->number; });
+bool writeFramesHome(ZdbFile& file, std::vector<ZdbPage*> pages, std::span<std::uint8_t> header,
+                     const FollowingPieces* following) {
+  std::vector<HomeFrame> frames;
+  frames.reserve(pages.size() + 1);
+  if (!header.empty()) frames.push_back({0, header, nullptr});
+  for (ZdbPage* page : pages) {
+    fillFrameFields(*page);
+    frames.push_back({homeOffsetOf(page->number), *page->frame, page});
+  }
+  std::sort(frames.begin(), frames.end(), [](const HomeFrame& a, const HomeFrame& b) { return a.home < b.home; });
   // At most two pieces a frame: the gap before it, and itself.
   const std::size_t maxFrames = static_cast<std::size_t>(PosixFile::kMaxPieces) / 2;
-  for (std::size_t from = 0, to = 0; from < pages.size(); from = to) {
-    for (to = from + 1; to < pages.size() && to - from < maxFrames && joinsInOneWrite(file, *pages[to - 1], *pages[to]); ++to) {
+  bool followed = false;
+  for (std::size_t from = 0, to = 0; from < frames.size(); from = to) {
+    for (to = from + 1; to < frames.size() && to - from < maxFrames && joinsInOneWrite(file, frames[to - 1], frames[to]); ++to) {
     }
-    writeRun(file, pages, from, to);
+    followed = writeRun(file, frames, from, to, to == frames.size() ? following : nullptr);
   }
+  return followed;
 }
 
 void writeSpilledFramesHome(ZdbFile& file, std::vector<std::int32_t> numbers) {

@@ -5,8 +5,11 @@
 // area instead (pending_area.h).
 #pragma once
 
+#include <sys/uio.h>
+
 #include <array>
 #include <cstdint>
+#include <span>
 #include <vector>
 
 #include "zdb/record.h"
@@ -28,13 +31,23 @@ Bytes readFrameFromDisk(ZdbFile& file, std::int32_t number);
 
 // Encodes the page if it has no frame yet and places it in its frame's class.
 void placeFrame(ZdbFile& file, ZdbPage& page);
+// Pieces to write from `offset` on (`length` bytes), after frames written
+// home that end there.
+struct FollowingPieces {
+  std::uint64_t offset;
+  std::span<const iovec> pieces;
+  std::uint64_t length;
+};
 // Writes the frames of `pages` at their homes, frames that lie close with
 // one call (below the committed end, the bytes between them rewritten as
 // the file holds them, from the kept frames where they hold them). A page
 // written home stays cached as a clean page and its frame among the kept
 // frames (dropped, and the kept frames of its stretch let go, if its write
-// failed).
-void writeFramesHome(ZdbFile& file, std::vector<ZdbPage*> pages);
+// failed). A `header` frame goes to offset 0 with the frames near it;
+// `following` goes in the last frames' call when it starts where they end
+// (returns whether it did).
+bool writeFramesHome(ZdbFile& file, std::vector<ZdbPage*> pages, std::span<std::uint8_t> header = {},
+                     const FollowingPieces* following = nullptr);
 // Writes the frames of the spilled pages `numbers` at their homes, read back
 // from the spill store a batch at a time (kFrameBatchBytes), neighbours on
 // disk with one call; the pages leave the store, done.

@@ -68,10 +68,22 @@ void PendingAreaWriter::writePending() {
 }
 
 void PendingAreaWriter::finish() {
-  writeFramesHome(file_, std::move(homePages_));
+  // The frames written home past the committed end mostly end where the
+  // area starts: the area then goes in their call, unless spilled frames
+  // are among its pieces or written home after them.
+  std::optional<FollowingPieces> area;
+  if (spilledNumbers_.empty() && homeSpilled_.empty() && at_ == file_.header.pendingStart) {
+    area = FollowingPieces{at_, pieces_, file_.header.pendingEnd - at_};
+  }
+  const bool areaWritten = writeFramesHome(file_, std::move(homePages_), {}, area ? &*area : nullptr);
   homePages_.clear();
   writeSpilledFramesHome(file_, std::move(homeSpilled_));
   homeSpilled_.clear();
+  if (areaWritten) {
+    at_ = file_.header.pendingEnd;
+    pieces_.clear();
+    return;
+  }
   writePending();
 }
 

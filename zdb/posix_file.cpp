@@ -204,12 +204,16 @@ bool PosixFile::writePiecesAt(std::uint64_t offset, iovec* pieces, int count) {
 }
 
 std::int64_t PosixFile::length() {
-  struct stat st {};
-  if (::fstat(fd_, &st) != 0) {
+  // Not fstat: a file whose times were asked for gets its next write stamped
+  // with a fine-grained time, and the disk commit after that write then
+  // writes the file's inode as well, about half a commit more. Every
+  // transfer names its offset, so moving the position changes nothing.
+  const off_t end = ::lseek(fd_, 0, SEEK_END);
+  if (end < 0) {
     error_ = 5;
     return -1;
   }
-  return st.st_size;
+  return end;
 }
 
 bool PosixFile::setLength(std::uint64_t wanted) {

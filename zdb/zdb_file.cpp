@@ -68,21 +68,31 @@ bool writePiecesLeavingFramesAt(ZdbFile& file, std::uint64_t offset, iovec* piec
 bool setFileLength(ZdbFile& file, std::uint64_t length) {
   file.frames.clear();
   if (length < kHeaderLength) file.headerAtStart.known = false;
-  return file.dos.setLength(length);
+  file.lengthAtLeast = 0;
+  const bool set = file.dos.setLength(length);
+  if (set) file.lengthAtLeast = length;
+  return set;
 }
 
 void reserveSpaceAhead(ZdbFile& file, std::uint64_t end) {
-  // Small files (the transaction control file among them) stay as long as
-  // their data. A large one grows by an eighth at a time, within bounds.
+  // A large file grows by an eighth at a time, within bounds, from the
+  // second such flush of this open. A small one grows by 64 KiB only in a
+  // longer stream, from the fourth: the transaction control file, which an
+  // open flushes twice, stays as long as its data.
   constexpr std::uint64_t kLargeFile = 1u << 20;
-  if (end < kLargeFile || file.dos.error() != kOk) return;  // (a failed flush reports its own error)
-  const std::uint64_t step = std::clamp<std::uint64_t>(end / 8, 256u << 10, 8u << 20);
+  if (file.dos.error() != kOk) return;  // (a failed flush reports its own error)
+  const bool large = end >= kLargeFile;
+  const std::uint64_t step = std::clamp<std::uint64_t>(end / 8, large ? 256u << 10 : 64u << 10, 8u << 20);
+  // While the last step lasts, without asking the system.
+  if (file.lengthAtLeast >= end + step / 2) return;
   const std::int64_t length = file.dos.length();
   if (length < 0) {
     file.dos.clearError();  // it goes on as without
     return;
   }
-  if (static_cast<std::uint64_t>(length) >= end + step / 2 || !std::exchange(file.flushesLengthenIt, true)) return;
+  file.lengthAtLeast = static_cast<std::uint64_t>(length);
+  if (file.lengthAtLeast >= end + step / 2) return;
+  if (++file.flushesNearItsEnd < (large ? 2u : 4u)) return;
   static const std::array<std::uint8_t, 64u << 10> zeros{};
   const std::uint64_t from = std::max<std::uint64_t>(static_cast<std::uint64_t>(length), end);
   std::vector<iovec> pieces;
@@ -91,7 +101,11 @@ void reserveSpaceAhead(ZdbFile& file, std::uint64_t end) {
   }
   // Meaningless bytes, so not enciphered; a full disk is the pending
   // area's to report, or not.
-  if (!file.dos.writePiecesAt(from, pieces.data(), static_cast<int>(pieces.size()))) file.dos.clearError();
+  if (file.dos.writePiecesAt(from, pieces.data(), static_cast<int>(pieces.size()))) {
+    file.lengthAtLeast = end + step;
+  } else {
+    file.dos.clearError();
+  }
 }
 
 std::int32_t nextTemporaryNumber(ZdbFile& file) { return --file.temporaryCounter; }

@@ -368,6 +368,54 @@ TEST(FlushTest, FramesCloseTogetherGoHomeInOneWriteWithTheBytesBetweenAsTheyStan
   }
 }
 
+// Writes that lie end to end go in one call: the frames written home past
+// the committed end with the pending area after them, and the header with
+// the frame right after it. The file reads back after each phase, a crash
+// between them recovered.
+TEST(FlushTest, TheNewHomesGoWithThePendingAreaAndTheHeaderWithTheFrameAfterIt) {
+  TempDir dir;
+  // Observer calls of a phase: its writes and its commits.
+  auto callsOf = [](auto&& phase) {
+    int calls = 0;
+    setWriteObserver([&] { ++calls; });
+    EXPECT_EQ(phase(), 0);
+    setWriteObserver(nullptr);
+    return calls;
+  };
+  {
+    const std::string path = dir.file("grown.zdb");
+    Model model = buildBaseline(path);
+    auto file = openOrDie(path);
+    const std::uint64_t committedEnd = fileEnd(file->header);
+    std::string noRuns(9000, ' ');
+    for (std::size_t j = 0; j < noRuns.size(); ++j) noRuns[j] = static_cast<char>('a' + j % 26);
+    for (int i = 1; i < 8; i += 2) apply(*file, model, rec(keyText(i), noRuns));
+    apply(*file, model, rec(keyText(3), "below the committed end"));
+    const int calls = callsOf([&] { return flushPhase1(*file); });
+    ASSERT_GT(fileEnd(file->header), committedEnd);  // pages went home past it
+    EXPECT_EQ(file->header.pendingStart, fileEnd(file->header));
+    EXPECT_EQ(calls, 4);  // homes and area, commit, header, commit
+    closeZdbFile(std::move(file));  // as a crash before the second phase
+    expectReadsBack(path, model);
+    expectReadsBack(path, model, readWrite());  // the writer copies the area home
+    expectReadsBack(path, model);
+  }
+  {
+    const std::string path = dir.file("one page.zdb");
+    Model model;
+    auto file = openOrDie(path);
+    apply(*file, model, rec("name", "old"));
+    ASSERT_EQ(flush(*file), 0);
+    apply(*file, model, rec("name", "new"));
+    ASSERT_EQ(flushPhase1(*file), 0);
+    ASSERT_EQ(file->header.rootPage, 0);  // its home follows the header
+    const int calls = callsOf([&] { return flushPhase2(*file); });
+    EXPECT_EQ(calls, 4);  // header and frame, commit, header, commit
+    closeZdbFile(std::move(file));
+    expectReadsBack(path, model);
+  }
+}
+
 // A write that fails lets go every kept frame of its stretch, the bytes
 // between the frames too; the frames beyond it stay.
 TEST(FlushTest, AFailedWriteHomeKeepsNoFrameOfItsStretch) {
@@ -397,25 +445,38 @@ TEST(FlushTest, AFailedWriteHomeKeepsNoFrameOfItsStretch) {
   EXPECT_EQ(expectKeptFramesOnDisk(*file), length);
 }
 
-// A stream of flushes into a large file: the second that lengthens it grows
-// it ahead by a step of zeros, which the later pending areas fill; a power
+// A stream of flushes into a file: a large file from the second flush that
+// ends close to its end, a small one from the fourth, grows ahead by a step
+// of zeros, which the later pending areas fill; two such flushes leave a
+// small file (the transaction control file) as long as its data. A power
 // loss at any write of the stream leaves one of its flushed states, and the
 // file is cut back to its data on request (as Close does).
-TEST(FlushTest, FlushesLengtheningALargeFileGrowItAheadAndAPowerLossKeepsAFlushedState) {
+struct GrowingStream {
+  const char* name;
+  int rowsBefore;   // rows of 12,000 bytes the file holds at the start
+  int flushes;      // of three such rows each
+  bool large;       // the file holds more than 1 MiB at the start
+  std::uint64_t grownPast;  // bytes the file ends past its data at the end, at least
+};
+
+class StreamGrowthTest : public ::testing::TestWithParam<GrowingStream> {};
+
+TEST_P(StreamGrowthTest, FlushesLengtheningTheFileGrowItAheadAndAPowerLossKeepsAFlushedState) {
+  const GrowingStream& c = GetParam();
   TempDir dir;
-  const std::string path = dir.file("large.zdb"), template_ = dir.file("template.zdb"), journal = dir.file("journal");
+  const std::string path = dir.file("stream.zdb"), template_ = dir.file("template.zdb"), journal = dir.file("journal");
   std::string noRuns(12000, ' ');
   for (std::size_t j = 0; j < noRuns.size(); ++j) noRuns[j] = static_cast<char>('a' + j % 26);
   Model start;
   {
     auto file = openOrDie(template_);
-    for (int i = 0; i < 100; ++i) apply(*file, start, rec(keyText(i), noRuns));
+    for (int i = 0; i < c.rowsBefore; ++i) apply(*file, start, rec(keyText(i), noRuns));
     ASSERT_EQ(flush(*file), 0);
   }
   // Each flush adds three more rows; the states after each, the start first.
   auto stream = [&](ZdbFile& file, std::vector<Model>& states) {
     states = {start};
-    for (int f = 0; f < 3; ++f) {
+    for (int f = 0; f < c.flushes; ++f) {
       Model next = states.back();
       for (int i = 0; i < 3; ++i) apply(file, next, rec(keyText(1000 + 3 * f + i), noRuns));
       if (flush(file) != 0) return false;
@@ -427,9 +488,11 @@ TEST(FlushTest, FlushesLengtheningALargeFileGrowItAheadAndAPowerLossKeepsAFlushe
   {
     writeWhole(path, readWhole(template_));
     auto file = openOrDie(path);
-    ASSERT_GT(fileEnd(file->header), 1u << 20);
+    ASSERT_EQ(fileEnd(file->header) > (1u << 20), c.large);
     ASSERT_TRUE(stream(*file, states));
-    EXPECT_GT(static_cast<std::uint64_t>(fileLength(*file)), fileEnd(file->header) + (128u << 10));
+    const auto past = static_cast<std::uint64_t>(fileLength(*file)) - fileEnd(file->header);
+    if (c.grownPast != 0) EXPECT_GT(past, c.grownPast);
+    else EXPECT_LT(past, 64u << 10);  // the last pending area, no step of zeros
     ASSERT_EQ(becomeWriter(*file), 0);
     ASSERT_EQ(acquireHeader(*file), 0);
     EXPECT_EQ(trimToCommittedEnd(*file), 0);
@@ -455,6 +518,12 @@ TEST(FlushTest, FlushesLengtheningALargeFileGrowItAheadAndAPowerLossKeepsAFlushe
     if (finished || ::testing::Test::HasFailure()) break;
   }
 }
+
+INSTANTIATE_TEST_SUITE_P(Files, StreamGrowthTest,
+                         ::testing::Values(GrowingStream{"large", 100, 3, true, 128u << 10},
+                                           GrowingStream{"small", 2, 5, false, 32u << 10},
+                                           GrowingStream{"smallFlushedTwice", 2, 2, false, 0}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 // A flush takes the committed header from what this open last read or wrote
 // at offset 0: after every kind of write there it must be what the disk holds.
