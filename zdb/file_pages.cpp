@@ -183,7 +183,9 @@ void markMoved(ZdbPage& page) {
 }
 
 void markWrittenHome(ZdbPage& page) {
-  page.frame.reset();
+  // The frame stays: it is what the records encode to until they change
+  // (whatever changes them lets it go), and a page that later only moves, or
+  // whose only change is a child's number, is written from it again.
   if (!page.changed) return;
   // Back among the clean pages, after the eviction rule had its turn (a
   // flush must not leave more clean pages cached than loads would), as the

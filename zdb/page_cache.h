@@ -56,7 +56,9 @@ struct ZdbPage {
   std::vector<std::int32_t> children;   // index pages: one per record
   std::uint32_t sizeEstimate = 13;
   bool changed = false;
-  std::optional<Bytes> frame;           // encoded during a flush
+  // What the records encode to, once encoded (at a flush or a spill) or read
+  // to be moved, until they change.
+  std::optional<Bytes> frame;
   std::uint32_t touchTime = 0, loadTime = 0, touchCount = 0;
   std::list<ZdbPage*>::iterator listPosition;  // in the clean or changed list
   // While changed: the page's place in the order of changes, when it was

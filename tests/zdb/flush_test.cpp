@@ -293,13 +293,75 @@ TEST(FlushTest, PagesWrittenHomeStayCachedExactlyAsTheyStandOnDisk) {
   EXPECT_EQ(file->changedPageCount(), 0u);
   const auto& clean = file->cache.cleanPages();
   EXPECT_GE(std::count_if(clean.begin(), clean.end(), [&](const ZdbPage* p) { return changed.count(p) != 0; }), 20);
+  // A page written home keeps the frame it was written from.
   for (const ZdbPage* page : clean) {
-    EXPECT_FALSE(page->frame) << page->number;
-    EXPECT_EQ(frameOf(*page), readFrameFromDisk(*file, page->number)) << page->number;
+    const Bytes onDisk = readFrameFromDisk(*file, page->number);
+    EXPECT_EQ(frameOf(*page), onDisk) << page->number;
+    if (changed.count(page) != 0) {
+      EXPECT_TRUE(page->frame && *page->frame == onDisk) << page->number;
+    }
   }
 
   // Kept pages that change again are encoded afresh.
   for (int i = 1; i < 600; i += 4) apply(*file, model, rec(keyText(i), "changed after the flush"));
+  ASSERT_EQ(flush(*file), 0);
+  closeZdbFile(std::move(file));
+  expectReadsBack(path, model);
+}
+
+// Every cached page that holds a frame holds what its records encode to
+// from scratch, with its home and children filled in as a write fills them.
+void expectFramesAreWhatTheRecordsEncodeTo(const ZdbFile& file, int step) {
+  for (const auto* list : {&file.cache.cleanPages(), &file.cache.changedPages()}) {
+    for (const ZdbPage* page : *list) {
+      if (!page->frame || page->number < 0) continue;
+      Bytes kept = *page->frame;
+      codec_bytes::writeU32(static_cast<std::uint32_t>(homeOffsetOf(page->number)), kept.data());
+      if (!page->isLeaf()) writeChildNumbers(kept, page->children);
+      ASSERT_EQ(kept, frameOf(*page)) << "page " << page->number << " after step " << step;
+    }
+  }
+}
+
+// A seeded run of stream-mode-like work: records that share prefixes and end
+// in runs of blanks, as key entries and rows do, added, grown, shrunk,
+// changed in place and removed, a flush every few steps. Frames kept from
+// earlier flushes, or encoded from part of an earlier encoding, must be the
+// bytes encoding from scratch gives, after every step.
+TEST(FlushTest, KeptAndReusedFramesAreWhatEncodingFromScratchGives) {
+  TempDir dir;
+  const std::string path = dir.file("reused.zdb");
+  Model model;
+  auto file = openOrDie(path);
+  std::mt19937 rng(21);
+  auto recordText = [&] {
+    std::string text(rng() % 40, static_cast<char>('a' + rng() % 3));
+    text.append(rng() % 24, ' ');
+    if (rng() % 9 == 0) text.append(rng() % 3000, 'x');
+    return text + std::to_string(rng() % 100);
+  };
+  for (int step = 0; step < 2500; ++step) {
+    const std::string key = "k" + std::to_string(rng() % 1500);
+    const int action = static_cast<int>(rng() % 10);
+    if (action < 6) {
+      apply(*file, model, rec(key, recordText()));
+    } else if (action < 8 && model.count(key) != 0) {
+      model.erase(key);
+      removeRecord(*file, keyOf(key));
+    } else if (model.count(key) != 0) {
+      const auto at = rng() % 8;
+      changeRecordData(*file, keyOf(key), [&](std::span<std::uint8_t> data) {
+        if (data.size() <= at) return false;
+        data[at] = static_cast<std::uint8_t>('A' + step % 26);
+        return true;
+      });
+      Bytes& bytes = model[key];
+      if (bytes.size() > key.size() + at) bytes[key.size() + at] = static_cast<std::uint8_t>('A' + step % 26);
+    }
+    if (step % 7 == 6) ASSERT_EQ(flush(*file), 0);
+    expectFramesAreWhatTheRecordsEncodeTo(*file, step);
+    if (::testing::Test::HasFatalFailure()) return;
+  }
   ASSERT_EQ(flush(*file), 0);
   closeZdbFile(std::move(file));
   expectReadsBack(path, model);
