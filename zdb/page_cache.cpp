@@ -131,43 +131,59 @@ void PageCache::evictIdle() {
       if (idle < 4 * (age / cleanCount)) break;
     }
     Spare dropped = release(*oldest);
-    if (!oldest->isLeaf() && !oldest->holdsStored()) {
-      retire(std::move(dropped));
+    if (!oldest->holdsStored()) {
+      (oldest->isLeaf() ? retiredLeaves_ : retiredIndexPages_).keep(std::move(dropped));
     } else if (spares_.size() < kSparePages && worthReusing(*oldest)) {
       spares_.push_back(std::move(dropped));
     }
   }
 }
 
-void PageCache::retire(Spare page) {
+void PageCache::RetiredPages::keep(Spare page) {
   const std::int32_t number = page.entry.mapped()->number;
-  forgetRetired(number);
-  retiredBytes_ += page.entry.mapped()->heldBytes();
-  retired_.push_back(std::move(page));
-  retiredByNumber_[number] = std::prev(retired_.end());
-  while (retiredBytes_ > kRetiredBudget) dropRetired(retired_.begin());
+  forget(number);
+  bytes_ += page.entry.mapped()->heldBytes();
+  pages_.push_back(std::move(page));
+  byNumber_[number] = std::prev(pages_.end());
+  while (bytes_ > budget_) drop(pages_.begin());
 }
 
-void PageCache::dropRetired(std::list<Spare>::iterator at) {
-  retiredBytes_ -= at->entry.mapped()->heldBytes();
-  retiredByNumber_.erase(at->entry.mapped()->number);
-  retired_.erase(at);
+void PageCache::RetiredPages::drop(std::list<Spare>::iterator at) {
+  bytes_ -= at->entry.mapped()->heldBytes();
+  byNumber_.erase(at->entry.mapped()->number);
+  pages_.erase(at);
 }
 
-std::optional<PageCache::Spare> PageCache::takeRetired(std::int32_t number) {
-  const auto found = retiredByNumber_.find(number);
-  if (found == retiredByNumber_.end()) return std::nullopt;
+std::optional<PageCache::Spare> PageCache::RetiredPages::take(std::int32_t number) {
+  const auto found = byNumber_.find(number);
+  if (found == byNumber_.end()) return std::nullopt;
   const auto at = found->second;
-  retiredBytes_ -= at->entry.mapped()->heldBytes();
-  retiredByNumber_.erase(found);
+  bytes_ -= at->entry.mapped()->heldBytes();
+  byNumber_.erase(found);
   Spare page = std::move(*at);
-  retired_.erase(at);
+  pages_.erase(at);
   return page;
 }
 
+void PageCache::RetiredPages::forget(std::int32_t number) {
+  const auto found = byNumber_.find(number);
+  if (found != byNumber_.end()) drop(found->second);
+}
+
+void PageCache::RetiredPages::clear() {
+  byNumber_.clear();
+  pages_.clear();
+  bytes_ = 0;
+}
+
+std::optional<PageCache::Spare> PageCache::takeRetired(std::int32_t number) {
+  if (std::optional<Spare> page = retiredIndexPages_.take(number)) return page;
+  return retiredLeaves_.take(number);
+}
+
 void PageCache::forgetRetired(std::int32_t number) {
-  const auto found = retiredByNumber_.find(number);
-  if (found != retiredByNumber_.end()) dropRetired(found->second);
+  retiredIndexPages_.forget(number);
+  retiredLeaves_.forget(number);
 }
 
 std::optional<PageCache::Spare> PageCache::takeSpare() {
@@ -237,9 +253,8 @@ void PageCache::clear() {
   pages_.clear();
   clean_.clear();
   changed_.clear();
-  retiredByNumber_.clear();
-  retired_.clear();
-  retiredBytes_ = 0;
+  retiredIndexPages_.clear();
+  retiredLeaves_.clear();
   changedBytes_ = 0;
   order_.clear();
 }

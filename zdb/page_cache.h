@@ -160,8 +160,8 @@ class PageCache {
   void touch(ZdbPage& page);
   // A spare kept by the eviction rule, if there is one.
   std::optional<Spare> takeSpare();
-  // Index page `number` as the eviction rule let it go, still decoded, if it
-  // is kept; adopt() caches it again.
+  // Page `number` as the eviction rule let it go, still decoded, if it is
+  // kept; adopt() caches it again.
   std::optional<Spare> takeRetired(std::int32_t number);
   // Lets the kept copy of page `number` go (it is about to be read as stored).
   void forgetRetired(std::int32_t number);
@@ -203,18 +203,33 @@ class PageCache {
   static constexpr std::size_t kSparePages = 16;
   std::vector<Spare> spares_;
 
-  // Index pages the eviction rule let go, kept decoded, the one let go first
-  // at the front. Every descent passes through index pages, and far more of
-  // them are in use than the rule keeps: loading one again would decode it
-  // again. A kept page is clean, as on disk, and never cached at once: loading
-  // it takes it back, and whatever empties the cache or gives its number to
-  // another page lets it go.
-  static constexpr std::size_t kRetiredBudget = 1u << 20;
-  void retire(Spare page);
-  void dropRetired(std::list<Spare>::iterator at);
-  std::list<Spare> retired_;
-  std::unordered_map<std::int32_t, std::list<Spare>::iterator> retiredByNumber_;
-  std::size_t retiredBytes_ = 0;
+  // Decoded pages the eviction rule let go, the one let go first leaving
+  // first once they hold more than their budget. A kept page is clean, as on
+  // disk, and never cached at once: loading it takes it back, and whatever
+  // empties the cache or gives its number to another page lets it go.
+  class RetiredPages {
+   public:
+    explicit RetiredPages(std::size_t budget) : budget_(budget) {}
+    void keep(Spare page);
+    std::optional<Spare> take(std::int32_t number);
+    void forget(std::int32_t number);
+    void clear();
+
+   private:
+    void drop(std::list<Spare>::iterator at);
+    std::size_t budget_;
+    std::list<Spare> pages_;
+    std::unordered_map<std::int32_t, std::list<Spare>::iterator> byNumber_;
+    std::size_t bytes_ = 0;
+  };
+  // Every descent passes through index pages, and far more of them are in
+  // use than the rule keeps: loading one again would decode it again.
+  RetiredPages retiredIndexPages_{1u << 20};
+  // A stream of changes flushes leaves it comes back to a flush or two later
+  // (a key's leaves take a record each from batch after batch): the
+  // rule lets them go between, and loading one again would decode it again.
+  // Apart from the index pages, so that leaves never push those out.
+  RetiredPages retiredLeaves_{1u << 20};
 
   // A transaction keeps thousands of changed pages cached: finding one must
   // not walk a chain.
