@@ -238,7 +238,7 @@ void writeRun(ZdbFile& file, const std::vector<ZdbPage*>& pages, std::size_t fro
 }  // namespace
 
 void placeFrame(ZdbFile& file, ZdbPage& page) {
-  if (!page.frame) page.frame = encodePage(page.records(), page.level, static_cast<std::uint16_t>(page.sizeEstimate));
+  if (!page.frame) page.frame = page.encodeFrame();
   const int k = static_cast<int>(page.frame->size() / kPageUnit);
   placePage(file, page, k);
 }

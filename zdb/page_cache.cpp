@@ -42,6 +42,21 @@ Bytes ZdbPage::firstKey() const {
   return Bytes(key.begin(), key.end());
 }
 
+Bytes ZdbPage::encodeFrame() {
+  const PageRecords& current = records();
+  const EarlierFrame earlier =
+      lastEncoded ? EarlierFrame{*lastEncoded, current.unchangedSinceEncoded()} : EarlierFrame{};
+  Bytes encoded = encodePage(current, level, static_cast<std::uint16_t>(sizeEstimate), earlier);
+  records_.markEncoded();
+  return encoded;
+}
+
+bool ZdbPage::encodedAsTheyStand() const {
+  if (!lastEncoded || stored_.held() || records_.unchangedSinceEncoded() != records_.size()) return false;
+  const ZdbPageHeader header = readPageHeader(*lastEncoded);
+  return header.recordCount == records_.size() && header.level == level;
+}
+
 void ZdbPage::clearForReuse() {
   PageRecords records = std::move(records_);
   StoredRecords stored = std::move(stored_);
@@ -60,7 +75,8 @@ void ZdbPage::clearForReuse() {
 
 std::size_t ZdbPage::heldBytes() const {
   return sizeof(ZdbPage) + records_.byteCapacity() + records_.slotCapacity() * 8 +
-         children.capacity() * sizeof(std::int32_t) + (frame ? frame->capacity() : 0) + stored_.storageBytes();
+         children.capacity() * sizeof(std::int32_t) + (frame ? frame->capacity() : 0) +
+         (lastEncoded ? lastEncoded->capacity() : 0) + stored_.storageBytes();
 }
 
 ZdbPage* PageCache::find(std::int32_t number) const {
@@ -132,26 +148,32 @@ void PageCache::evictIdle() {
     }
     Spare dropped = release(*oldest);
     if (!oldest->holdsStored()) {
-      (oldest->isLeaf() ? retiredLeaves_ : retiredIndexPages_).keep(std::move(dropped));
-    } else if (spares_.size() < kSparePages && worthReusing(*oldest)) {
-      spares_.push_back(std::move(dropped));
+      (oldest->isLeaf() ? retiredLeaves_ : retiredIndexPages_).keep(std::move(dropped), letGo_);
+    } else {
+      letGo_.push_back(std::move(dropped));
     }
+    for (Spare& spare : letGo_) {
+      if (spares_.size() < kSparePages && worthReusing(*spare.entry.mapped())) spares_.push_back(std::move(spare));
+    }
+    letGo_.clear();
   }
 }
 
-void PageCache::RetiredPages::keep(Spare page) {
+void PageCache::RetiredPages::keep(Spare page, std::vector<Spare>& letGo) {
   const std::int32_t number = page.entry.mapped()->number;
   forget(number);
   bytes_ += page.entry.mapped()->heldBytes();
   pages_.push_back(std::move(page));
   byNumber_[number] = std::prev(pages_.end());
-  while (bytes_ > budget_) drop(pages_.begin());
+  while (bytes_ > budget_) letGo.push_back(drop(pages_.begin()));
 }
 
-void PageCache::RetiredPages::drop(std::list<Spare>::iterator at) {
+PageCache::Spare PageCache::RetiredPages::drop(std::list<Spare>::iterator at) {
   bytes_ -= at->entry.mapped()->heldBytes();
   byNumber_.erase(at->entry.mapped()->number);
+  Spare page = std::move(*at);
   pages_.erase(at);
+  return page;
 }
 
 std::optional<PageCache::Spare> PageCache::RetiredPages::take(std::int32_t number) {

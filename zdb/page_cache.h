@@ -56,9 +56,11 @@ struct ZdbPage {
   std::vector<std::int32_t> children;   // index pages: one per record
   std::uint32_t sizeEstimate = 13;
   bool changed = false;
-  // What the records encode to, once encoded (at a flush or a spill) or read
-  // to be moved, until they change.
-  std::optional<Bytes> frame;
+  std::optional<Bytes> frame;           // encoded during a flush, or read to move
+  // The frame last written home from the records' encoding, whose first
+  // records().unchangedSinceEncoded() records are still the page's: the next
+  // encoding takes their bytes from it.
+  std::optional<Bytes> lastEncoded;
   std::uint32_t touchTime = 0, loadTime = 0, touchCount = 0;
   std::list<ZdbPage*>::iterator listPosition;  // in the clean or changed list
   // While changed: the page's place in the order of changes, when it was
@@ -113,6 +115,12 @@ struct ZdbPage {
     records();
     stored_.releaseStorage();
   }
+  // The frame of the records, encoded from the first that changed since the
+  // frame kept as lastEncoded (the frame becomes that once written home).
+  Bytes encodeFrame();
+  // Whether lastEncoded is what the records encode to now: it holds them all,
+  // and no other (a page that split kept its first records).
+  bool encodedAsTheyStand() const;
   // Empties the page for another load, keeping its buffers.
   void clearForReuse();
   // The memory the page holds, its object included.
@@ -210,13 +218,14 @@ class PageCache {
   class RetiredPages {
    public:
     explicit RetiredPages(std::size_t budget) : budget_(budget) {}
-    void keep(Spare page);
+    // Keeps the page; those it lets go for it join `letGo` (their storage, for reuse).
+    void keep(Spare page, std::vector<Spare>& letGo);
     std::optional<Spare> take(std::int32_t number);
     void forget(std::int32_t number);
     void clear();
 
    private:
-    void drop(std::list<Spare>::iterator at);
+    Spare drop(std::list<Spare>::iterator at);
     std::size_t budget_;
     std::list<Spare> pages_;
     std::unordered_map<std::int32_t, std::list<Spare>::iterator> byNumber_;
@@ -230,6 +239,7 @@ class PageCache {
   // rule lets them go between, and loading one again would decode it again.
   // Apart from the index pages, so that leaves never push those out.
   RetiredPages retiredLeaves_{1u << 20};
+  std::vector<Spare> letGo_;  // pages eviction dropped, to keep as spares or free
 
   // A transaction keeps thousands of changed pages cached: finding one must
   // not walk a chain.

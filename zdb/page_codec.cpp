@@ -2,11 +2,14 @@
 // packed records, run-length coded when that saves a 256-byte unit.
 #include "zdb/page_codec.h"
 
+#include <algorithm>
 #include <bit>
 #include <cstring>
 
 #include "zdb/codec_bytes.h"
 #include "zdb/internal_error.h"
+#include "zdb/packed_source.h"
+#include "zdb/record_heads.h"
 
 namespace zdb {
 
@@ -68,23 +71,88 @@ std::size_t sizeEstimateOf(const PageRecords& records, std::uint8_t level) {
   return kPageHeaderLength + records.totalLength() + perRecord * records.size();
 }
 
+namespace {
+
+// Where an earlier frame of the page stops serving: the bytes its first
+// `records` records packed to, written at `body`, and the place in its code
+// (if it has one) where coding the bytes after them takes up.
+struct EarlierPart {
+  std::size_t packedLength = 0;
+  std::optional<CodeResume> resume;
+  ByteView code;
+};
+
+EarlierPart takeEarlierPart(const EarlierFrame& earlier, std::uint8_t* body) {
+  const ZdbPageHeader h = checkedPageHeader(earlier.frame);
+  const std::size_t headerLength = headerLengthOf(h.level, h.recordCount);
+  const ByteView stored = earlier.frame.subspan(headerLength, h.storedLength - headerLength);
+  const std::size_t packedLength = h.packedLength - headerLength;
+  const bool coded = h.storedLength != h.packedLength;
+  if (coded) {
+    expandRun(stored, body, packedLength);
+  } else {
+    std::memcpy(body, stored.data(), packedLength);
+  }
+  // Each record packs against the one before it only: the first ones pack as before.
+  PlainSource in(ByteView(body, packedLength));
+  RecordHeads heads;
+  for (std::size_t i = 0; i < earlier.records; ++i) {
+    const RecordHead head = heads.next(in);
+    in.skip(head.totalLength - head.shared);
+  }
+  EarlierPart part;
+  part.packedLength = packedLength - in.remaining();
+  if (coded) {
+    part.resume = lastRunEndBefore(stored, part.packedLength);
+    part.code = stored;
+  }
+  return part;
+}
+
+// Whether the earlier frame can serve: a frame of the same level with at
+// least the records it is said to share with `records`.
+bool serves(const EarlierFrame& earlier, const PageRecords& records, std::uint8_t level) {
+  if (earlier.records == 0) return false;
+  const ZdbPageHeader h = readPageHeader(earlier.frame);
+  return h.level == level && earlier.records <= h.recordCount && earlier.records <= records.size();
+}
+
+}  // namespace
+
 Bytes encodePage(const PageRecords& records, std::uint8_t level, std::uint16_t sizeEstimate) {
-  // 1-2. Pack after the header and child slots; the estimate bounds the result.
+  return encodePage(records, level, sizeEstimate, EarlierFrame{});
+}
+
+Bytes encodePage(const PageRecords& records, std::uint8_t level, std::uint16_t sizeEstimate, EarlierFrame earlier) {
+  // 1-2. Pack after the header and child slots; the estimate bounds the
+  // result. The records an earlier frame still holds are taken from it.
   const std::size_t headerLength = headerLengthOf(level, records.size());
-  std::uint8_t* const packed = scratch(packedFrames(), roundUpToUnit(headerLength + packedBound(records)));
-  const std::size_t packedLength = headerLength + packRecords(records, packed + headerLength);
+  const bool fromEarlier = serves(earlier, records, level);
+  const std::size_t earlierRoom = fromEarlier ? readPageHeader(earlier.frame).packedLength + kWideCopy : 0;
+  std::uint8_t* const packed =
+      scratch(packedFrames(), roundUpToUnit(headerLength + std::max(packedBound(records), earlierRoom)));
+  EarlierPart part;
+  if (fromEarlier) part = takeEarlierPart(earlier, packed + headerLength);
+  const std::size_t packedLength =
+      headerLength + part.packedLength +
+      packRecords(records, fromEarlier ? earlier.records : 0, packed + headerLength + part.packedLength);
   if (packedLength > sizeEstimate) failCheck(kPackedOverEstimate);
 
   // 3-4. The code is kept only when it takes fewer 256-byte units, that is
   // when the frame ends by `codedEnd`: the coder stops once past it, and is
-  // not run when not even the header fits.
+  // not run when not even the header fits. It takes up the earlier code
+  // after the last run that ends before the first byte packed anew.
   std::uint8_t* frame = packed;
   std::size_t storedLength = packedLength;
   const std::size_t codedEnd = roundUpToUnit(packedLength) - kPageUnit;
   if (codedEnd > headerLength) {
     const ByteView packedBody(packed + headerLength, packedLength - headerLength);
     std::uint8_t* const coded = scratch(codedFrames(), roundUpToUnit(headerLength + codeBound(packedBody.size())));
-    if (const auto codeLength = compressRun(packedBody, coded + headerLength, codedEnd - headerLength)) {
+    const CodeResume resume = part.resume.value_or(CodeResume{});
+    if (resume.codeLength != 0 && resume.codeLength <= codedEnd - headerLength) {
+      std::memcpy(coded + headerLength, part.code.data(), resume.codeLength);
+    }
+    if (const auto codeLength = compressRunFrom(packedBody, resume, coded + headerLength, codedEnd - headerLength)) {
       frame = coded;
       storedLength = headerLength + *codeLength;
     }

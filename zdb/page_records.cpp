@@ -8,7 +8,7 @@
 
 namespace zdb {
 
-PageRecords::PageRecords(const PageRecords& other) : slots_(other.slots_) {
+PageRecords::PageRecords(const PageRecords& other) : slots_(other.slots_), unchanged_(other.unchanged_) {
   reserve(0, other.liveBytes_);
   for (Slot& s : slots_) {
     s.offset = appendBytes(ByteView(other.keyAt(s), s.totalLength));
@@ -20,7 +20,8 @@ PageRecords::PageRecords(PageRecords&& other) noexcept
       used_(std::exchange(other.used_, 0)),
       capacity_(std::exchange(other.capacity_, 0)),
       slots_(std::move(other.slots_)),
-      liveBytes_(std::exchange(other.liveBytes_, 0)) {
+      liveBytes_(std::exchange(other.liveBytes_, 0)),
+      unchanged_(std::exchange(other.unchanged_, 0)) {
   other.slots_.clear();
 }
 
@@ -30,6 +31,7 @@ PageRecords& PageRecords::operator=(PageRecords other) noexcept {
   std::swap(capacity_, other.capacity_);
   std::swap(slots_, other.slots_);
   std::swap(liveBytes_, other.liveBytes_);
+  std::swap(unchanged_, other.unchanged_);
   return *this;
 }
 
@@ -87,12 +89,14 @@ std::uint32_t PageRecords::appendBytes(ByteView bytes) {
 
 void PageRecords::insert(std::size_t at, ByteView bytes, std::uint16_t keyLength) {
   checkRecordLength(bytes);
+  changedAt(at);
   const Slot slot{appendBytes(bytes), keyLength, static_cast<std::uint16_t>(bytes.size())};
   slots_.insert(slots_.begin() + static_cast<std::ptrdiff_t>(at), slot);
 }
 
 void PageRecords::replace(std::size_t at, ByteView bytes, std::uint16_t keyLength) {
   checkRecordLength(bytes);
+  changedAt(at);
   Slot& s = slots_[at];
   liveBytes_ -= s.totalLength;
   if (bytes.size() <= s.totalLength) {
@@ -108,6 +112,7 @@ void PageRecords::replace(std::size_t at, ByteView bytes, std::uint16_t keyLengt
 }
 
 void PageRecords::erase(std::size_t at) {
+  changedAt(at);
   liveBytes_ -= slots_[at].totalLength;
   slots_.erase(slots_.begin() + static_cast<std::ptrdiff_t>(at));
   compactIfWasteful();
@@ -124,6 +129,7 @@ PageRecords PageRecords::splitOff(std::size_t at) {
     const RecordView r = (*this)[i];
     upper.append(r.bytes, r.keyLength);
   }
+  changedAt(at);
   slots_.resize(at);
   liveBytes_ -= upperBytes;
   compact();
@@ -136,6 +142,7 @@ void PageRecords::compactIfWasteful() {
 
 void PageRecords::compact() {
   PageRecords live;
+  live.unchanged_ = unchanged_;
   live.slots_ = std::move(slots_);
   live.slots_.shrink_to_fit();
   live.reserve(0, liveBytes_);

@@ -41,6 +41,7 @@ class PageRecords {
   }
   // The data of record i, to be changed where it lies (its length stays).
   std::span<std::uint8_t> dataOf(std::size_t i) {
+    changedAt(i);
     const Slot& s = slots_[i];
     return std::span<std::uint8_t>(bytes_.get() + s.offset + s.keyLength, s.totalLength - s.keyLength);
   }
@@ -93,8 +94,12 @@ class PageRecords {
   // Drops every record but keeps the buffers, to be filled again.
   void clearKeepingStorage() {
     slots_.clear();
-    used_ = liveBytes_ = 0;
+    used_ = liveBytes_ = unchanged_ = 0;
   }
+  // How many records, from the first, are as they stood at the last
+  // markEncoded(): a frame made then still holds their bytes.
+  std::size_t unchangedSinceEncoded() const { return std::min(unchanged_, slots_.size()); }
+  void markEncoded() { unchanged_ = slots_.size(); }
   std::size_t byteCapacity() const { return capacity_; }
   std::size_t slotCapacity() const { return slots_.capacity(); }
   // Moves the records from `at` on into a new set: the upper half of a split.
@@ -108,6 +113,7 @@ class PageRecords {
   };
 
   const std::uint8_t* keyAt(const Slot& s) const { return bytes_.get() + s.offset; }
+  void changedAt(std::size_t at) { unchanged_ = std::min(unchanged_, at); }
   // Makes room for n more bytes at the end of the buffer; returns their offset.
   std::uint32_t grow(std::size_t n) {
     // Half again as much: a changed page stays in memory until it is written.
@@ -127,6 +133,7 @@ class PageRecords {
   std::size_t used_ = 0, capacity_ = 0;
   std::vector<Slot> slots_;  // in key order
   std::size_t liveBytes_ = 0;  // used_ less the bytes of removed records
+  std::size_t unchanged_ = 0;  // see unchangedSinceEncoded
 };
 
 }  // namespace zdb

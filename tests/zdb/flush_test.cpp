@@ -293,13 +293,11 @@ TEST(FlushTest, PagesWrittenHomeStayCachedExactlyAsTheyStandOnDisk) {
   EXPECT_EQ(file->changedPageCount(), 0u);
   const auto& clean = file->cache.cleanPages();
   EXPECT_GE(std::count_if(clean.begin(), clean.end(), [&](const ZdbPage* p) { return changed.count(p) != 0; }), 20);
-  // A page written home keeps the frame it was written from.
+  // A page written home keeps the frame it was written from, for the next encoding.
   for (const ZdbPage* page : clean) {
-    const Bytes onDisk = readFrameFromDisk(*file, page->number);
-    EXPECT_EQ(frameOf(*page), onDisk) << page->number;
-    if (changed.count(page) != 0) {
-      EXPECT_TRUE(page->frame && *page->frame == onDisk) << page->number;
-    }
+    EXPECT_FALSE(page->frame) << page->number;
+    EXPECT_EQ(frameOf(*page), readFrameFromDisk(*file, page->number)) << page->number;
+    if (changed.count(page) != 0) EXPECT_TRUE(page->encodedAsTheyStand()) << page->number;
   }
 
   // Kept pages that change again are encoded afresh.
@@ -309,16 +307,20 @@ TEST(FlushTest, PagesWrittenHomeStayCachedExactlyAsTheyStandOnDisk) {
   expectReadsBack(path, model);
 }
 
-// Every cached page that holds a frame holds what its records encode to
-// from scratch, with its home and children filled in as a write fills them.
+// Every cached page that holds a frame, or whose last encoding is said to
+// stand, holds what its records encode to from scratch (with its home and
+// children filled in as a write fills them).
 void expectFramesAreWhatTheRecordsEncodeTo(const ZdbFile& file, int step) {
   for (const auto* list : {&file.cache.cleanPages(), &file.cache.changedPages()}) {
     for (const ZdbPage* page : *list) {
-      if (!page->frame || page->number < 0) continue;
-      Bytes kept = *page->frame;
-      codec_bytes::writeU32(static_cast<std::uint32_t>(homeOffsetOf(page->number)), kept.data());
-      if (!page->isLeaf()) writeChildNumbers(kept, page->children);
-      ASSERT_EQ(kept, frameOf(*page)) << "page " << page->number << " after step " << step;
+      if (page->number < 0) continue;
+      for (const std::optional<Bytes>* frame : {&page->frame, &page->lastEncoded}) {
+        if (!*frame || (frame == &page->lastEncoded && !page->encodedAsTheyStand())) continue;
+        Bytes kept = **frame;
+        codec_bytes::writeU32(static_cast<std::uint32_t>(homeOffsetOf(page->number)), kept.data());
+        if (!page->isLeaf()) writeChildNumbers(kept, page->children);
+        ASSERT_EQ(kept, frameOf(*page)) << "page " << page->number << " after step " << step;
+      }
     }
   }
 }
