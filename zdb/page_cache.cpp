@@ -45,7 +45,8 @@ Bytes ZdbPage::firstKey() const {
 Bytes ZdbPage::encodeFrame() {
   const PageRecords& current = records();
   const EarlierFrame earlier =
-      lastEncoded ? EarlierFrame{*lastEncoded, current.unchangedSinceEncoded()} : EarlierFrame{};
+      lastEncoded ? EarlierFrame{*lastEncoded, current.unchangedSinceEncoded(), current.unchangedAtEndSinceEncoded()}
+                  : EarlierFrame{};
   Bytes encoded = encodePage(current, level, static_cast<std::uint16_t>(sizeEstimate), earlier);
   records_.markEncoded();
   return encoded;

@@ -235,10 +235,11 @@ class PageCache {
   // use than the rule keeps: loading one again would decode it again.
   RetiredPages retiredIndexPages_{1u << 20};
   // A stream of changes flushes leaves it comes back to a flush or two later
-  // (a key's leaves take a record each from batch after batch): the
-  // rule lets them go between, and loading one again would decode it again.
+  // (a key's leaves take a record each from batch after batch): the rule
+  // lets them go between, and loading one again would decode it again, and
+  // encode it afresh (a kept page keeps the frame it was written from).
   // Apart from the index pages, so that leaves never push those out.
-  RetiredPages retiredLeaves_{1u << 20};
+  RetiredPages retiredLeaves_{2u << 20};
   std::vector<Spare> letGo_;  // pages eviction dropped, to keep as spares or free
 
   // A transaction keeps thousands of changed pages cached: finding one must

@@ -73,37 +73,48 @@ std::size_t sizeEstimateOf(const PageRecords& records, std::uint8_t level) {
 
 namespace {
 
-// Where an earlier frame of the page stops serving: the bytes its first
-// `records` records packed to, written at `body`, and the place in its code
-// (if it has one) where coding the bytes after them takes up.
+Bytes& earlierFrames() {
+  thread_local Bytes buffer;
+  return buffer;
+}
+
+// What an earlier frame of the page still holds: the bytes its first
+// `records` records packed to and those of its last `lastRecords`, and the
+// place in its code (if it has one) where coding the bytes after the first
+// ones takes up.
 struct EarlierPart {
-  std::size_t packedLength = 0;
+  ByteView first, last;
   std::optional<CodeResume> resume;
   ByteView code;
 };
 
-EarlierPart takeEarlierPart(const EarlierFrame& earlier, std::uint8_t* body) {
+EarlierPart takeEarlierPart(const EarlierFrame& earlier, std::size_t lastRecords) {
   const ZdbPageHeader h = checkedPageHeader(earlier.frame);
   const std::size_t headerLength = headerLengthOf(h.level, h.recordCount);
   const ByteView stored = earlier.frame.subspan(headerLength, h.storedLength - headerLength);
   const std::size_t packedLength = h.packedLength - headerLength;
   const bool coded = h.storedLength != h.packedLength;
+  ByteView body = stored;
   if (coded) {
-    expandRun(stored, body, packedLength);
-  } else {
-    std::memcpy(body, stored.data(), packedLength);
+    std::uint8_t* const expanded = scratch(earlierFrames(), packedLength + kWideCopy);
+    expandRun(stored, expanded, packedLength);
+    body = ByteView(expanded, packedLength);
   }
-  // Each record packs against the one before it only: the first ones pack as before.
-  PlainSource in(ByteView(body, packedLength));
+  // Each record packs against the one before it only: the first ones, and
+  // the last ones after a record that stayed, pack as before.
+  PlainSource in(body);
   RecordHeads heads;
-  for (std::size_t i = 0; i < earlier.records; ++i) {
+  EarlierPart part;
+  const std::size_t lastFrom = h.recordCount - lastRecords;
+  for (std::size_t i = 0; i < lastFrom; ++i) {
+    if (i == earlier.records) part.first = body.first(packedLength - in.remaining());
     const RecordHead head = heads.next(in);
     in.skip(head.totalLength - head.shared);
   }
-  EarlierPart part;
-  part.packedLength = packedLength - in.remaining();
+  if (lastFrom == earlier.records) part.first = body.first(packedLength - in.remaining());
+  part.last = body.last(in.remaining());
   if (coded) {
-    part.resume = lastRunEndBefore(stored, part.packedLength);
+    part.resume = lastRunEndBefore(stored, part.first.size());
     part.code = stored;
   }
   return part;
@@ -125,17 +136,26 @@ Bytes encodePage(const PageRecords& records, std::uint8_t level, std::uint16_t s
 
 Bytes encodePage(const PageRecords& records, std::uint8_t level, std::uint16_t sizeEstimate, EarlierFrame earlier) {
   // 1-2. Pack after the header and child slots; the estimate bounds the
-  // result. The records an earlier frame still holds are taken from it.
+  // result. The records an earlier frame still holds are taken from it: the
+  // first ones, and the last ones when they do not overlap those.
   const std::size_t headerLength = headerLengthOf(level, records.size());
-  const bool fromEarlier = serves(earlier, records, level);
-  const std::size_t earlierRoom = fromEarlier ? readPageHeader(earlier.frame).packedLength + kWideCopy : 0;
-  std::uint8_t* const packed =
-      scratch(packedFrames(), roundUpToUnit(headerLength + std::max(packedBound(records), earlierRoom)));
+  std::uint8_t* const packed = scratch(packedFrames(), roundUpToUnit(headerLength + packedBound(records)));
+  std::uint8_t* to = packed + headerLength;
   EarlierPart part;
-  if (fromEarlier) part = takeEarlierPart(earlier, packed + headerLength);
-  const std::size_t packedLength =
-      headerLength + part.packedLength +
-      packRecords(records, fromEarlier ? earlier.records : 0, packed + headerLength + part.packedLength);
+  if (serves(earlier, records, level)) {
+    const std::size_t earlierCount = readPageHeader(earlier.frame).recordCount;
+    const std::size_t lastRecords =
+        std::min({earlier.lastRecords, records.size() - earlier.records, earlierCount - earlier.records});
+    part = takeEarlierPart(earlier, lastRecords);
+    std::memcpy(to, part.first.data(), part.first.size());
+    to += part.first.size();
+    to += packRecords(records, earlier.records, records.size() - lastRecords, to);
+    std::memcpy(to, part.last.data(), part.last.size());
+    to += part.last.size();
+  } else {
+    to += packRecords(records, 0, records.size(), to);
+  }
+  const auto packedLength = static_cast<std::size_t>(to - packed);
   if (packedLength > sizeEstimate) failCheck(kPackedOverEstimate);
 
   // 3-4. The code is kept only when it takes fewer 256-byte units, that is

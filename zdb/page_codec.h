@@ -52,9 +52,9 @@ std::size_t sizeEstimateOf(const PageRecords& records, std::uint8_t level);
 // bytes written.
 std::size_t packedBound(const PageRecords& records);
 std::size_t packRecords(const PageRecords& records, std::uint8_t* out);
-// The same for the records from `from` on, packed as they are after the
+// The same for the records [from, end), packed as they are after the
 // records before them (bound: packedBound(records)).
-std::size_t packRecords(const PageRecords& records, std::size_t from, std::uint8_t* out);
+std::size_t packRecords(const PageRecords& records, std::size_t from, std::size_t end, std::uint8_t* out);
 // Unpacks `count` records into `records`, replacing what it held but keeping
 // its buffers where they are large enough; must consume `packed` exactly
 // (internal error 1587). expectedBytes, the records' total length if known,
@@ -97,14 +97,17 @@ void expandRun(ByteView code, std::uint8_t* out, std::size_t length);
 // Internal errors 1644 (packed longer than sizeEstimate), 1662 (over 15104).
 Bytes encodePage(const PageRecords& records, std::uint8_t level, std::uint16_t sizeEstimate);
 // A frame this code made of the page earlier, whose first `records` records
-// are still the page's first ones (0: none is).
+// are still the page's first ones (0: none is, and the frame is not used),
+// and whose last `lastRecords` are its last ones, after the same records.
 struct EarlierFrame {
   ByteView frame;
   std::size_t records = 0;
+  std::size_t lastRecords = 0;
 };
 // The same frame, the bytes of the records the earlier frame still holds
 // taken from it: a page that gains a record or two between flushes is
-// packed and coded again only from the first that changed.
+// packed again only between the first and the last that changed, and coded
+// again from the first.
 Bytes encodePage(const PageRecords& records, std::uint8_t level, std::uint16_t sizeEstimate, EarlierFrame earlier);
 
 // Fills the child slots of an encoded index-page frame, one per record in

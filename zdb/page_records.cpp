@@ -21,7 +21,7 @@ PageRecords::PageRecords(PageRecords&& other) noexcept
       capacity_(std::exchange(other.capacity_, 0)),
       slots_(std::move(other.slots_)),
       liveBytes_(std::exchange(other.liveBytes_, 0)),
-      unchanged_(std::exchange(other.unchanged_, 0)) {
+      unchanged_(std::exchange(other.unchanged_, {})) {
   other.slots_.clear();
 }
 
@@ -89,14 +89,14 @@ std::uint32_t PageRecords::appendBytes(ByteView bytes) {
 
 void PageRecords::insert(std::size_t at, ByteView bytes, std::uint16_t keyLength) {
   checkRecordLength(bytes);
-  changedAt(at);
   const Slot slot{appendBytes(bytes), keyLength, static_cast<std::uint16_t>(bytes.size())};
   slots_.insert(slots_.begin() + static_cast<std::ptrdiff_t>(at), slot);
+  changedAt(at, 2);
 }
 
 void PageRecords::replace(std::size_t at, ByteView bytes, std::uint16_t keyLength) {
   checkRecordLength(bytes);
-  changedAt(at);
+  changedAt(at, 2);
   Slot& s = slots_[at];
   liveBytes_ -= s.totalLength;
   if (bytes.size() <= s.totalLength) {
@@ -112,9 +112,9 @@ void PageRecords::replace(std::size_t at, ByteView bytes, std::uint16_t keyLengt
 }
 
 void PageRecords::erase(std::size_t at) {
-  changedAt(at);
   liveBytes_ -= slots_[at].totalLength;
   slots_.erase(slots_.begin() + static_cast<std::ptrdiff_t>(at));
+  changedAt(at, 1);
   compactIfWasteful();
 }
 
@@ -129,8 +129,8 @@ PageRecords PageRecords::splitOff(std::size_t at) {
     const RecordView r = (*this)[i];
     upper.append(r.bytes, r.keyLength);
   }
-  changedAt(at);
   slots_.resize(at);
+  changedAt(at, 0);
   liveBytes_ -= upperBytes;
   compact();
   return upper;

@@ -264,8 +264,10 @@ TEST(PageCacheTest, APageReadFromDiskIsDecodedOnlyWhenSearchingItNoLongerServes)
   file->cache.forgetRetired(rootNumber);
   ASSERT_EQ(file->cache.find(rootNumber), nullptr);
   EXPECT_TRUE(getPage(*file, rootNumber)->holdsStored());
+  // Once the changes are flushed a leaf loads as stored again (one not
+  // kept decoded since it was let go).
   ASSERT_EQ(flush(*file), 0);
-  EXPECT_TRUE(getPage(*file, leaves[50])->holdsStored());
+  EXPECT_TRUE(getPage(*file, leaves[35])->holdsStored());
 }
 
 // Rewrites the frame of page `number` with `damage` applied to it.

@@ -280,7 +280,7 @@ TEST(PageEncoding, EncodingFromAnEarlierFrameGivesTheBytesOfEncodingFromScratch)
     PageRecords records;
     records.append({}, 0);
     Bytes earlier;
-    std::size_t fromEarlier = 0, codedFromEarlier = 0;
+    std::size_t fromEarlier = 0, codedFromEarlier = 0, lastFromEarlier = 0;
     for (int step = 0; step < 4000; ++step) {
       const std::size_t action = below(10);
       const std::size_t at = below(records.size() + 1);
@@ -298,11 +298,13 @@ TEST(PageEncoding, EncodingFromAnEarlierFrameGivesTheBytesOfEncodingFromScratch)
       }
       if (below(3) != 0) continue;
       const auto estimate = static_cast<std::uint16_t>(sizeEstimateOf(records, level));
-      const EarlierFrame before{earlier, earlier.empty() ? 0 : records.unchangedSinceEncoded()};
+      const EarlierFrame before{earlier, earlier.empty() ? 0 : records.unchangedSinceEncoded(),
+                                records.unchangedAtEndSinceEncoded()};
       const Bytes again = encodePage(records, level, estimate, before);
       ASSERT_EQ(again, encodePage(records, level, estimate)) << "level " << int{level} << " step " << step;
       if (before.records != 0) {
         ++fromEarlier;
+        if (before.lastRecords != 0) ++lastFromEarlier;
         if (readPageHeader(earlier).storedLength < readPageHeader(earlier).packedLength) ++codedFromEarlier;
       }
       records.markEncoded();
@@ -310,6 +312,7 @@ TEST(PageEncoding, EncodingFromAnEarlierFrameGivesTheBytesOfEncodingFromScratch)
     }
     EXPECT_GT(fromEarlier, 300u);
     EXPECT_GT(codedFromEarlier, 100u);
+    EXPECT_GT(lastFromEarlier, 300u);
   }
 }
 
