@@ -327,14 +327,17 @@ void expectFramesAreWhatTheRecordsEncodeTo(const ZdbFile& file, int step) {
 
 // A seeded run of stream-mode-like work: records that share prefixes and end
 // in runs of blanks, as key entries and rows do, added, grown, shrunk,
-// changed in place and removed, a flush every few steps. Frames kept from
-// earlier flushes, or encoded from part of an earlier encoding, must be the
-// bytes encoding from scratch gives, after every step.
-TEST(FlushTest, KeptAndReusedFramesAreWhatEncodingFromScratchGives) {
+// changed in place and removed; once with the changed pages in memory and
+// a flush every few steps, once with most of them leaving for the spill
+// store after every step, read back as used, and fewer flushes. Frames kept from earlier
+// flushes or read back, and frames encoded from part of an earlier
+// encoding, must be the bytes encoding from scratch gives, after every step.
+void runKeptFramesAgainstScratch(std::size_t changedPageBudget, int stepsPerFlush) {
   TempDir dir;
   const std::string path = dir.file("reused.zdb");
   Model model;
   auto file = openOrDie(path);
+  const std::size_t budgetBefore = setChangedPageBudget(changedPageBudget);
   std::mt19937 rng(21);
   auto recordText = [&] {
     std::string text(rng() % 40, static_cast<char>('a' + rng() % 3));
@@ -342,7 +345,7 @@ TEST(FlushTest, KeptAndReusedFramesAreWhatEncodingFromScratchGives) {
     if (rng() % 9 == 0) text.append(rng() % 3000, 'x');
     return text + std::to_string(rng() % 100);
   };
-  for (int step = 0; step < 2500; ++step) {
+  for (int step = 0; step < 2500 && !::testing::Test::HasFatalFailure(); ++step) {
     const std::string key = "k" + std::to_string(rng() % 1500);
     const int action = static_cast<int>(rng() % 10);
     if (action < 6) {
@@ -360,13 +363,19 @@ TEST(FlushTest, KeptAndReusedFramesAreWhatEncodingFromScratchGives) {
       Bytes& bytes = model[key];
       if (bytes.size() > key.size() + at) bytes[key.size() + at] = static_cast<std::uint8_t>('A' + step % 26);
     }
-    if (step % 7 == 6) ASSERT_EQ(flush(*file), 0);
+    if (step % stepsPerFlush == stepsPerFlush - 1) ASSERT_EQ(flush(*file), 0);
+    keepChangesWithinBudget(*file);
     expectFramesAreWhatTheRecordsEncodeTo(*file, step);
-    if (::testing::Test::HasFatalFailure()) return;
   }
+  setChangedPageBudget(budgetBefore);
   ASSERT_EQ(flush(*file), 0);
   closeZdbFile(std::move(file));
   expectReadsBack(path, model);
+}
+
+TEST(FlushTest, KeptAndReusedFramesAreWhatEncodingFromScratchGives) {
+  runKeptFramesAgainstScratch(kChangedPageBudget, 7);
+  runKeptFramesAgainstScratch(16u << 10, 200);
 }
 
 // Runs `work` in a child that keeps a write journal and ends itself at write
