@@ -164,28 +164,37 @@ void PageCache::RetiredPages::keep(Spare page, std::vector<Spare>& letGo) {
   const std::int32_t number = page.entry.mapped()->number;
   forget(number);
   bytes_ += page.entry.mapped()->heldBytes();
-  pages_.push_back(std::move(page));
-  byNumber_[number] = std::prev(pages_.end());
+  // Into a list node and a map entry of pages let go before, when there are.
+  if (freeNodes_.empty()) {
+    pages_.emplace_back();
+  } else {
+    pages_.splice(pages_.end(), freeNodes_, freeNodes_.begin());
+  }
+  pages_.back() = std::move(page);
+  if (freeEntries_.empty()) {
+    byNumber_.emplace(number, std::prev(pages_.end()));
+  } else {
+    Map::node_type entry = std::move(freeEntries_.back());
+    freeEntries_.pop_back();
+    entry.key() = number;
+    entry.mapped() = std::prev(pages_.end());
+    byNumber_.insert(std::move(entry));
+  }
   while (bytes_ > budget_) letGo.push_back(drop(pages_.begin()));
 }
 
 PageCache::Spare PageCache::RetiredPages::drop(std::list<Spare>::iterator at) {
   bytes_ -= at->entry.mapped()->heldBytes();
-  byNumber_.erase(at->entry.mapped()->number);
+  freeEntries_.push_back(byNumber_.extract(at->entry.mapped()->number));
   Spare page = std::move(*at);
-  pages_.erase(at);
+  freeNodes_.splice(freeNodes_.end(), pages_, at);
   return page;
 }
 
 std::optional<PageCache::Spare> PageCache::RetiredPages::take(std::int32_t number) {
   const auto found = byNumber_.find(number);
   if (found == byNumber_.end()) return std::nullopt;
-  const auto at = found->second;
-  bytes_ -= at->entry.mapped()->heldBytes();
-  byNumber_.erase(found);
-  Spare page = std::move(*at);
-  pages_.erase(at);
-  return page;
+  return drop(found->second);
 }
 
 void PageCache::RetiredPages::forget(std::int32_t number) {
@@ -196,6 +205,8 @@ void PageCache::RetiredPages::forget(std::int32_t number) {
 void PageCache::RetiredPages::clear() {
   byNumber_.clear();
   pages_.clear();
+  freeNodes_.clear();
+  freeEntries_.clear();
   bytes_ = 0;
 }
 

@@ -225,11 +225,16 @@ class PageCache {
     void clear();
 
    private:
+    using Map = std::unordered_map<std::int32_t, std::list<Spare>::iterator>;
+    // Takes the page out, keeping its list node and map entry for the next.
     Spare drop(std::list<Spare>::iterator at);
     std::size_t budget_;
     std::list<Spare> pages_;
-    std::unordered_map<std::int32_t, std::list<Spare>::iterator> byNumber_;
+    Map byNumber_;
     std::size_t bytes_ = 0;
+    // Pages come and go with every load: their nodes are reused, not freed.
+    std::list<Spare> freeNodes_;
+    std::vector<Map::node_type> freeEntries_;
   };
   // Every descent passes through index pages, and far more of them are in
   // use than the rule keeps: loading one again would decode it again.
