@@ -48,7 +48,10 @@ Bytes ZdbPage::encodeFrame() {
       lastEncoded ? EarlierFrame{*lastEncoded, current.unchangedSinceEncoded(), current.unchangedAtEndSinceEncoded()}
                   : EarlierFrame{};
   Bytes encoded = encodePage(current, level, static_cast<std::uint16_t>(sizeEstimate), earlier);
+  // The records are counted from this frame on: the earlier one no longer
+  // serves, even if this one is let go unwritten.
   records_.markEncoded();
+  lastEncoded.reset();
   return encoded;
 }
 

@@ -116,7 +116,7 @@ struct ZdbPage {
     stored_.releaseStorage();
   }
   // The frame of the records, encoded from the first that changed since the
-  // frame kept as lastEncoded (the frame becomes that once written home).
+  // frame kept as lastEncoded, which it replaces once written home.
   Bytes encodeFrame();
   // Whether lastEncoded is what the records encode to now: it holds them all,
   // and no other (a page that split kept its first records).

@@ -6,6 +6,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <filesystem>
 #include <fstream>
 #include <functional>
 #include <map>
@@ -327,16 +328,27 @@ void expectFramesAreWhatTheRecordsEncodeTo(const ZdbFile& file, int step) {
 
 // A seeded run of stream-mode-like work: records that share prefixes and end
 // in runs of blanks, as key entries and rows do, added, grown, shrunk,
-// changed in place and removed; once with the changed pages in memory and
-// a flush every few steps, once with most of them leaving for the spill
-// store after every step, read back as used, and fewer flushes. Frames kept from earlier
-// flushes or read back, and frames encoded from part of an earlier
-// encoding, must be the bytes encoding from scratch gives, after every step.
-void runKeptFramesAgainstScratch(std::size_t changedPageBudget, int stepsPerFlush) {
+// changed in place and removed; with the changed pages in memory and a
+// flush every few steps, with most of them leaving for the spill store
+// after every step, read back as used, and fewer flushes, and with no spill
+// store to be had (the pages encoded for it stay, and change again). Frames
+// kept from earlier flushes or read back, and frames encoded from part of an
+// earlier encoding, must be the bytes encoding from scratch gives, after
+// every step.
+enum class SpillRoom { kNotNeeded, kUsed, kGone };
+void runKeptFramesAgainstScratch(std::size_t changedPageBudget, int stepsPerFlush, SpillRoom room) {
   TempDir dir;
-  const std::string path = dir.file("reused.zdb");
+  const std::string folder = dir.file("gone");
+  std::filesystem::create_directory(folder);
+  const std::string path = folder + "/reused.zdb";
   Model model;
   auto file = openOrDie(path);
+  const char* tmpdir = std::getenv("TMPDIR");
+  const std::string savedTmpdir = tmpdir ? tmpdir : "";
+  if (room == SpillRoom::kGone) {
+    std::filesystem::remove_all(folder);
+    ::setenv("TMPDIR", folder.c_str(), 1);
+  }
   const std::size_t budgetBefore = setChangedPageBudget(changedPageBudget);
   std::mt19937 rng(21);
   auto recordText = [&] {
@@ -368,14 +380,25 @@ void runKeptFramesAgainstScratch(std::size_t changedPageBudget, int stepsPerFlus
     expectFramesAreWhatTheRecordsEncodeTo(*file, step);
   }
   setChangedPageBudget(budgetBefore);
+  if (room == SpillRoom::kGone) {
+    if (tmpdir) ::setenv("TMPDIR", savedTmpdir.c_str(), 1);
+    else ::unsetenv("TMPDIR");
+    EXPECT_EQ(file->spilled.size(), 0u);
+  }
   ASSERT_EQ(flush(*file), 0);
+  if (room == SpillRoom::kGone) {
+    EXPECT_EQ(contents(*file), model);
+    EXPECT_TRUE(checkFileStructure(*file).empty());
+    return;
+  }
   closeZdbFile(std::move(file));
   expectReadsBack(path, model);
 }
 
 TEST(FlushTest, KeptAndReusedFramesAreWhatEncodingFromScratchGives) {
-  runKeptFramesAgainstScratch(kChangedPageBudget, 7);
-  runKeptFramesAgainstScratch(16u << 10, 200);
+  runKeptFramesAgainstScratch(kChangedPageBudget, 7, SpillRoom::kNotNeeded);
+  runKeptFramesAgainstScratch(16u << 10, 200, SpillRoom::kUsed);
+  runKeptFramesAgainstScratch(16u << 10, 7, SpillRoom::kGone);
 }
 
 // Runs `work` in a child that keeps a write journal and ends itself at write
