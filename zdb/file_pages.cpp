@@ -77,6 +77,7 @@ ZdbPage* readBackSpilled(ZdbFile& file, std::int32_t number) {
   const ZdbPageHeader header = decodePage(frame, page->records(), page->children);
   page->level = header.level;
   page->sizeEstimate = header.sizeEstimate;
+  page->records().markEncoded();  // the frame is this program's encoding of them
   page->frame = std::move(frame);
   page->changed = true;
   page->readBack = true;
@@ -140,7 +141,7 @@ void keepChangesWithinBudget(ZdbFile& file) {
   std::vector<SpillStore::Frame> frames;
   frames.reserve(leaving.size());
   for (ZdbPage* page : leaving) {
-    if (!page->frame) page->frame = encodePage(page->records(), page->level, static_cast<std::uint16_t>(page->sizeEstimate));
+    if (!page->frame) page->frame = page->encodeFrame();
     // The store keeps an index page's children in its frame's slots.
     if (!page->isLeaf()) writeChildNumbers(*page->frame, page->children);
     frames.push_back({page->number, page->ticket, *page->frame});
@@ -176,7 +177,10 @@ void markChanged(ZdbPage& page) {
 }
 
 void markMoved(ZdbPage& page) {
+  // A page not changed since it was written home, or still as stored, is
+  // written from that frame.
   if (!page.frame && !page.changed && page.holdsStored()) page.frame = page.storedFrame();
+  if (!page.frame && !page.changed && page.encodedAsTheyStand()) page.frame = page.lastEncoded;
   if (!page.frame || page.changed) {
     markChanged(page);
     return;
@@ -187,6 +191,9 @@ void markMoved(ZdbPage& page) {
 }
 
 void markWrittenHome(ZdbPage& page) {
+  // What the records encode to, kept for their next encoding (whatever
+  // changes them lets the frame go first, and encodes them again).
+  page.lastEncoded = std::move(page.frame);
   page.frame.reset();
   if (!page.changed) return;
   // Back among the clean pages, after the eviction rule had its turn (a

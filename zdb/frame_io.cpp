@@ -258,7 +258,7 @@ bool writeRun(ZdbFile& file, const std::vector<HomeFrame>& frames, std::size_t f
 }  // namespace
 
 void placeFrame(ZdbFile& file, ZdbPage& page) {
-  if (!page.frame) page.frame = encodePage(page.records(), page.level, static_cast<std::uint16_t>(page.sizeEstimate));
+  if (!page.frame) page.frame = page.encodeFrame();
   const int k = static_cast<int>(page.frame->size() / kPageUnit);
   placePage(file, page, k);
 }

@@ -42,6 +42,25 @@ Bytes ZdbPage::firstKey() const {
   return Bytes(key.begin(), key.end());
 }
 
+Bytes ZdbPage::encodeFrame() {
+  const PageRecords& current = records();
+  const EarlierFrame earlier =
+      lastEncoded ? EarlierFrame{*lastEncoded, current.unchangedSinceEncoded(), current.unchangedAtEndSinceEncoded()}
+                  : EarlierFrame{};
+  Bytes encoded = encodePage(current, level, static_cast<std::uint16_t>(sizeEstimate), earlier);
+  // The records are counted from this frame on: the earlier one no longer
+  // serves, even if this one is let go unwritten.
+  records_.markEncoded();
+  lastEncoded.reset();
+  return encoded;
+}
+
+bool ZdbPage::encodedAsTheyStand() const {
+  if (!lastEncoded || stored_.held() || records_.unchangedSinceEncoded() != records_.size()) return false;
+  const ZdbPageHeader header = readPageHeader(*lastEncoded);
+  return header.recordCount == records_.size() && header.level == level;
+}
+
 void ZdbPage::clearForReuse() {
   PageRecords records = std::move(records_);
   StoredRecords stored = std::move(stored_);
@@ -60,7 +79,8 @@ void ZdbPage::clearForReuse() {
 
 std::size_t ZdbPage::heldBytes() const {
   return sizeof(ZdbPage) + records_.byteCapacity() + records_.slotCapacity() * 8 +
-         children.capacity() * sizeof(std::int32_t) + (frame ? frame->capacity() : 0) + stored_.storageBytes();
+         children.capacity() * sizeof(std::int32_t) + (frame ? frame->capacity() : 0) +
+         (lastEncoded ? lastEncoded->capacity() : 0) + stored_.storageBytes();
 }
 
 ZdbPage* PageCache::find(std::int32_t number) const {
@@ -131,43 +151,76 @@ void PageCache::evictIdle() {
       if (idle < 4 * (age / cleanCount)) break;
     }
     Spare dropped = release(*oldest);
-    if (!oldest->isLeaf() && !oldest->holdsStored()) {
-      retire(std::move(dropped));
-    } else if (spares_.size() < kSparePages && worthReusing(*oldest)) {
-      spares_.push_back(std::move(dropped));
+    if (!oldest->holdsStored()) {
+      (oldest->isLeaf() ? retiredLeaves_ : retiredIndexPages_).keep(std::move(dropped), letGo_);
+    } else {
+      letGo_.push_back(std::move(dropped));
     }
+    for (Spare& spare : letGo_) {
+      if (spares_.size() < kSparePages && worthReusing(*spare.entry.mapped())) spares_.push_back(std::move(spare));
+    }
+    letGo_.clear();
   }
 }
 
-void PageCache::retire(Spare page) {
+void PageCache::RetiredPages::keep(Spare page, std::vector<Spare>& letGo) {
   const std::int32_t number = page.entry.mapped()->number;
-  forgetRetired(number);
-  retiredBytes_ += page.entry.mapped()->heldBytes();
-  retired_.push_back(std::move(page));
-  retiredByNumber_[number] = std::prev(retired_.end());
-  while (retiredBytes_ > kRetiredBudget) dropRetired(retired_.begin());
+  forget(number);
+  bytes_ += page.entry.mapped()->heldBytes();
+  // Into a list node and a map entry of pages let go before, when there are.
+  if (freeNodes_.empty()) {
+    pages_.emplace_back();
+  } else {
+    pages_.splice(pages_.end(), freeNodes_, freeNodes_.begin());
+  }
+  pages_.back() = std::move(page);
+  if (freeEntries_.empty()) {
+    byNumber_.emplace(number, std::prev(pages_.end()));
+  } else {
+    Map::node_type entry = std::move(freeEntries_.back());
+    freeEntries_.pop_back();
+    entry.key() = number;
+    entry.mapped() = std::prev(pages_.end());
+    byNumber_.insert(std::move(entry));
+  }
+  while (bytes_ > budget_) letGo.push_back(drop(pages_.begin()));
 }
 
-void PageCache::dropRetired(std::list<Spare>::iterator at) {
-  retiredBytes_ -= at->entry.mapped()->heldBytes();
-  retiredByNumber_.erase(at->entry.mapped()->number);
-  retired_.erase(at);
-}
-
-std::optional<PageCache::Spare> PageCache::takeRetired(std::int32_t number) {
-  const auto found = retiredByNumber_.find(number);
-  if (found == retiredByNumber_.end()) return std::nullopt;
-  const auto at = found->second;
-  retiredBytes_ -= at->entry.mapped()->heldBytes();
-  retiredByNumber_.erase(found);
+PageCache::Spare PageCache::RetiredPages::drop(std::list<Spare>::iterator at) {
+  bytes_ -= at->entry.mapped()->heldBytes();
+  freeEntries_.push_back(byNumber_.extract(at->entry.mapped()->number));
   Spare page = std::move(*at);
-  retired_.erase(at);
+  freeNodes_.splice(freeNodes_.end(), pages_, at);
   return page;
 }
 
+std::optional<PageCache::Spare> PageCache::RetiredPages::take(std::int32_t number) {
+  const auto found = byNumber_.find(number);
+  if (found == byNumber_.end()) return std::nullopt;
+  return drop(found->second);
+}
+
+void PageCache::RetiredPages::forget(std::int32_t number) {
+  const auto found = byNumber_.find(number);
+  if (found != byNumber_.end()) drop(found->second);
+}
+
+void PageCache::RetiredPages::clear() {
+  byNumber_.clear();
+  pages_.clear();
+  freeNodes_.clear();
+  freeEntries_.clear();
+  bytes_ = 0;
+}
+
+std::optional<PageCache::Spare> PageCache::takeRetired(std::int32_t number) {
+  if (std::optional<Spare> page = retiredIndexPages_.take(number)) return page;
+  return retiredLeaves_.take(number);
+}
+
 void PageCache::forgetRetired(std::int32_t number) {
-  const auto found = retiredByNumber_.find(number);
-  if (found != retiredByNumber_.end()) dropRetired(found->second);
+  retiredIndexPages_.forget(number);
+  retiredLeaves_.forget(number);
 }
 
 std::optional<PageCache::Spare> PageCache::takeSpare() {
@@ -181,6 +234,7 @@ void PageCache::keepSpare(Spare spare) {
   ZdbPage& page = *spare.entry.mapped();
   if (spares_.size() >= kSparesAfterSpill || !worthReusing(page)) return;
   page.frame.reset();
+  page.lastEncoded.reset();
   page.records() = PageRecords();
   spares_.push_back(std::move(spare));
 }
@@ -245,9 +299,8 @@ void PageCache::clear() {
   pages_.clear();
   clean_.clear();
   changed_.clear();
-  retiredByNumber_.clear();
-  retired_.clear();
-  retiredBytes_ = 0;
+  retiredIndexPages_.clear();
+  retiredLeaves_.clear();
   changedBytes_ = 0;
   order_.clear();
 }

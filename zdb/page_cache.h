@@ -60,7 +60,11 @@ struct ZdbPage {
   std::vector<std::int32_t> children;   // index pages: one per record
   std::uint32_t sizeEstimate = 13;
   bool changed = false;
-  std::optional<Bytes> frame;           // encoded during a flush
+  std::optional<Bytes> frame;           // encoded during a flush, or read to move
+  // The frame last written home from the records' encoding, whose first
+  // records().unchangedSinceEncoded() records are still the page's: the next
+  // encoding takes their bytes from it.
+  std::optional<Bytes> lastEncoded;
   std::uint32_t touchTime = 0, loadTime = 0, touchCount = 0;
   std::list<ZdbPage*>::iterator listPosition;  // in the clean or changed list
   // While changed: the page's place in the order of changes, when it was
@@ -115,6 +119,12 @@ struct ZdbPage {
     records();
     stored_.releaseStorage();
   }
+  // The frame of the records, encoded from the first that changed since the
+  // frame kept as lastEncoded, which it replaces once written home.
+  Bytes encodeFrame();
+  // Whether lastEncoded is what the records encode to now: it holds them all,
+  // and no other (a page that split kept its first records).
+  bool encodedAsTheyStand() const;
   // Empties the page for another load, keeping its buffers.
   void clearForReuse();
   // The memory the page holds, its object included.
@@ -165,11 +175,11 @@ class PageCache {
   // Keeps the page object and its nodes of a changed page that left for the
   // spill store, for the loads and read-backs that follow: pages leave a
   // batch at a time, and about as many come in before the next batch. Its
-  // frame and record bytes go: a buffer sized for another page would count
+  // frames and record bytes go: a buffer sized for another page would count
   // against the changed pages' budget beyond what the next page needs.
   void keepSpare(Spare spare);
-  // Index page `number` as the eviction rule let it go, still decoded, if it
-  // is kept; adopt() caches it again.
+  // Page `number` as the eviction rule let it go, still decoded, if it is
+  // kept; adopt() caches it again.
   std::optional<Spare> takeRetired(std::int32_t number);
   // Lets the kept copy of page `number` go (it is about to be read as stored).
   void forgetRetired(std::int32_t number);
@@ -213,18 +223,41 @@ class PageCache {
   static constexpr std::size_t kSparesAfterSpill = 256;
   std::vector<Spare> spares_;
 
-  // Index pages the eviction rule let go, kept decoded, the one let go first
-  // at the front. Every descent passes through index pages, and far more of
-  // them are in use than the rule keeps: loading one again would decode it
-  // again. A kept page is clean, as on disk, and never cached at once: loading
-  // it takes it back, and whatever empties the cache or gives its number to
-  // another page lets it go.
-  static constexpr std::size_t kRetiredBudget = 1u << 20;
-  void retire(Spare page);
-  void dropRetired(std::list<Spare>::iterator at);
-  std::list<Spare> retired_;
-  std::unordered_map<std::int32_t, std::list<Spare>::iterator> retiredByNumber_;
-  std::size_t retiredBytes_ = 0;
+  // Decoded pages the eviction rule let go, the one let go first leaving
+  // first once they hold more than their budget. A kept page is clean, as on
+  // disk, and never cached at once: loading it takes it back, and whatever
+  // empties the cache or gives its number to another page lets it go.
+  class RetiredPages {
+   public:
+    explicit RetiredPages(std::size_t budget) : budget_(budget) {}
+    // Keeps the page; those it lets go for it join `letGo` (their storage, for reuse).
+    void keep(Spare page, std::vector<Spare>& letGo);
+    std::optional<Spare> take(std::int32_t number);
+    void forget(std::int32_t number);
+    void clear();
+
+   private:
+    using Map = std::unordered_map<std::int32_t, std::list<Spare>::iterator>;
+    // Takes the page out, keeping its list node and map entry for the next.
+    Spare drop(std::list<Spare>::iterator at);
+    std::size_t budget_;
+    std::list<Spare> pages_;
+    Map byNumber_;
+    std::size_t bytes_ = 0;
+    // Pages come and go with every load: their nodes are reused, not freed.
+    std::list<Spare> freeNodes_;
+    std::vector<Map::node_type> freeEntries_;
+  };
+  // Every descent passes through index pages, and far more of them are in
+  // use than the rule keeps: loading one again would decode it again.
+  RetiredPages retiredIndexPages_{1u << 20};
+  // A stream of changes flushes leaves it comes back to a flush or two later
+  // (a key's leaves take a record each from batch after batch): the rule
+  // lets them go between, and loading one again would decode it again, and
+  // encode it afresh (a kept page keeps the frame it was written from).
+  // Apart from the index pages, so that leaves never push those out.
+  RetiredPages retiredLeaves_{2u << 20};
+  std::vector<Spare> letGo_;  // pages eviction dropped, to keep as spares or free
 
   // A transaction keeps thousands of changed pages cached: finding one must
   // not walk a chain.

@@ -2,11 +2,14 @@
 // packed records, run-length coded when that saves a 256-byte unit.
 #include "zdb/page_codec.h"
 
+#include <algorithm>
 #include <bit>
 #include <cstring>
 
 #include "zdb/codec_bytes.h"
 #include "zdb/internal_error.h"
+#include "zdb/packed_source.h"
+#include "zdb/record_heads.h"
 
 namespace zdb {
 
@@ -68,23 +71,108 @@ std::size_t sizeEstimateOf(const PageRecords& records, std::uint8_t level) {
   return kPageHeaderLength + records.totalLength() + perRecord * records.size();
 }
 
+namespace {
+
+Bytes& earlierFrames() {
+  thread_local Bytes buffer;
+  return buffer;
+}
+
+// What an earlier frame of the page still holds: the bytes its first
+// `records` records packed to and those of its last `lastRecords`, and the
+// place in its code (if it has one) where coding the bytes after the first
+// ones takes up.
+struct EarlierPart {
+  ByteView first, last;
+  std::optional<CodeResume> resume;
+  ByteView code;
+};
+
+EarlierPart takeEarlierPart(const EarlierFrame& earlier, std::size_t lastRecords) {
+  const ZdbPageHeader h = checkedPageHeader(earlier.frame);
+  const std::size_t headerLength = headerLengthOf(h.level, h.recordCount);
+  const ByteView stored = earlier.frame.subspan(headerLength, h.storedLength - headerLength);
+  const std::size_t packedLength = h.packedLength - headerLength;
+  const bool coded = h.storedLength != h.packedLength;
+  ByteView body = stored;
+  if (coded) {
+    std::uint8_t* const expanded = scratch(earlierFrames(), packedLength + kWideCopy);
+    expandRun(stored, expanded, packedLength);
+    body = ByteView(expanded, packedLength);
+  }
+  // Each record packs against the one before it only: the first ones, and
+  // the last ones after a record that stayed, pack as before.
+  PlainSource in(body);
+  RecordHeads heads;
+  EarlierPart part;
+  const std::size_t lastFrom = h.recordCount - lastRecords;
+  for (std::size_t i = 0; i < lastFrom; ++i) {
+    if (i == earlier.records) part.first = body.first(packedLength - in.remaining());
+    const RecordHead head = heads.next(in);
+    in.skip(head.totalLength - head.shared);
+  }
+  if (lastFrom == earlier.records) part.first = body.first(packedLength - in.remaining());
+  part.last = body.last(in.remaining());
+  if (coded) {
+    part.resume = lastRunEndBefore(stored, part.first.size());
+    part.code = stored;
+  }
+  return part;
+}
+
+// Whether the earlier frame can serve: a frame of the same level with at
+// least the records it is said to share with `records`.
+bool serves(const EarlierFrame& earlier, const PageRecords& records, std::uint8_t level) {
+  if (earlier.records == 0) return false;
+  const ZdbPageHeader h = readPageHeader(earlier.frame);
+  return h.level == level && earlier.records <= h.recordCount && earlier.records <= records.size();
+}
+
+}  // namespace
+
 Bytes encodePage(const PageRecords& records, std::uint8_t level, std::uint16_t sizeEstimate) {
-  // 1-2. Pack after the header and child slots; the estimate bounds the result.
+  return encodePage(records, level, sizeEstimate, EarlierFrame{});
+}
+
+Bytes encodePage(const PageRecords& records, std::uint8_t level, std::uint16_t sizeEstimate, EarlierFrame earlier) {
+  // 1-2. Pack after the header and child slots; the estimate bounds the
+  // result. The records an earlier frame still holds are taken from it: the
+  // first ones, and the last ones when they do not overlap those.
   const std::size_t headerLength = headerLengthOf(level, records.size());
   std::uint8_t* const packed = scratch(packedFrames(), roundUpToUnit(headerLength + packedBound(records)));
-  const std::size_t packedLength = headerLength + packRecords(records, packed + headerLength);
+  std::uint8_t* to = packed + headerLength;
+  EarlierPart part;
+  if (serves(earlier, records, level)) {
+    const std::size_t earlierCount = readPageHeader(earlier.frame).recordCount;
+    const std::size_t lastRecords =
+        std::min({earlier.lastRecords, records.size() - earlier.records, earlierCount - earlier.records});
+    part = takeEarlierPart(earlier, lastRecords);
+    std::memcpy(to, part.first.data(), part.first.size());
+    to += part.first.size();
+    to += packRecords(records, earlier.records, records.size() - lastRecords, to);
+    std::memcpy(to, part.last.data(), part.last.size());
+    to += part.last.size();
+  } else {
+    to += packRecords(records, 0, records.size(), to);
+  }
+  const auto packedLength = static_cast<std::size_t>(to - packed);
   if (packedLength > sizeEstimate) failCheck(kPackedOverEstimate);
 
   // 3-4. The code is kept only when it takes fewer 256-byte units, that is
   // when the frame ends by `codedEnd`: the coder stops once past it, and is
-  // not run when not even the header fits.
+  // not run when not even the header fits. It takes up the earlier code
+  // after the last run that ends before the first byte packed anew.
   std::uint8_t* frame = packed;
   std::size_t storedLength = packedLength;
   const std::size_t codedEnd = roundUpToUnit(packedLength) - kPageUnit;
   if (codedEnd > headerLength) {
     const ByteView packedBody(packed + headerLength, packedLength - headerLength);
     std::uint8_t* const coded = scratch(codedFrames(), roundUpToUnit(headerLength + codeBound(packedBody.size())));
-    if (const auto codeLength = compressRun(packedBody, coded + headerLength, codedEnd - headerLength)) {
+    const CodeResume resume = part.resume.value_or(CodeResume{});
+    if (resume.codeLength != 0 && resume.codeLength <= codedEnd - headerLength) {
+      std::memcpy(coded + headerLength, part.code.data(), resume.codeLength);
+    }
+    if (const auto codeLength = compressRunFrom(packedBody, resume, coded + headerLength, codedEnd - headerLength)) {
       frame = coded;
       storedLength = headerLength + *codeLength;
     }

@@ -52,6 +52,9 @@ std::size_t sizeEstimateOf(const PageRecords& records, std::uint8_t level);
 // bytes written.
 std::size_t packedBound(const PageRecords& records);
 std::size_t packRecords(const PageRecords& records, std::uint8_t* out);
+// The same for the records [from, end), packed as they are after the
+// records before them (bound: packedBound(records)).
+std::size_t packRecords(const PageRecords& records, std::size_t from, std::size_t end, std::uint8_t* out);
 // Unpacks `count` records into `records`, replacing what it held but keeping
 // its buffers where they are large enough; must consume `packed` exactly
 // (internal error 1587). expectedBytes, the records' total length if known,
@@ -68,6 +71,20 @@ void unpackRunLengthRecords(ByteView code, std::size_t packedSize, std::size_t c
 // equal bytes, or when the code would be longer than `limit`.
 std::size_t codeBound(std::size_t inputLength);
 std::optional<std::size_t> compressRun(ByteView input, std::uint8_t* out, std::size_t limit);
+// Where a coder can take up the code again: the input it has coded and the
+// code it wrote for it, nothing pending (just after a run, or at the start).
+struct CodeResume {
+  std::size_t inputPosition = 0;
+  std::size_t codeLength = 0;
+};
+// compressRun over `input` whose first from.inputPosition bytes are coded
+// already, their code (from.codeLength bytes) at `out`: the same code as
+// compressRun's, written after them; `limit` counts the whole code.
+std::optional<std::size_t> compressRunFrom(ByteView input, CodeResume from, std::uint8_t* out, std::size_t limit);
+// In a code compressRun wrote, the last place after a run that ends before
+// input byte `position` (the start when none does): a coder given input
+// whose first `position` bytes are the same takes up the same code there.
+CodeResume lastRunEndBefore(ByteView code, std::size_t position);
 // expandRun writes the `length` bytes `code` expands to at `out`, which has
 // room for kWideCopy (16) bytes more; a code that does not produce exactly them
 // is internal error 1587 (RunLengthSource expands it piece by piece).
@@ -79,6 +96,19 @@ void expandRun(ByteView code, std::uint8_t* out, std::size_t length);
 // homeOffset is 0 here.
 // Internal errors 1644 (packed longer than sizeEstimate), 1662 (over 15104).
 Bytes encodePage(const PageRecords& records, std::uint8_t level, std::uint16_t sizeEstimate);
+// A frame this code made of the page earlier, whose first `records` records
+// are still the page's first ones (0: none is, and the frame is not used),
+// and whose last `lastRecords` are its last ones, after the same records.
+struct EarlierFrame {
+  ByteView frame;
+  std::size_t records = 0;
+  std::size_t lastRecords = 0;
+};
+// The same frame, the bytes of the records the earlier frame still holds
+// taken from it: a page that gains a record or two between flushes is
+// packed again only between the first and the last that changed, and coded
+// again from the first.
+Bytes encodePage(const PageRecords& records, std::uint8_t level, std::uint16_t sizeEstimate, EarlierFrame earlier);
 
 // Fills the child slots of an encoded index-page frame, one per record in
 // record order; a count that differs from the header's recordCount, or a frame

@@ -8,7 +8,7 @@
 
 namespace zdb {
 
-PageRecords::PageRecords(const PageRecords& other) : slots_(other.slots_) {
+PageRecords::PageRecords(const PageRecords& other) : slots_(other.slots_), unchanged_(other.unchanged_) {
   reserve(0, other.liveBytes_);
   for (Slot& s : slots_) {
     s.offset = appendBytes(ByteView(other.keyAt(s), s.totalLength));
@@ -20,7 +20,8 @@ PageRecords::PageRecords(PageRecords&& other) noexcept
       used_(std::exchange(other.used_, 0)),
       capacity_(std::exchange(other.capacity_, 0)),
       slots_(std::move(other.slots_)),
-      liveBytes_(std::exchange(other.liveBytes_, 0)) {
+      liveBytes_(std::exchange(other.liveBytes_, 0)),
+      unchanged_(std::exchange(other.unchanged_, {})) {
   other.slots_.clear();
 }
 
@@ -30,6 +31,7 @@ PageRecords& PageRecords::operator=(PageRecords other) noexcept {
   std::swap(capacity_, other.capacity_);
   std::swap(slots_, other.slots_);
   std::swap(liveBytes_, other.liveBytes_);
+  std::swap(unchanged_, other.unchanged_);
   return *this;
 }
 
@@ -89,10 +91,12 @@ void PageRecords::insert(std::size_t at, ByteView bytes, std::uint16_t keyLength
   checkRecordLength(bytes);
   const Slot slot{appendBytes(bytes), keyLength, static_cast<std::uint16_t>(bytes.size())};
   slots_.insert(slots_.begin() + static_cast<std::ptrdiff_t>(at), slot);
+  changedAt(at, 2);
 }
 
 void PageRecords::replace(std::size_t at, ByteView bytes, std::uint16_t keyLength) {
   checkRecordLength(bytes);
+  changedAt(at, 2);
   Slot& s = slots_[at];
   liveBytes_ -= s.totalLength;
   if (bytes.size() <= s.totalLength) {
@@ -110,6 +114,7 @@ void PageRecords::replace(std::size_t at, ByteView bytes, std::uint16_t keyLengt
 void PageRecords::erase(std::size_t at) {
   liveBytes_ -= slots_[at].totalLength;
   slots_.erase(slots_.begin() + static_cast<std::ptrdiff_t>(at));
+  changedAt(at, 1);
   compactIfWasteful();
 }
 
@@ -125,6 +130,7 @@ PageRecords PageRecords::splitOff(std::size_t at) {
     upper.append(r.bytes, r.keyLength);
   }
   slots_.resize(at);
+  changedAt(at, 0);
   liveBytes_ -= upperBytes;
   compact();
   return upper;
@@ -136,6 +142,7 @@ void PageRecords::compactIfWasteful() {
 
 void PageRecords::compact() {
   PageRecords live;
+  live.unchanged_ = unchanged_;
   live.slots_ = std::move(slots_);
   live.slots_.shrink_to_fit();
   live.reserve(0, liveBytes_);

@@ -41,6 +41,7 @@ class PageRecords {
   }
   // The data of record i, to be changed where it lies (its length stays).
   std::span<std::uint8_t> dataOf(std::size_t i) {
+    changedAt(i, 2);
     const Slot& s = slots_[i];
     return std::span<std::uint8_t>(bytes_.get() + s.offset + s.keyLength, s.totalLength - s.keyLength);
   }
@@ -94,7 +95,15 @@ class PageRecords {
   void clearKeepingStorage() {
     slots_.clear();
     used_ = liveBytes_ = 0;
+    unchanged_ = {};
   }
+  // How many records, from the first and from the last, pack as they did at
+  // the last markEncoded(): a frame made then still holds their bytes (a
+  // record packs against the one before it: one changed changes how the
+  // next packs too).
+  std::size_t unchangedSinceEncoded() const { return std::min(unchanged_.first, slots_.size()); }
+  std::size_t unchangedAtEndSinceEncoded() const { return std::min(unchanged_.last, slots_.size()); }
+  void markEncoded() { unchanged_ = {slots_.size(), slots_.size()}; }
   std::size_t byteCapacity() const { return capacity_; }
   std::size_t slotCapacity() const { return slots_.capacity(); }
   // Moves the records from `at` on into a new set: the upper half of a split.
@@ -108,6 +117,12 @@ class PageRecords {
   };
 
   const std::uint8_t* keyAt(const Slot& s) const { return bytes_.get() + s.offset; }
+  // The records from `at` on changed or moved, those from at + reach on
+  // (as they stand now) only moved.
+  void changedAt(std::size_t at, std::size_t reach) {
+    unchanged_.first = std::min(unchanged_.first, at);
+    unchanged_.last = std::min(unchanged_.last, slots_.size() > at + reach ? slots_.size() - at - reach : 0);
+  }
   // Makes room for n more bytes at the end of the buffer; returns their offset.
   std::uint32_t grow(std::size_t n) {
     // Half again as much: a changed page stays in memory until it is written.
@@ -127,6 +142,9 @@ class PageRecords {
   std::size_t used_ = 0, capacity_ = 0;
   std::vector<Slot> slots_;  // in key order
   std::size_t liveBytes_ = 0;  // used_ less the bytes of removed records
+  struct Unchanged {
+    std::size_t first = 0, last = 0;
+  } unchanged_;  // see unchangedSinceEncoded
 };
 
 }  // namespace zdb

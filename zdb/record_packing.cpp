@@ -77,12 +77,15 @@ std::size_t packedBound(const PageRecords& records) {
 }
 
 std::size_t packRecords(const PageRecords& records, std::uint8_t* out) {
+  return packRecords(records, 0, records.size(), out);
+}
+
+std::size_t packRecords(const PageRecords& records, std::size_t from, std::size_t end, std::uint8_t* out) {
   // Locals, not the set's members: every byte written could alias them.
-  const std::size_t count = records.size();
   const std::uint8_t* const roomEnd = records.roomEnd();
   std::uint8_t* to = out;
-  RecordView previous;
-  for (std::size_t i = 0; i < count; ++i) {
+  RecordView previous = from == 0 ? RecordView{} : records[from - 1];
+  for (std::size_t i = from; i < end; ++i) {
     const RecordView record = records[i];
     const std::size_t totalLength = record.totalLength();
 

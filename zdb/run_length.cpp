@@ -134,13 +134,18 @@ std::size_t codeBound(std::size_t n) {
 }
 
 std::optional<std::size_t> compressRun(ByteView input, std::uint8_t* out, std::size_t limit) {
+  return compressRunFrom(input, {}, out, limit);
+}
+
+std::optional<std::size_t> compressRunFrom(ByteView input, CodeResume from, std::uint8_t* out, std::size_t limit) {
   const std::uint8_t* in = input.data();
   const std::size_t size = input.size();
-  std::uint8_t* put = out;
-  bool wroteRun = false;
-  std::size_t literalStart = 0;
+  if (from.codeLength > limit) return std::nullopt;
+  std::uint8_t* put = out + from.codeLength;
+  bool wroteRun = from.inputPosition != 0;
+  std::size_t literalStart = from.inputPosition;
   // One call of nextRunStart, so that it is inlined.
-  for (std::size_t pos = 0;;) {
+  for (std::size_t pos = literalStart;;) {
     pos = nextRunStart(in, pos, size);
     if (pos == size) break;
     // The run's first byte closes the literals; the repeat count copies it.
@@ -157,6 +162,27 @@ std::optional<std::size_t> compressRun(ByteView input, std::uint8_t* out, std::s
   const auto length = static_cast<std::size_t>(put - out);
   if (length > limit) return std::nullopt;
   return length;
+}
+
+CodeResume lastRunEndBefore(ByteView code, std::size_t position) {
+  CodeResume found;
+  const std::uint8_t* at = code.data();
+  const std::uint8_t* const codeEnd = at + code.size();
+  std::size_t produced = 0;
+  // Literal count and literals, then a repeat count: after each repeat the
+  // coder stood where it starts again, no literals pending. The byte that
+  // ended the run must come before `position` too: the coder looked at it.
+  while (at != codeEnd) {
+    const std::size_t literals = readCodeCount(at, codeEnd);
+    if (literals > static_cast<std::size_t>(codeEnd - at)) failCheck(kPackedBytesDamaged);
+    at += literals;
+    produced += literals;
+    if (at == codeEnd || produced >= position) break;
+    produced += readCodeCount(at, codeEnd);
+    if (produced >= position) break;
+    found = {produced, static_cast<std::size_t>(at - code.data())};
+  }
+  return found;
 }
 
 void expandRun(ByteView code, std::uint8_t* out, std::size_t length) {

@@ -6,6 +6,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <filesystem>
 #include <fstream>
 #include <functional>
 #include <map>
@@ -293,9 +294,11 @@ TEST(FlushTest, PagesWrittenHomeStayCachedExactlyAsTheyStandOnDisk) {
   EXPECT_EQ(file->changedPageCount(), 0u);
   const auto& clean = file->cache.cleanPages();
   EXPECT_GE(std::count_if(clean.begin(), clean.end(), [&](const ZdbPage* p) { return changed.count(p) != 0; }), 20);
+  // A page written home keeps the frame it was written from, for the next encoding.
   for (const ZdbPage* page : clean) {
     EXPECT_FALSE(page->frame) << page->number;
     EXPECT_EQ(frameOf(*page), readFrameFromDisk(*file, page->number)) << page->number;
+    if (changed.count(page) != 0) EXPECT_TRUE(page->encodedAsTheyStand()) << page->number;
   }
 
   // Kept pages that change again are encoded afresh.
@@ -303,6 +306,99 @@ TEST(FlushTest, PagesWrittenHomeStayCachedExactlyAsTheyStandOnDisk) {
   ASSERT_EQ(flush(*file), 0);
   closeZdbFile(std::move(file));
   expectReadsBack(path, model);
+}
+
+// Every cached page that holds a frame, or whose last encoding is said to
+// stand, holds what its records encode to from scratch (with its home and
+// children filled in as a write fills them).
+void expectFramesAreWhatTheRecordsEncodeTo(const ZdbFile& file, int step) {
+  for (const auto* list : {&file.cache.cleanPages(), &file.cache.changedPages()}) {
+    for (const ZdbPage* page : *list) {
+      if (page->number < 0) continue;
+      for (const std::optional<Bytes>* frame : {&page->frame, &page->lastEncoded}) {
+        if (!*frame || (frame == &page->lastEncoded && !page->encodedAsTheyStand())) continue;
+        Bytes kept = **frame;
+        codec_bytes::writeU32(static_cast<std::uint32_t>(homeOffsetOf(page->number)), kept.data());
+        if (!page->isLeaf()) writeChildNumbers(kept, page->children);
+        ASSERT_EQ(kept, frameOf(*page)) << "page " << page->number << " after step " << step;
+      }
+    }
+  }
+}
+
+// A seeded run of stream-mode-like work: records that share prefixes and end
+// in runs of blanks, as key entries and rows do, added, grown, shrunk,
+// changed in place and removed; with the changed pages in memory and a
+// flush every few steps, with most of them leaving for the spill store
+// after every step, read back as used, and fewer flushes, and with no spill
+// store to be had (the pages encoded for it stay, and change again). Frames
+// kept from earlier flushes or read back, and frames encoded from part of an
+// earlier encoding, must be the bytes encoding from scratch gives, after
+// every step.
+enum class SpillRoom { kNotNeeded, kUsed, kGone };
+void runKeptFramesAgainstScratch(std::size_t changedPageBudget, int stepsPerFlush, SpillRoom room) {
+  TempDir dir;
+  const std::string folder = dir.file("gone");
+  std::filesystem::create_directory(folder);
+  const std::string path = folder + "/reused.zdb";
+  Model model;
+  auto file = openOrDie(path);
+  const char* tmpdir = std::getenv("TMPDIR");
+  const std::string savedTmpdir = tmpdir ? tmpdir : "";
+  if (room == SpillRoom::kGone) {
+    std::filesystem::remove_all(folder);
+    ::setenv("TMPDIR", folder.c_str(), 1);
+  }
+  const std::size_t budgetBefore = setChangedPageBudget(changedPageBudget);
+  std::mt19937 rng(21);
+  auto recordText = [&] {
+    std::string text(rng() % 40, static_cast<char>('a' + rng() % 3));
+    text.append(rng() % 24, ' ');
+    if (rng() % 9 == 0) text.append(rng() % 3000, 'x');
+    return text + std::to_string(rng() % 100);
+  };
+  for (int step = 0; step < 2500 && !::testing::Test::HasFatalFailure(); ++step) {
+    const std::string key = "k" + std::to_string(rng() % 1500);
+    const int action = static_cast<int>(rng() % 10);
+    if (action < 6) {
+      apply(*file, model, rec(key, recordText()));
+    } else if (action < 8 && model.count(key) != 0) {
+      model.erase(key);
+      removeRecord(*file, keyOf(key));
+    } else if (model.count(key) != 0) {
+      const auto at = rng() % 8;
+      changeRecordData(*file, keyOf(key), [&](std::span<std::uint8_t> data) {
+        if (data.size() <= at) return false;
+        data[at] = static_cast<std::uint8_t>('A' + step % 26);
+        return true;
+      });
+      Bytes& bytes = model[key];
+      if (bytes.size() > key.size() + at) bytes[key.size() + at] = static_cast<std::uint8_t>('A' + step % 26);
+    }
+    if (step % stepsPerFlush == stepsPerFlush - 1) ASSERT_EQ(flush(*file), 0);
+    keepChangesWithinBudget(*file);
+    expectFramesAreWhatTheRecordsEncodeTo(*file, step);
+  }
+  setChangedPageBudget(budgetBefore);
+  if (room == SpillRoom::kGone) {
+    if (tmpdir) ::setenv("TMPDIR", savedTmpdir.c_str(), 1);
+    else ::unsetenv("TMPDIR");
+    EXPECT_EQ(file->spilled.size(), 0u);
+  }
+  ASSERT_EQ(flush(*file), 0);
+  if (room == SpillRoom::kGone) {
+    EXPECT_EQ(contents(*file), model);
+    EXPECT_TRUE(checkFileStructure(*file).empty());
+    return;
+  }
+  closeZdbFile(std::move(file));
+  expectReadsBack(path, model);
+}
+
+TEST(FlushTest, KeptAndReusedFramesAreWhatEncodingFromScratchGives) {
+  runKeptFramesAgainstScratch(kChangedPageBudget, 7, SpillRoom::kNotNeeded);
+  runKeptFramesAgainstScratch(16u << 10, 200, SpillRoom::kUsed);
+  runKeptFramesAgainstScratch(16u << 10, 7, SpillRoom::kGone);
 }
 
 // Runs `work` in a child that keeps a write journal and ends itself at write

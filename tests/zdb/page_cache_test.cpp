@@ -195,6 +195,34 @@ TEST(PageCacheTest, AnEvictedIndexPageComesBackDecodedUntilItsNumberOrTheCacheCh
   expectConsistent(file->cache);
 }
 
+// Decoded leaves the rule lets go are kept too, apart from the index pages:
+// a leaf comes back decoded while it is among the last let go, and leaves
+// going through never push out an index page.
+TEST(PageCacheTest, AnEvictedDecodedLeafComesBackDecodedWithoutPushingOutIndexPages) {
+  TempDir dir;
+  const auto leaves = buildManyLeaves(dir.file("leaves.zdb"), 450);
+  ASSERT_GT(leaves.size(), 200u);  // more decoded leaves than are kept
+  auto file = openOrDie(dir.file("leaves.zdb"));
+  const std::int32_t rootNumber = file->header.rootPage;
+  getPage(*file, rootNumber)->records();
+  for (const std::int32_t number : leaves) {
+    getPage(*file, number)->records();
+    if (number == leaves[60]) {
+      ASSERT_EQ(file->cache.find(leaves[5]), nullptr);
+      const ZdbPage* again = getPage(*file, leaves[5]);
+      EXPECT_FALSE(again->holdsStored());
+      expectAsOnDisk(*file, *again);
+    }
+  }
+  ASSERT_EQ(file->cache.find(rootNumber), nullptr);
+  ASSERT_EQ(file->cache.find(leaves[0]), nullptr);
+  EXPECT_TRUE(getPage(*file, leaves[0])->holdsStored());  // let go long ago: read again
+  const ZdbPage* root = getPage(*file, rootNumber);
+  EXPECT_FALSE(root->holdsStored());
+  expectAsOnDisk(*file, *root);
+  expectConsistent(file->cache);
+}
+
 TEST(PageCacheTest, APageReadFromDiskIsDecodedOnlyWhenSearchingItNoLongerServes) {
   TempDir dir;
   const auto leaves = buildManyLeaves(dir.file("frames.zdb"), 450);
@@ -236,8 +264,10 @@ TEST(PageCacheTest, APageReadFromDiskIsDecodedOnlyWhenSearchingItNoLongerServes)
   file->cache.forgetRetired(rootNumber);
   ASSERT_EQ(file->cache.find(rootNumber), nullptr);
   EXPECT_TRUE(getPage(*file, rootNumber)->holdsStored());
+  // Once the changes are flushed a leaf loads as stored again (one not
+  // kept decoded since it was let go).
   ASSERT_EQ(flush(*file), 0);
-  EXPECT_TRUE(getPage(*file, leaves[50])->holdsStored());
+  EXPECT_TRUE(getPage(*file, leaves[35])->holdsStored());
 }
 
 // Rewrites the frame of page `number` with `damage` applied to it.

@@ -252,6 +252,70 @@ void roundTripEverySizeClass(std::uint8_t level, std::uint32_t seed) {
   EXPECT_LT(compressedPages, 59u);
 }
 
+// Encoding from an earlier frame (the records it still holds taken from it,
+// the code taken up after its last run before the first change) gives the
+// bytes encoding from scratch gives, over a seeded run of insertions,
+// removals, replacements and changes in place anywhere in leaf and index
+// pages. The records share prefixes of every length and end in runs of
+// bytes that flag bytes take too, so that runs end right at a change.
+TEST(PageEncoding, EncodingFromAnEarlierFrameGivesTheBytesOfEncodingFromScratch) {
+  for (const std::uint8_t level : {0, 1}) {
+    std::mt19937 rng(29 + level);
+    auto below = [&](std::size_t n) { return n == 0 ? 0 : static_cast<std::size_t>(rng() % n); };
+    struct {
+      decltype(rng)& random;
+      decltype(below)& under;
+      bool keysOnly;
+      ZdbRecord next() {
+        static constexpr char kRunBytes[] = {' ', '\x03', '\x80', '\xC0', '\x7F'};
+        std::string key(under(70), 'k');
+        for (std::size_t i = under(4); i > 0; --i) key += static_cast<char>('a' + under(3));
+        std::string data = keysOnly ? "" : std::string(under(30), static_cast<char>('d' + under(2)));
+        std::string& tail = keysOnly ? key : data;
+        tail.append(under(12), kRunBytes[under(sizeof kRunBytes)]);
+        if (!keysOnly && under(20) == 0) data.append(200 + under(1500), 'x');
+        return makeRecord(key, data);
+      }
+    } generator{rng, below, level > 0};
+    PageRecords records;
+    records.append({}, 0);
+    Bytes earlier;
+    std::size_t fromEarlier = 0, codedFromEarlier = 0, lastFromEarlier = 0;
+    for (int step = 0; step < 4000; ++step) {
+      const std::size_t action = below(10);
+      const std::size_t at = below(records.size() + 1);
+      if (action < 5 && sizeEstimateOf(records, level) < 12000) {
+        const ZdbRecord record = generator.next();
+        records.insert(at, record.bytes, record.keyLength);
+      } else if (action < 8 && at < records.size()) {
+        records.erase(at);
+      } else if (action < 9 && at < records.size()) {
+        const ZdbRecord record = generator.next();
+        records.replace(at, record.bytes, record.keyLength);
+      } else if (at < records.size() && !records.dataOf(at).empty()) {
+        const std::span<std::uint8_t> data = records.dataOf(at);
+        data[below(data.size())] ^= 0x20;
+      }
+      if (below(3) != 0) continue;
+      const auto estimate = static_cast<std::uint16_t>(sizeEstimateOf(records, level));
+      const EarlierFrame before{earlier, earlier.empty() ? 0 : records.unchangedSinceEncoded(),
+                                records.unchangedAtEndSinceEncoded()};
+      const Bytes again = encodePage(records, level, estimate, before);
+      ASSERT_EQ(again, encodePage(records, level, estimate)) << "level " << int{level} << " step " << step;
+      if (before.records != 0) {
+        ++fromEarlier;
+        if (before.lastRecords != 0) ++lastFromEarlier;
+        if (readPageHeader(earlier).storedLength < readPageHeader(earlier).packedLength) ++codedFromEarlier;
+      }
+      records.markEncoded();
+      earlier = again;
+    }
+    EXPECT_GT(fromEarlier, 300u);
+    EXPECT_GT(codedFromEarlier, 100u);
+    EXPECT_GT(lastFromEarlier, 300u);
+  }
+}
+
 TEST(PageRoundTrip, LeafPagesOfEverySizeClass) { roundTripEverySizeClass(0, 1); }
 TEST(PageRoundTrip, IndexPagesOfEverySizeClass) { roundTripEverySizeClass(1, 2); }
 
