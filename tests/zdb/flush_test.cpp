@@ -298,7 +298,9 @@ TEST(FlushTest, PagesWrittenHomeStayCachedExactlyAsTheyStandOnDisk) {
   for (const ZdbPage* page : clean) {
     EXPECT_FALSE(page->frame) << page->number;
     EXPECT_EQ(frameOf(*page), readFrameFromDisk(*file, page->number)) << page->number;
-    if (changed.count(page) != 0) EXPECT_TRUE(page->encodedAsTheyStand()) << page->number;
+    if (changed.count(page) != 0) {
+      EXPECT_TRUE(page->encodedAsTheyStand()) << page->number;
+    }
   }
 
   // Kept pages that change again are encoded afresh.
@@ -375,7 +377,9 @@ void runKeptFramesAgainstScratch(std::size_t changedPageBudget, int stepsPerFlus
       Bytes& bytes = model[key];
       if (bytes.size() > key.size() + at) bytes[key.size() + at] = static_cast<std::uint8_t>('A' + step % 26);
     }
-    if (step % stepsPerFlush == stepsPerFlush - 1) ASSERT_EQ(flush(*file), 0);
+    if (step % stepsPerFlush == stepsPerFlush - 1) {
+      ASSERT_EQ(flush(*file), 0);
+    }
     keepChangesWithinBudget(*file);
     expectFramesAreWhatTheRecordsEncodeTo(*file, step);
   }
