@@ -3,8 +3,6 @@
 
 #include "zdb/header_access.h"
 
-#include <array>
-
 #include "zdb/error_codes.h"
 #include "zdb/file_state.h"
 #include "zdb/flush.h"
@@ -47,9 +45,15 @@ int refresh(ZdbFile& file) {
   if (!file.shared() && file.headerEverRead) return kOk;
   if (!file.headerEverRead) return reloadHeader(file);
 
-  std::array<std::uint8_t, kHeaderLength> bytes;
-  if (readAt(file, 0, bytes.data(), bytes.size()) < kHeaderLength) return kOk;  // still a new file
-  const ZdbHeaderState disk = decodeHeaderState(bytes.data());
+  // Read into what the open knows of offset 0, so that a flush under this
+  // lock takes the committed header from the bytes just read.
+  ZdbFile::HeaderBytes& start = file.headerAtStart;
+  start.known = false;
+  const bool whole = readAt(file, 0, start.bytes.data(), start.bytes.size()) == kHeaderLength;
+  start.known = true;
+  start.whole = whole;
+  if (!whole) return kOk;  // still a new file
+  const ZdbHeaderState disk = decodeHeaderState(start.bytes.data());
   if (disk.signature != kZdbSignature) return kInvalidDataFile;
   return mustReload(file, disk) ? reloadHeader(file) : kOk;
 }

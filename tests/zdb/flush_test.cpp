@@ -3,6 +3,7 @@
 // cached once written home, a flush interrupted at every write, a recovery
 // interrupted at every write with the power lost too, damaged pending areas
 // abandoned, failed writes and reads, and damaged files that must fail cleanly.
+#include <fcntl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -652,6 +653,20 @@ TEST(FlushTest, TheHeaderKnownOnDiskIsWhatTheDiskHolds) {
   expectAsOnDisk("written over in part");
   ASSERT_TRUE(writeHeaderAt(*file, 0, file->header));
   expectAsOnDisk("written whole");
+  // Between this open's locks another program may write the header without
+  // raising the change count: the next lock's read is what counts then.
+  ASSERT_EQ(releaseHeader(*file), 0);
+  {
+    ZdbHeader changed = decodeHeader(reinterpret_cast<const std::uint8_t*>(readWhole(path).data()));
+    changed.lastId[3] ^= 0x5A;
+    const auto bytes = encodeHeader(changed);
+    const int other = ::open(path.c_str(), O_WRONLY);
+    ASSERT_GE(other, 0);
+    ASSERT_EQ(::pwrite(other, bytes.data(), bytes.size(), 0), static_cast<ssize_t>(bytes.size()));
+    ::close(other);
+  }
+  ASSERT_EQ(acquireHeader(*file), 0);
+  expectAsOnDisk("written by another program between locks");
   ASSERT_TRUE(setFileLength(*file, 300));
   expectAsOnDisk("cut short");
 }
