@@ -31,15 +31,16 @@ void loadPage(ZdbFile& file, std::int32_t number, ZdbPage& page, Load load) {
     page.recomputeEstimate();
     return;
   }
-  // Loading copies what it keeps of the frame.
-  const ByteView frame = readFrame(file, number);
   // While the file has changes not yet written, the leaves it reads are
   // mostly about to change too: they are decoded at once. Index pages seldom
   // change, and the changed pages a transaction keeps push them out of the
-  // cache again and again: they stay as stored.
+  // cache again and again: they stay as stored. Loading copies what it keeps
+  // of the frame.
+  const bool decodeLeaf = file.dirty && load == Load::kForUse;
+  const ByteView frame = decodeLeaf ? readFrameToDecode(file, number, file.frameScratch) : readFrame(file, number);
   const ZdbPageHeader header = checkedPageHeader(frame);
   if (load == Load::kToMove) page.frame.emplace(frame.begin(), frame.end());
-  if (file.dirty && header.level == 0 && load == Load::kForUse) {
+  if (decodeLeaf && header.level == 0) {
     decodePage(frame, page.records(), page.children);
   } else {
     readChildNumbers(frame, header, page.children);

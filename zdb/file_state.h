@@ -67,6 +67,7 @@ struct ZdbFile {
   PageCache cache;
   SpillStore spilled;  // changed pages moved out of memory; emptied with the cache
   FrameCache frames;  // emptied with the cache; a write lets go what it overlaps, or keeps what it wrote
+  Bytes frameScratch;  // a leaf's frame read to be decoded at once, not kept among the frames
   Relocations relocations;
   std::uint32_t recoveredPendingStart = 0, recoveredPendingEnd = 0;  // the area they describe
   std::optional<OwnerKey> ownerKey;

@@ -62,6 +62,15 @@ ByteView readFrame(ZdbFile& file, std::int32_t number) {
   return filling.bytes();
 }
 
+ByteView readFrameToDecode(ZdbFile& file, std::int32_t number, Bytes& scratch) {
+  const FrameSpot spot = frameSpotOf(file, number);
+  if (const std::optional<ByteView> kept = file.frames.find(spot.offset, spot.length)) return *kept;
+  scratch.resize(spot.length);
+  readFrameAt(file, spot, scratch);
+  if (checkedPageHeader(scratch).level > 0) file.frames.keep(spot.offset, scratch);
+  return scratch;
+}
+
 Bytes readFrameFromDisk(ZdbFile& file, std::int32_t number) {
   const FrameSpot spot = frameSpotOf(file, number);
   Bytes frame(spot.length);

@@ -25,6 +25,11 @@ struct ZdbPage;
 // otherwise (and kept). Valid until the file next reads or writes a frame or
 // empties its cache.
 ByteView readFrame(ZdbFile& file, std::int32_t number);
+// The same, for a load that decodes a leaf at once: a leaf read from the file
+// is read into `scratch` and not kept (it is about to change, and its copy
+// would push out the frames still in use); an index page is kept as above.
+// Valid while `scratch` is unchanged and, when kept, as above.
+ByteView readFrameToDecode(ZdbFile& file, std::int32_t number, Bytes& scratch);
 // The same frame read from the file, as bytes of its own (a check of the
 // file looks at what is on disk).
 Bytes readFrameFromDisk(ZdbFile& file, std::int32_t number);

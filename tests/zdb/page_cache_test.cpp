@@ -7,6 +7,7 @@
 #include "tests/zdb/zdb_test_support.h"
 #include "zdb/codec_bytes.h"
 #include "zdb/frame_io.h"
+#include "zdb/page_placement.h"
 
 namespace zdb::testing {
 namespace {
@@ -303,6 +304,51 @@ TEST(PageCacheTest, AFrameThatFailsToLoadLeavesNoPageBehind) {
   for (std::size_t i = 21; i < 25; ++i) expectAsOnDisk(*file, *getPage(*file, leaves[i]));
   EXPECT_EQ(file->cache.cleanCount(), 20u);
   expectConsistent(file->cache);
+}
+
+// While changes wait for a flush, a leaf read from the file is decoded from
+// a frame of its own and not kept among the file's frames; a leaf already
+// kept is taken from there, and an index page read is kept. Either way the
+// page holds what is on disk, and a damaged frame fails as it would clean.
+TEST(PageCacheTest, ALeafLoadedWhileChangesWaitIsNotKeptAmongTheFrames) {
+  TempDir dir;
+  const auto leaves = buildManyLeaves(dir.file("dirty.zdb"), 450);
+  damageFrame(dir.file("dirty.zdb"), leaves[50], [](Bytes& frame) {
+    codec_bytes::writeU16(static_cast<std::uint16_t>(codec_bytes::readU16(frame.data() + 4) + kPageUnit), frame.data() + 4);
+  });
+  auto file = openOrDie(dir.file("dirty.zdb"));
+  const auto kept = [&](std::int32_t number) {
+    return file->frames.find(homeOffsetOf(number), classOfPage(file->header, number) * kPageUnit).has_value();
+  };
+  const std::int32_t rootNumber = file->header.rootPage;
+  const std::string firstOf10 = textOf(getPage(*file, rootNumber)->records()[10].key());
+  for (std::size_t i = 0; i < 5; ++i) getPage(*file, leaves[i]);
+  for (std::size_t i = 0; i < 5; ++i) ASSERT_TRUE(kept(leaves[i]));
+
+  insertRecord(*file, rec(firstOf10 + "+", "added"));
+  ASSERT_TRUE(file->dirty);
+  const std::size_t held = file->frames.heldBytes();
+  for (std::size_t i = 20; i < 45; ++i) {
+    const ZdbPage* leaf = getPage(*file, leaves[i]);
+    EXPECT_FALSE(leaf->holdsStored());
+    expectAsOnDisk(*file, *leaf);
+    EXPECT_FALSE(kept(leaves[i]));
+  }
+  EXPECT_EQ(file->frames.heldBytes(), held);
+  for (std::size_t i = 0; i < 5; ++i) {
+    ASSERT_EQ(file->cache.find(leaves[i]), nullptr);
+    file->cache.forgetRetired(leaves[i]);
+    expectAsOnDisk(*file, *getPage(*file, leaves[i]));
+  }
+  for (std::size_t i = 45; i < 50; ++i) getPage(*file, leaves[i]);
+  ASSERT_EQ(file->cache.find(rootNumber), nullptr);
+  file->cache.forgetRetired(rootNumber);
+  file->frames.clear();
+  EXPECT_TRUE(getPage(*file, rootNumber)->holdsStored());
+  EXPECT_TRUE(kept(rootNumber));
+  EXPECT_EQ(internalErrorOf([&] { getPage(*file, leaves[50]); }), 1462);
+  EXPECT_EQ(file->cache.find(leaves[50]), nullptr);
+  EXPECT_TRUE(findRecord(*file, keyOf(firstOf10 + "+")));
 }
 
 TEST(PageCacheTest, ALeafWhoseRecordsDoNotDecodeFailsEveryUse) {
