@@ -8,7 +8,9 @@
 // writer keeps what it wrote (the frames a flush wrote home, which its next
 // flushes move and write around), and everything that empties the page cache
 // (another program's change, a reload of the header, close) empties this as
-// well, so a frame kept is the frame on disk.
+// well, so a frame kept is the frame on disk. A leaf read to be changed
+// (decoded while the file has changes) is not kept: its copy would push out
+// frames still in use.
 #pragma once
 
 #include <cstddef>
