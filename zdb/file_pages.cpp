@@ -85,6 +85,9 @@ ZdbPage* readBackSpilled(ZdbFile& file, std::int32_t number) {
   ZdbPage* raw = spare ? file.cache.adopt(std::move(*spare)) : file.cache.adopt(std::move(fresh));
   file.cache.rejoinChanged(*raw, entry.ticket);
   file.spilled.forget(number);
+  // Its spilled children, when they move in the flush, find it here without
+  // their frames read to search for their first keys.
+  for (std::int32_t child : raw->children) file.spilled.noteParent(child, number);
   return raw;
 }
 

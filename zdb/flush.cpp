@@ -36,6 +36,7 @@ bool wellPlaced(ZdbFile& file, std::int32_t number) {
 // order's end and are placed in the same pass. Between placements the
 // changed pages are kept within the file's budget.
 void placeChangedPages(ZdbFile& file) {
+  noteParentsOfSpilledChildren(file);
   for (;;) {
     for (std::size_t ticket = 0; ticket < file.cache.ticketCount(); ++ticket) {
       const std::int32_t number = file.cache.numberOfTicket(ticket);

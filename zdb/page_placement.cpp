@@ -158,6 +158,13 @@ ZdbPage* parentOfMoved(ZdbFile& file, std::int32_t from, std::int32_t to) {
 
 void placePage(ZdbFile& file, ZdbPage& page, int k) { placePage(file, page.number, k); }
 
+void noteParentsOfSpilledChildren(ZdbFile& file) {
+  if (file.spilled.size() == 0) return;
+  for (const ZdbPage* page : file.cache.changedPages()) {
+    if (!page->isLeaf()) noteParentOfSpilled(file, page->children, page->number);
+  }
+}
+
 void relocatePage(ZdbFile& file, std::int32_t from, std::int32_t to) {
   if (from == to) return;
   ZdbPage* parent = parentOfMoved(file, from, to);

@@ -27,6 +27,10 @@ void freeSlot(ZdbFile& file, int k, std::int32_t number);
 // child number that refers to it. A spilled page moves where it is, in the
 // spill store.
 void relocatePage(ZdbFile& file, std::int32_t from, std::int32_t to);
+// Notes, for each spilled child of an index page in memory, that page as
+// its parent: a spilled page that moves then finds its parent without its
+// frame read back to search for its first key.
+void noteParentsOfSpilledChildren(ZdbFile& file);
 // Closes the gaps below regions 2..59.
 void compactRegions(ZdbFile& file);
 

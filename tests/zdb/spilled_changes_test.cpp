@@ -11,6 +11,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <algorithm>
 #include <map>
 #include <random>
@@ -60,6 +61,20 @@ class SpilledChangesTest : public ::testing::Test {
     }
   }
 
+  // Adds `count` rows of 60 to 140 bytes under keys spread over [0, 4 * count):
+  // leaves enough for index pages under the root, whose spilled children
+  // move in the flush.
+  void addSmallRows(ZdbFile& file, int count) {
+    std::mt19937 rng(7);
+    for (int i = 0; i < count; ++i) {
+      const std::string key = "row" + std::to_string(100000 + rng() % (4 * count));
+      const ZdbRecord record = rec(key, std::string(60 + rng() % 80, static_cast<char>('a' + i % 26)));
+      insertRecord(file, record);
+      model[key] = record.bytes;
+      keepChangesWithinBudget(file);
+    }
+  }
+
   TempDir dir;
   std::string path = dir.file("spill.zdb");
   Model model, committed;
@@ -92,23 +107,42 @@ TEST_F(SpilledChangesTest, ATransactionBeyondTheBudgetReadsBackEveryChangeAndCom
 }
 
 // The flush places the pages in the order they changed, wherever they wait:
-// the file is the one a transaction held in memory writes.
+// the file is the one a transaction held in memory writes. Large rows of
+// many classes make placement move pages; many small rows make a tree with
+// index pages under the root.
 TEST_F(SpilledChangesTest, ASpilledTransactionWritesTheSameFileAsOneHeldInMemory) {
-  const std::string inMemory = dir.file("memory.zdb");
-  std::filesystem::copy_file(path, inMemory);
-  const Model start = model;
-  for (const std::string& target : {path, inMemory}) {
-    const std::size_t budget = setChangedPageBudget(target == path ? kSmallBudget : std::size_t{1} << 30);
-    model = start;
-    auto file = openOrDie(target);
-    ASSERT_EQ(logout(*file), 0);
-    change(*file, 2, 900);
-    EXPECT_EQ(file->spilled.size() > 0, target == path);
-    ASSERT_EQ(commit(), 0);
-    setChangedPageBudget(budget);
+  struct Shape {
+    const char* name;
+    std::function<void(ZdbFile&)> change;
+    std::uint8_t rootLevel;  // at least
+  };
+  const Shape shapes[] = {
+      {"rows of many sizes", [this](ZdbFile& f) { change(f, 2, 900); }, 1},
+      {"many small rows", [this](ZdbFile& f) { addSmallRows(f, 12000); }, 2},
+  };
+  const std::string start = readWhole(path);
+  const Model startModel = model;
+  for (const Shape& shape : shapes) {
+    SCOPED_TRACE(shape.name);
+    const std::string inMemory = dir.file("memory.zdb");
+    std::ofstream(path, std::ios::binary | std::ios::trunc) << start;
+    std::ofstream(inMemory, std::ios::binary | std::ios::trunc) << start;
+    for (const std::string& target : {path, inMemory}) {
+      const std::size_t budget = setChangedPageBudget(target == path ? kSmallBudget : std::size_t{1} << 30);
+      model = startModel;
+      auto file = openOrDie(target);
+      ASSERT_EQ(logout(*file), 0);
+      shape.change(*file);
+      EXPECT_EQ(file->spilled.size() > 0, target == path);
+      ASSERT_EQ(commit(), 0);
+      EXPECT_GE(getPage(*file, file->header.rootPage)->level, shape.rootLevel);
+      setChangedPageBudget(budget);
+    }
+    EXPECT_EQ(readWhole(path), readWhole(inMemory));
+    EXPECT_TRUE(checkFileStructure(path).empty());
+    auto reopened = openOrDie(path, readOnlyMode());
+    EXPECT_TRUE(readContents(*reopened) == model);
   }
-  EXPECT_EQ(readWhole(path), readWhole(inMemory));
-  EXPECT_TRUE(checkFileStructure(path).empty());
 }
 
 TEST_F(SpilledChangesTest, ARollbackForgetsTheSpilledChanges) {
