@@ -113,9 +113,12 @@ QCoro::Task<int> UpdateChecked(DataFile& file, EntryImage entry) {
   co_return 0;
 }
 
-QCoro::Task<int> DeleteChecked(DataFile& file) {
+std::string RecordPosition(DataFile& file) {
+  return statements::KeyPositionString(file, checkedUpdateSettings(file).key);
+}
+
+QCoro::Task<int> DeleteChecked(DataFile& file, std::string position) {
   const CheckedUpdateSettings& settings = checkedUpdateSettings(file);
-  const std::string position = statements::KeyPositionString(file, settings.key);
 
   statements::Logout(kLockSeconds, file);  // a failure shows in the delete
   const bool inTransaction = zdb::lastErrorCode() == 0;

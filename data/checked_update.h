@@ -7,6 +7,8 @@
 
 #include <qcoro/qcorotask.h>
 
+#include <string>
+
 #include "data/data_file.h"
 #include "data/entry_image.h"
 
@@ -20,8 +22,13 @@ namespace data {
 // version when the write itself failed.
 QCoro::Task<int> UpdateChecked(DataFile& file, EntryImage entry);
 
-// Deletes the record last read from `file`. 0: deleted; 1: failed, after a
-// warning.
-QCoro::Task<int> DeleteChecked(DataFile& file);
+// Where the record last read from `file` stands in its first key, taken
+// when the delete is asked for: other threads may read the same file's
+// record before the user confirms it.
+std::string RecordPosition(DataFile& file);
+
+// Deletes the record at `position` (RecordPosition) from `file`. 0: deleted;
+// 1: failed, after a warning.
+QCoro::Task<int> DeleteChecked(DataFile& file, std::string position);
 
 }  // namespace data

@@ -1,6 +1,7 @@
 #include "forms/form_engine.h"
 
 #include <memory>
+#include <string>
 
 #include "data/checked_update.h"
 #include "data/entry_image.h"
@@ -57,6 +58,9 @@ class UpdateForm {
       co_return;
     }
     entryImage_ = data::takeEntryImage(settings_.file());
+    // The record to delete is the one the caller read: by the time the user
+    // confirms, another browse of the file may have read others.
+    if (call_.request == call::kDelete) deletePosition_ = data::RecordPosition(settings_.file());
 
     if (call_.request == call::kDelete) {
       co_await deleteRecord();
@@ -88,7 +92,7 @@ class UpdateForm {
     while (retry == runtime::kYes) {
       call_.response = call::kCancelled;
       runtime::showWaitCursor();
-      const int failed = co_await data::DeleteChecked(settings_.file());
+      const int failed = co_await data::DeleteChecked(settings_.file(), deletePosition_);
       runtime::restoreCursor();
       if (!failed) {
         call_.response = call::kCompleted;
@@ -260,6 +264,7 @@ class UpdateForm {
   bool windowOpened_ = false;
   data::FileUse files_;
   data::EntryImage entryImage_;
+  std::string deletePosition_;
 };
 
 }  // namespace

@@ -167,7 +167,7 @@ TEST_P(AWarningWaitingForTheUser, HoldsNoLockOnTheFile) {
   ProgramThread run;
   run.start([&]() -> QCoro::Task<void> {
     if (GetParam().deletes) {
-      result = co_await DeleteChecked(zorb);
+      result = co_await DeleteChecked(zorb, RecordPosition(zorb));
     } else {
       result = co_await UpdateChecked(zorb, entry);
     }
@@ -211,7 +211,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST_F(TwoPrograms, ADeleteOfARecordTheOtherProgramDeletedFails) {
   otherProgramDoes([] { statements::Delete(zorb); });
-  const Outcome outcome = runChecked([&] { return DeleteChecked(zorb); }, 1);
+  const Outcome outcome = runChecked([&] { return DeleteChecked(zorb, RecordPosition(zorb)); }, 1);
   EXPECT_EQ(outcome.result, 1);
   ASSERT_EQ(outcome.boxes.size(), 1u);
   EXPECT_EQ(outcome.boxes[0].caption, "Delete Operation Error");
@@ -233,7 +233,7 @@ void renameSmith() {
 
 TEST_F(TwoPrograms, ADeleteOfARecordTheOtherProgramRenamedFailsAndDeletesNothing) {
   otherProgramDoes(renameSmith);
-  const Outcome outcome = runChecked([&] { return DeleteChecked(zorb); }, 1);
+  const Outcome outcome = runChecked([&] { return DeleteChecked(zorb, RecordPosition(zorb)); }, 1);
   EXPECT_EQ(outcome.result, 1);
   ASSERT_EQ(outcome.boxes.size(), 1u);
   EXPECT_EQ(outcome.boxes[0].caption, "Delete Operation Error");
@@ -273,7 +273,7 @@ TEST_F(TwoPrograms, WithoutAChangeElsewhereTheUsersVersionIsWrittenEvenWithANewK
 
 TEST_F(TwoPrograms, ADeleteWithoutAChangeElsewhereRemovesTheRecordRead) {
   otherProgramDoes([] { readContact("Jones"); });
-  const Outcome outcome = runChecked([&] { return DeleteChecked(zorb); }, 0);
+  const Outcome outcome = runChecked([&] { return DeleteChecked(zorb, RecordPosition(zorb)); }, 0);
   EXPECT_EQ(outcome.result, 0);
   EXPECT_FALSE(readContact("Smith"));
   EXPECT_TRUE(readContact("Jones"));
@@ -405,7 +405,7 @@ TEST_P(EveryFile, ChangesAndDeletesTheRecordRead) {
   EXPECT_EQ(c.otherField->get().substr(0, 5), "after");
   for (const zdb::MemoDeclaration& memo : file.memos) EXPECT_EQ(memo.buffer, zdb::Bytes(memo.size, 'm'));
 
-  const Outcome deleted = runChecked([&] { return data::DeleteChecked(file); }, 0);
+  const Outcome deleted = runChecked([&] { return data::DeleteChecked(file, data::RecordPosition(file)); }, 0);
   EXPECT_EQ(deleted.result, 0);
   EXPECT_EQ(statements::Records(file), 0);
 }

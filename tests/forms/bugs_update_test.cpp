@@ -119,6 +119,25 @@ TEST_F(BugsFormTest, ReportAddedChangedAndDeletedAsAUserWorks) {
   EXPECT_EQ(boxes.captions(), QStringList({"Confirm Delete"}));
 }
 
+// While the user answers the confirmation, another browse of the file may
+// read other records into its buffers: the report deleted is still the one
+// the caller read.
+TEST_F(BugsFormTest, TheDeleteConfirmedRemovesTheReportReadBeforeTheQuestion) {
+  ASSERT_EQ(addBug(reportOf("Adams", "AX-1")), 0);
+  ASSERT_EQ(addBug(reportOf("Smith", "AX-2")), 0);
+  {
+    OpenFile use(data::bug_report);
+    ASSERT_TRUE(readBug("Smith"));
+    start(call::kDelete);
+    ASSERT_TRUE(pumpUntil([] { return boxCaptioned(QStringLiteral("Confirm Delete")) != nullptr; }));
+    ASSERT_TRUE(readBug("Adams"));
+    ASSERT_TRUE(answer(QStringLiteral("Confirm Delete"), QMessageBox::Ok));
+    ASSERT_TRUE(finished());
+    EXPECT_EQ(run.response, call::kCompleted);
+  }
+  EXPECT_EQ(storedBugs(), std::vector<BugReport>{reportOf("Adams", "AX-1")});
+}
+
 // --- the authorization number -------------------------------------------------
 
 struct AuthorizationCase {
