@@ -91,7 +91,8 @@ class RelationFormTest : public ::testing::Test {
   // Tabs from the Birthday entry into the Special Days entry.
   static void tabIntoSpecialDay(runtime::Window& window) {
     window.select(kBirthday);
-    pump();
+    // Under a real X server the focus arrives once the window is active.
+    EXPECT_TRUE(pumpUntil([&] { return widgetOf(window, kBirthday)->hasFocus(); }));
     QTest::keyClick(widgetOf(window, kBirthday), Qt::Key_Tab);
     pump();
   }
