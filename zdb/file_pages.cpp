@@ -62,27 +62,38 @@ namespace {
 
 std::size_t changedPageBudget = kChangedPageBudget;
 
+// A page filled by `fill` and cached: into the storage of a page let go
+// before it when there is one. Until adopted the page is the spare's or the
+// fresh pointer's alone: a fill that throws leaves nothing half-filled cached.
+template <typename Fill>
+ZdbPage* adoptFilled(ZdbFile& file, Fill fill) {
+  if (std::optional<PageCache::Spare> spare = file.cache.takeSpare()) {
+    spare->entry.mapped()->clearForReuse();
+    fill(*spare->entry.mapped());
+    return file.cache.adopt(std::move(*spare));
+  }
+  auto page = std::make_unique<ZdbPage>();
+  fill(*page);
+  return file.cache.adopt(std::move(page));
+}
+
 // A spilled page back in the cache, changed as it was, its records decoded
 // and its frame kept (it stays valid until the page changes again).
 ZdbPage* readBackSpilled(ZdbFile& file, std::int32_t number) {
   const SpillStore::Entry entry = file.spilled.entry(number);
   Bytes frame(entry.length);
   file.spilled.read(entry, frame);
-  // Into the storage of a page that left before it, when there is one.
-  std::optional<PageCache::Spare> spare = file.cache.takeSpare();
-  std::unique_ptr<ZdbPage> fresh = spare ? nullptr : std::make_unique<ZdbPage>();
-  ZdbPage* page = spare ? spare->entry.mapped().get() : fresh.get();
-  if (spare) page->clearForReuse();
-  page->number = number;
-  page->file = &file;
-  const ZdbPageHeader header = decodePage(frame, page->records(), page->children);
-  page->level = header.level;
-  page->sizeEstimate = header.sizeEstimate;
-  page->records().markEncoded();  // the frame is this program's encoding of them
-  page->frame = std::move(frame);
-  page->changed = true;
-  page->readBack = true;
-  ZdbPage* raw = spare ? file.cache.adopt(std::move(*spare)) : file.cache.adopt(std::move(fresh));
+  ZdbPage* raw = adoptFilled(file, [&](ZdbPage& page) {
+    page.number = number;
+    page.file = &file;
+    const ZdbPageHeader header = decodePage(frame, page.records(), page.children);
+    page.level = header.level;
+    page.sizeEstimate = header.sizeEstimate;
+    page.records().markEncoded();  // the frame is this program's encoding of them
+    page.frame = std::move(frame);
+    page.changed = true;
+    page.readBack = true;
+  });
   file.cache.rejoinChanged(*raw, entry.ticket);
   file.spilled.forget(number);
   // Its spilled children, when they move in the flush, find it here without
@@ -95,23 +106,15 @@ ZdbPage* readBackSpilled(ZdbFile& file, std::int32_t number) {
 ZdbPage* cachedOrLoaded(ZdbFile& file, std::int32_t number, Load load) {
   if (ZdbPage* cached = findPage(file, number)) return cached;
   if (file.spilled.holds(number)) return readBackSpilled(file, number);
-  // Until adopted the loaded page is the spare's or the fresh pointer's
-  // alone: a frame that fails to load leaves nothing half-filled cached.
-  // (Records that fail to decode are found when they are read, every time.)
   evictIdlePages(file);
   if (load == Load::kForUse) {
     if (std::optional<PageCache::Spare> kept = file.cache.takeRetired(number)) return file.cache.adopt(std::move(*kept));
   } else {
     file.cache.forgetRetired(number);
   }
-  if (std::optional<PageCache::Spare> spare = file.cache.takeSpare()) {
-    spare->entry.mapped()->clearForReuse();
-    loadPage(file, number, *spare->entry.mapped(), load);
-    return file.cache.adopt(std::move(*spare));
-  }
-  auto page = std::make_unique<ZdbPage>();
-  loadPage(file, number, *page, load);
-  return file.cache.adopt(std::move(page));
+  // A frame that fails to load leaves nothing cached. (Records that fail to
+  // decode are found when they are read, every time.)
+  return adoptFilled(file, [&](ZdbPage& page) { loadPage(file, number, page, load); });
 }
 
 }  // namespace

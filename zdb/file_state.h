@@ -94,6 +94,8 @@ std::int32_t nextTemporaryNumber(ZdbFile& file);
 // -1 belongs to the root of a tree that was never written.
 void takeHeader(ZdbFile& file, const ZdbHeader& header);
 
+// The 512 bytes at offset 0 read into what the open knows of them.
+const ZdbFile::HeaderBytes& readHeaderBytesAtStart(ZdbFile& file);
 StoredHeader readHeaderAt(ZdbFile& file, std::uint64_t offset);
 // Writes `header` as it stands at `offset`; false (and the error word set)
 // when the write failed or an earlier one did.

@@ -45,14 +45,10 @@ int refresh(ZdbFile& file) {
   if (!file.shared() && file.headerEverRead) return kOk;
   if (!file.headerEverRead) return reloadHeader(file);
 
-  // Read into what the open knows of offset 0, so that a flush under this
-  // lock takes the committed header from the bytes just read.
-  ZdbFile::HeaderBytes& start = file.headerAtStart;
-  start.known = false;
-  const bool whole = readAt(file, 0, start.bytes.data(), start.bytes.size()) == kHeaderLength;
-  start.known = true;
-  start.whole = whole;
-  if (!whole) return kOk;  // still a new file
+  // Into what the open knows of offset 0, so that a flush under this lock
+  // takes the committed header from the bytes just read.
+  const ZdbFile::HeaderBytes& start = readHeaderBytesAtStart(file);
+  if (!start.whole) return kOk;  // still a new file
   const ZdbHeaderState disk = decodeHeaderState(start.bytes.data());
   if (disk.signature != kZdbSignature) return kInvalidDataFile;
   return mustReload(file, disk) ? reloadHeader(file) : kOk;

@@ -115,18 +115,23 @@ void takeHeader(ZdbFile& file, const ZdbHeader& header) {
   file.temporaryCounter = header.rootPage == -1 ? -1 : 0;
 }
 
-StoredHeader readHeaderAt(ZdbFile& file, std::uint64_t offset) {
-  std::array<std::uint8_t, kHeaderLength> bytes{};
+const ZdbFile::HeaderBytes& readHeaderBytesAtStart(ZdbFile& file) {
   ZdbFile::HeaderBytes& start = file.headerAtStart;
-  if (offset == 0) start.known = false;
-  std::uint8_t* into = offset == 0 ? start.bytes.data() : bytes.data();
-  const bool whole = readAt(file, offset, into, kHeaderLength) == kHeaderLength;
+  start.known = false;  // until the read succeeds (it throws when it fails)
+  start.whole = readAt(file, 0, start.bytes.data(), kHeaderLength) == kHeaderLength;
+  start.known = true;
+  return start;
+}
+
+StoredHeader readHeaderAt(ZdbFile& file, std::uint64_t offset) {
   if (offset == 0) {
-    start.known = true;
-    start.whole = whole;
+    const ZdbFile::HeaderBytes& start = readHeaderBytesAtStart(file);
+    if (!start.whole) return {};
+    return {true, decodeHeader(start.bytes.data())};
   }
-  if (!whole) return {};
-  return {true, decodeHeader(into)};
+  std::array<std::uint8_t, kHeaderLength> bytes{};
+  if (readAt(file, offset, bytes.data(), kHeaderLength) != kHeaderLength) return {};
+  return {true, decodeHeader(bytes.data())};
 }
 
 bool writeHeaderAt(ZdbFile& file, std::uint64_t offset, const ZdbHeader& header) {
