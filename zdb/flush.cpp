@@ -59,15 +59,14 @@ void placeChangedPages(ZdbFile& file) {
   }
 }
 
-// The changed pages, cached or spilled, in the order of changes.
-std::vector<std::int32_t> changedNumbers(const ZdbFile& file) {
-  std::vector<std::int32_t> numbers;
-  numbers.reserve(file.changedPageCount());
+// Calls `visit` with every changed page, cached or spilled, in the order of
+// changes (a list of them would grow with the transaction).
+template <typename Visit>
+void forEachChangedPage(const ZdbFile& file, Visit visit) {
   for (std::size_t ticket = 0; ticket < file.cache.ticketCount(); ++ticket) {
     const std::int32_t number = file.cache.numberOfTicket(ticket);
-    if (number != PageCache::kNoPage) numbers.push_back(number);
+    if (number != PageCache::kNoPage) visit(number);
   }
-  return numbers;
 }
 
 // The header of the state on disk. The one in memory already carries the
@@ -114,7 +113,7 @@ int flushPhase1(ZdbFile& file) {
   file.dos.clearError();
 
   PendingAreaWriter pendingArea(file);
-  for (std::int32_t number : changedNumbers(file)) pendingArea.writeFrame(number);
+  forEachChangedPage(file, [&](std::int32_t number) { pendingArea.writeFrame(number); });
   pendingArea.writeHeader();
   pendingArea.finish();
   reserveSpaceAhead(file, file.header.pendingEnd);
@@ -137,10 +136,12 @@ int flushPhase2(ZdbFile& file) {
     const HomeWriteLock homeWrites(*file.locks);
     std::vector<ZdbPage*> cached;
     std::vector<std::int32_t> spilled;
-    for (std::int32_t number : changedNumbers(file)) {
+    cached.reserve(file.cache.changedCount());
+    spilled.reserve(file.spilled.size());
+    forEachChangedPage(file, [&](std::int32_t number) {
       if (ZdbPage* page = file.cache.find(number)) cached.push_back(page);
       else spilled.push_back(number);
-    }
+    });
     // The header goes with the frames near the file's start.
     std::array<std::uint8_t, kHeaderLength> header = headerFrame(file);
     writeFramesHome(file, std::move(cached), header);

@@ -18,6 +18,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "zdb/block_array.h"
 #include "zdb/page_records.h"
 #include "zdb/stored_records.h"
 
@@ -267,7 +268,7 @@ class PageCache {
   std::uint32_t counter_ = 0;
   std::uint32_t changedCounter_ = 0, counted_ = 0;
   std::size_t changedBytes_ = 0;
-  std::vector<std::int32_t> order_;
+  BlockArray<std::int32_t, 4096> order_;
 };
 
 }  // namespace zdb

@@ -14,10 +14,29 @@
 
 namespace zdb {
 
-PendingAreaWriter::PendingAreaWriter(ZdbFile& file) : file_(file), at_(file.header.pendingEnd) {}
+namespace {
+
+// A frame whose home holds no committed data goes straight there.
+bool goesHome(const ZdbFile& file, std::int32_t number) {
+  return number >= 0 && homeOffsetOf(number) >= file.committedEnd;
+}
+
+}  // namespace
+
+PendingAreaWriter::PendingAreaWriter(ZdbFile& file) : file_(file), at_(file.header.pendingEnd) {
+  // The lists of pages to write home take what they will hold at once: they
+  // hold every changed page of a new file.
+  std::size_t homes = 0;
+  for (std::size_t ticket = 0; ticket < file.cache.ticketCount(); ++ticket) {
+    const std::int32_t number = file.cache.numberOfTicket(ticket);
+    if (number != PageCache::kNoPage && goesHome(file, number)) ++homes;
+  }
+  homePages_.reserve(std::min(homes, file.cache.changedCount()));
+  homeSpilled_.reserve(std::min(homes, file.spilled.size()));
+}
 
 void PendingAreaWriter::writeFrame(std::int32_t number) {
-  const bool home = number >= 0 && homeOffsetOf(number) >= file_.committedEnd;
+  const bool home = goesHome(file_, number);
   ZdbPage* page = file_.cache.find(number);
   if (home) {
     if (page) homePages_.push_back(page);

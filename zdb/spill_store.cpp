@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <bit>
 #include <cerrno>
 #include <cstdlib>
 #include <numeric>
@@ -55,72 +56,89 @@ bool SpillStore::open(const std::string& dataFile) {
   return fd_ >= 0;
 }
 
-std::uint32_t SpillStore::PlacedSlots::find(std::int32_t number) const {
-  if (cells_.empty()) return 0;
-  for (std::size_t at = home(number);; at = (at + 1) & (cells_.size() - 1)) {
-    if (cells_[at].slot == 0) return 0;
-    if (cells_[at].number == number) return cells_[at].slot;
+std::uint64_t SpillStore::hashOf(std::int32_t number) {
+  return std::uint64_t{static_cast<std::uint32_t>(number)} * 0x9E3779B97F4A7C15u;
+}
+
+namespace {
+
+// Bits of the hash below those any table's home takes, in a cell's top bits.
+constexpr std::uint32_t tagOf(std::uint64_t hash, unsigned indexBits) {
+  return static_cast<std::uint32_t>(hash >> 16 & 63) << indexBits;
+}
+
+}  // namespace
+
+std::size_t SpillStore::cellOf(std::int32_t number) const {
+  if (cells_.empty()) return kNoCell;
+  const std::uint64_t hash = hashOf(number);
+  const std::uint32_t tag = tagOf(hash, kIndexBits);
+  const std::size_t mask = cells_.size() - 1;
+  for (std::size_t at = homeOf(hash);; at = (at + 1) & mask) {
+    const std::uint32_t cell = cells_[at];
+    if (cell == 0) return kNoCell;
+    if ((cell & ~kIndexMask) == tag && entries_[(cell & kIndexMask) - 1].number == number) return at;
   }
 }
 
-void SpillStore::PlacedSlots::set(std::int32_t number, std::uint32_t slot) {
-  if (cells_.empty()) {
-    if (slot == 0) return;
-    cells_.assign(64, Cell{0, 0});
-  }
-  std::size_t at = home(number);
-  for (; cells_[at].slot != 0; at = (at + 1) & (cells_.size() - 1)) {
-    if (cells_[at].number != number) continue;
-    if (slot == 0) erase(at);
-    else cells_[at].slot = slot;
-    return;
-  }
-  if (slot == 0) return;
-  cells_[at] = Cell{number, slot};
-  if (++used_ * 10 > cells_.size() * 7) grow();
+std::uint32_t SpillStore::slotOf(std::int32_t number) const {
+  const std::size_t at = cellOf(number);
+  return at == kNoCell ? 0 : cells_[at] & kIndexMask;
+}
+
+// Page `number` must not be here.
+void SpillStore::insertCell(std::int32_t number, std::uint32_t slot) {
+  if ((count_ + 1) * 4 > cells_.size() * 3) growCells();
+  const std::uint64_t hash = hashOf(number);
+  const std::size_t mask = cells_.size() - 1;
+  std::size_t at = homeOf(hash);
+  while (cells_[at] != 0) at = (at + 1) & mask;
+  cells_[at] = tagOf(hash, kIndexBits) | slot;
+  ++count_;
 }
 
 // Linear probing without tombstones: the cells after the erased one move
 // back into the gap when their home allows.
-void SpillStore::PlacedSlots::erase(std::size_t at) {
+void SpillStore::eraseCell(std::size_t at) {
   const std::size_t mask = cells_.size() - 1;
-  for (std::size_t next = (at + 1) & mask; cells_[next].slot != 0; next = (next + 1) & mask) {
-    const std::size_t want = home(cells_[next].number);
+  for (std::size_t next = (at + 1) & mask; cells_[next] != 0; next = (next + 1) & mask) {
+    const std::size_t want = homeOf(hashOf(entries_[(cells_[next] & kIndexMask) - 1].number));
     const bool between = at <= next ? (at < want && want <= next) : (at < want || want <= next);
     if (between) continue;
     cells_[at] = cells_[next];
     at = next;
   }
-  cells_[at].slot = 0;
-  --used_;
+  cells_[at] = 0;
+  --count_;
 }
 
-void SpillStore::PlacedSlots::grow() {
-  std::vector<Cell> old = std::move(cells_);
-  cells_.assign(old.size() * 2, Cell{0, 0});
-  used_ = 0;
-  for (const Cell& cell : old) {
-    if (cell.slot != 0) set(cell.number, cell.slot);
+void SpillStore::growCells() {
+  std::vector<std::uint32_t> old = std::move(cells_);
+  cells_.assign(old.empty() ? 64 : old.size() * 2, 0);
+  cellShift_ = 64 - static_cast<unsigned>(std::countr_zero(cells_.size()));
+  const std::size_t mask = cells_.size() - 1;
+  for (const std::uint32_t cell : old) {
+    if (cell == 0) continue;
+    std::size_t at = homeOf(hashOf(entries_[(cell & kIndexMask) - 1].number));
+    while (cells_[at] != 0) at = (at + 1) & mask;
+    cells_[at] = cell;
   }
 }
 
-std::uint32_t SpillStore::slotOf(std::int32_t number) const {
-  if (number >= 0) return placed_.find(number);
-  const auto at = static_cast<std::size_t>(-(number + 1));
-  return at < temporary_.size() ? temporary_[at] : 0;
+std::uint32_t SpillStore::newEntry(const Stored& stored) {
+  if (freeSlot_ == 0) {
+    entries_.push_back(stored);
+    return static_cast<std::uint32_t>(entries_.size());
+  }
+  const std::uint32_t slot = freeSlot_;
+  freeSlot_ = entries_[slot - 1].place;
+  entries_[slot - 1] = stored;
+  return slot;
 }
 
-void SpillStore::setSlot(std::int32_t number, std::uint32_t slot) {
-  if (number >= 0) {
-    placed_.set(number, slot);
-    return;
-  }
-  const auto at = static_cast<std::size_t>(-(number + 1));
-  if (at >= temporary_.size()) {
-    if (slot == 0) return;
-    temporary_.resize(at + 1 + (at + 1) / 8, 0);
-  }
-  temporary_[at] = slot;
+void SpillStore::freeEntry(std::uint32_t slot) {
+  entries_[slot - 1].place = freeSlot_;
+  freeSlot_ = slot;
 }
 
 bool SpillStore::write(std::span<const Frame> frames, const std::string& dataFile) {
@@ -166,19 +184,15 @@ bool SpillStore::write(std::span<const Frame> frames, const std::string& dataFil
   // Only now, all written, are the pages entered.
   std::uint64_t offset = end_;
   for (const Frame& frame : frames) {
-    std::uint32_t index;
-    if (!freeEntries_.empty()) {
-      index = freeEntries_.back();
-      freeEntries_.pop_back();
+    const Stored stored{frame.number, static_cast<std::uint32_t>(offset / kPageUnit << 6 | frame.bytes.size() / kPageUnit),
+                        frame.ticket, kNoParent};
+    if (const std::size_t older = cellOf(frame.number); older != kNoCell) {
+      // A page spilled again: its cell names its new entry.
+      freeEntry(cells_[older] & kIndexMask);
+      cells_[older] = (cells_[older] & ~kIndexMask) | newEntry(stored);
     } else {
-      index = static_cast<std::uint32_t>(entries_.size());
-      entries_.emplace_back();
+      insertCell(frame.number, newEntry(stored));
     }
-    entries_[index] = Stored{static_cast<std::uint32_t>(offset / kPageUnit << 6 | frame.bytes.size() / kPageUnit),
-                             frame.ticket, kNoParent};
-    if (const std::uint32_t older = slotOf(frame.number); older != 0) freeEntries_.push_back(older - 1);
-    else ++count_;
-    setSlot(frame.number, index + 1);
     offset += frame.bytes.size();
   }
   end_ = at;
@@ -241,24 +255,25 @@ SpillStore::Frames SpillStore::readAll(std::span<const std::int32_t> numbers) co
 }
 
 void SpillStore::forget(std::int32_t number) {
-  const std::uint32_t slot = slotOf(number);
-  if (slot == 0) return;
-  freeEntries_.push_back(slot - 1);
-  setSlot(number, 0);
-  --count_;
+  const std::size_t at = cellOf(number);
+  if (at == kNoCell) return;
+  freeEntry(cells_[at] & kIndexMask);
+  eraseCell(at);
 }
 
 void SpillStore::rekey(std::int32_t from, std::int32_t to) {
-  const std::uint32_t moved = slotOf(from);
-  setSlot(from, 0);
-  setSlot(to, moved);
+  const std::size_t at = cellOf(from);
+  const std::uint32_t slot = cells_[at] & kIndexMask;
+  eraseCell(at);
+  entries_[slot - 1].number = to;
+  insertCell(to, slot);
 }
 
 void SpillStore::clear() {
-  placed_ = PlacedSlots();
-  temporary_ = {};
-  entries_ = {};
-  freeEntries_ = {};
+  cells_ = {};
+  cellShift_ = 64;
+  entries_.clear();
+  freeSlot_ = 0;
   count_ = 0;
   end_ = 0;
   failed_ = false;

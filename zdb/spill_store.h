@@ -6,9 +6,9 @@
 // the committed state never depends on it. A page read back leaves the store
 // (it is changed in memory again); the flush reads the rest from here.
 //
-// The index keeps twelve bytes per spilled page and finds them by number
-// (below): frames are appended in whole 256-byte units, so a page's place in
-// the store is a unit number, and the frame's length is its class.
+// The index keeps twenty bytes per spilled page, in storage that grows with
+// them (below): frames are appended in whole 256-byte units, so a page's
+// place in the store is a unit number, and the frame's length is its class.
 #pragma once
 
 #include <cstddef>
@@ -19,6 +19,7 @@
 #include <string>
 #include <vector>
 
+#include "zdb/block_array.h"
 #include "zdb/record.h"
 
 namespace zdb {
@@ -79,45 +80,43 @@ class SpillStore {
   void clear();
 
  private:
+  struct Stored {
+    std::int32_t number;
+    std::uint32_t place;  // offset / 256 << 6 | length / 256; a free one's: the next free entry's index + 1
+    std::uint32_t ticket;
+    std::int32_t parent;
+  };
   // The entry's index in entries_, plus 1; 0 when the page is not here.
   std::uint32_t slotOf(std::int32_t number) const;
-  void setSlot(std::int32_t number, std::uint32_t slot);
   bool open(const std::string& dataFile);
 
-  // Placed numbers spread over the whole file (a class-k page takes k of
-  // them): they are found through a small open-addressing table, with as
-  // many slots as spilled pages need. Temporary numbers are dense (-1, -2,
-  // ...): a vector indexed by -number - 1.
-  class PlacedSlots {
-   public:
-    std::uint32_t find(std::int32_t number) const;
-    void set(std::int32_t number, std::uint32_t slot);  // 0 removes
-   private:
-    struct Cell {
-      std::int32_t number;
-      std::uint32_t slot;  // 0: empty
-    };
-    std::size_t home(std::int32_t number) const {
-      return (static_cast<std::uint32_t>(number) * 2654435761u) & (cells_.size() - 1);
-    }
-    void erase(std::size_t at);
-    void grow();
-    std::vector<Cell> cells_;
-    std::size_t used_ = 0;
-  };
+  // Pages are found by number through an open-addressing table of 4-byte
+  // cells, with as many cells as the pages spilled need: each holds an
+  // entry's index plus 1 (0: empty) and, in its top bits, a few bits of the
+  // number's hash, so that a search rarely looks at an entry not its own.
+  // Temporary numbers (-1, -2, ...) and placed ones (spread over the whole
+  // file) share it, so that placing a spilled page moves nothing but its cell.
+  static constexpr unsigned kIndexBits = 26;  // places are 26 bits of units: as many frames at most
+  static constexpr std::uint32_t kIndexMask = (1u << kIndexBits) - 1;
+  static std::uint64_t hashOf(std::int32_t number);
+  std::size_t homeOf(std::uint64_t hash) const { return static_cast<std::size_t>(hash >> cellShift_); }
+  // The cell of page `number`, or kNoCell.
+  static constexpr std::size_t kNoCell = SIZE_MAX;
+  std::size_t cellOf(std::int32_t number) const;
+  void insertCell(std::int32_t number, std::uint32_t slot);
+  void eraseCell(std::size_t at);
+  void growCells();
+  std::uint32_t newEntry(const Stored& stored);
+  void freeEntry(std::uint32_t slot);
 
   int fd_ = -1;
   bool failed_ = false;
   std::uint64_t end_ = 0;
-  PlacedSlots placed_;
-  std::vector<std::uint32_t> temporary_;
-  struct Stored {
-    std::uint32_t place;  // offset / 256 << 6 | length / 256
-    std::uint32_t ticket;
-    std::int32_t parent;
-  };
-  std::vector<Stored> entries_;
-  std::vector<std::uint32_t> freeEntries_;
+  std::vector<std::uint32_t> cells_;
+  unsigned cellShift_ = 64;
+  // Entries stay where they were made; those freed are reused, chained from freeSlot_.
+  BlockArray<Stored, 4096> entries_;
+  std::uint32_t freeSlot_ = 0;
   std::size_t count_ = 0;
 };
 
