@@ -199,8 +199,14 @@ bool SpillStore::write(std::span<const Frame> frames, const std::string& dataFil
   return true;
 }
 
-SpillStore::Entry SpillStore::entry(std::int32_t number) const {
-  const Stored& stored = entries_[slotOf(number) - 1];
+std::optional<SpillStore::Entry> SpillStore::find(std::int32_t number) const {
+  const std::uint32_t slot = slotOf(number);
+  if (slot == 0) return std::nullopt;
+  return entryAt(slot);
+}
+
+SpillStore::Entry SpillStore::entryAt(std::uint32_t slot) const {
+  const Stored& stored = entries_[slot - 1];
   return Entry{std::uint64_t{stored.place >> 6} * kPageUnit, std::size_t{stored.place & 63} * kPageUnit, stored.ticket,
                stored.parent};
 }
@@ -254,11 +260,14 @@ SpillStore::Frames SpillStore::readAll(std::span<const std::int32_t> numbers) co
   return frames;
 }
 
-void SpillStore::forget(std::int32_t number) {
+std::optional<SpillStore::Entry> SpillStore::forget(std::int32_t number) {
   const std::size_t at = cellOf(number);
-  if (at == kNoCell) return;
-  freeEntry(cells_[at] & kIndexMask);
+  if (at == kNoCell) return std::nullopt;
+  const std::uint32_t slot = cells_[at] & kIndexMask;
+  const Entry forgotten = entryAt(slot);
+  freeEntry(slot);
   eraseCell(at);
+  return forgotten;
 }
 
 void SpillStore::rekey(std::int32_t from, std::int32_t to) {

@@ -15,6 +15,7 @@
 #include <climits>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <span>
 #include <string>
 #include <vector>
@@ -51,7 +52,8 @@ class SpillStore {
   // then. The store is made at the first write, in the folder of `dataFile`.
   bool write(std::span<const Frame> frames, const std::string& dataFile);
   bool holds(std::int32_t number) const { return slotOf(number) != 0; }
-  Entry entry(std::int32_t number) const;
+  Entry entry(std::int32_t number) const { return entryAt(slotOf(number)); }
+  std::optional<Entry> find(std::int32_t number) const;
   // The frame's bytes into `out` (its length); throws DiskReadFailure when
   // the system cannot read them back.
   void read(const Entry& entry, std::span<std::uint8_t> out) const;
@@ -70,7 +72,8 @@ class SpillStore {
   // The frames of pages `numbers`, in that order, read with one call for
   // each run of them that lies together in the store.
   Frames readAll(std::span<const std::int32_t> numbers) const;
-  void forget(std::int32_t number);
+  // Forgets the page; returns the entry it had, if it was here.
+  std::optional<Entry> forget(std::int32_t number);
   // The flush notes the parent it found for a page, to find it again
   // without reading the page's first key when the page moves once more.
   void noteParent(std::int32_t number, std::int32_t parent);
@@ -88,6 +91,7 @@ class SpillStore {
   };
   // The entry's index in entries_, plus 1; 0 when the page is not here.
   std::uint32_t slotOf(std::int32_t number) const;
+  Entry entryAt(std::uint32_t slot) const;
   bool open(const std::string& dataFile);
 
   // Pages are found by number through an open-addressing table of 4-byte
