@@ -22,6 +22,11 @@ class BlockArray {
     if (size_ == blocks_.size() * kBlockLength) blocks_.push_back(std::make_unique_for_overwrite<T[]>(kBlockLength));
     (*this)[size_++] = value;
   }
+  // At least `size` long, the elements added left as they are made.
+  void extendTo(std::size_t size) {
+    while (blocks_.size() * kBlockLength < size) blocks_.push_back(std::make_unique_for_overwrite<T[]>(kBlockLength));
+    if (size_ < size) size_ = size;
+  }
   // Empties it, keeping the first block for what comes next.
   void clear() {
     if (blocks_.size() > 1) blocks_.resize(1);

@@ -7,7 +7,6 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <bit>
 #include <cerrno>
 #include <cstdlib>
 #include <numeric>
@@ -62,9 +61,10 @@ std::uint64_t SpillStore::hashOf(std::int32_t number) {
 
 namespace {
 
-// Bits of the hash below those any table's home takes, in a cell's top bits.
-constexpr std::uint32_t tagOf(std::uint64_t hash, unsigned indexBits) {
-  return static_cast<std::uint32_t>(hash >> 16 & 63) << indexBits;
+// Bits of the hash apart from those a cell's home is taken from, in the
+// cell's top bits.
+constexpr std::uint32_t tagOf(std::uint64_t hash, unsigned slotBits) {
+  return static_cast<std::uint32_t>(hash >> 16 & 63) << slotBits;
 }
 
 }  // namespace
@@ -72,37 +72,34 @@ constexpr std::uint32_t tagOf(std::uint64_t hash, unsigned indexBits) {
 std::size_t SpillStore::cellOf(std::int32_t number) const {
   if (cells_.empty()) return kNoCell;
   const std::uint64_t hash = hashOf(number);
-  const std::uint32_t tag = tagOf(hash, kIndexBits);
-  const std::size_t mask = cells_.size() - 1;
-  for (std::size_t at = homeOf(hash);; at = (at + 1) & mask) {
+  const std::uint32_t tag = tagOf(hash, kSlotBits);
+  for (std::size_t at = homeOf(hash);; at = nextCell(at)) {
     const std::uint32_t cell = cells_[at];
     if (cell == 0) return kNoCell;
-    if ((cell & ~kIndexMask) == tag && entries_[(cell & kIndexMask) - 1].number == number) return at;
+    if ((cell & ~kSlotMask) == tag && entries_[(cell & kSlotMask) - 1].number == number) return at;
   }
 }
 
 std::uint32_t SpillStore::slotOf(std::int32_t number) const {
   const std::size_t at = cellOf(number);
-  return at == kNoCell ? 0 : cells_[at] & kIndexMask;
+  return at == kNoCell ? 0 : cells_[at] & kSlotMask;
 }
 
 // Page `number` must not be here.
 void SpillStore::insertCell(std::int32_t number, std::uint32_t slot) {
-  if ((count_ + 1) * 4 > cells_.size() * 3) growCells();
+  if ((count_ + 1) * 3 > cells_.size() * 2) growCells();
   const std::uint64_t hash = hashOf(number);
-  const std::size_t mask = cells_.size() - 1;
   std::size_t at = homeOf(hash);
-  while (cells_[at] != 0) at = (at + 1) & mask;
-  cells_[at] = tagOf(hash, kIndexBits) | slot;
+  while (cells_[at] != 0) at = nextCell(at);
+  cells_[at] = tagOf(hash, kSlotBits) | slot;
   ++count_;
 }
 
 // Linear probing without tombstones: the cells after the erased one move
 // back into the gap when their home allows.
 void SpillStore::eraseCell(std::size_t at) {
-  const std::size_t mask = cells_.size() - 1;
-  for (std::size_t next = (at + 1) & mask; cells_[next] != 0; next = (next + 1) & mask) {
-    const std::size_t want = homeOf(hashOf(entries_[(cells_[next] & kIndexMask) - 1].number));
+  for (std::size_t next = nextCell(at); cells_[next] != 0; next = nextCell(next)) {
+    const std::size_t want = homeOf(hashOf(entries_[(cells_[next] & kSlotMask) - 1].number));
     const bool between = at <= next ? (at < want && want <= next) : (at < want || want <= next);
     if (between) continue;
     cells_[at] = cells_[next];
@@ -112,33 +109,17 @@ void SpillStore::eraseCell(std::size_t at) {
   --count_;
 }
 
+// By half again, not double: the table and the one it grows from are held
+// together while it grows.
 void SpillStore::growCells() {
   std::vector<std::uint32_t> old = std::move(cells_);
-  cells_.assign(old.empty() ? 64 : old.size() * 2, 0);
-  cellShift_ = 64 - static_cast<unsigned>(std::countr_zero(cells_.size()));
-  const std::size_t mask = cells_.size() - 1;
+  cells_.assign(old.empty() ? 64 : old.size() + old.size() / 2, 0);
   for (const std::uint32_t cell : old) {
     if (cell == 0) continue;
-    std::size_t at = homeOf(hashOf(entries_[(cell & kIndexMask) - 1].number));
-    while (cells_[at] != 0) at = (at + 1) & mask;
+    std::size_t at = homeOf(hashOf(entries_[(cell & kSlotMask) - 1].number));
+    while (cells_[at] != 0) at = nextCell(at);
     cells_[at] = cell;
   }
-}
-
-std::uint32_t SpillStore::newEntry(const Stored& stored) {
-  if (freeSlot_ == 0) {
-    entries_.push_back(stored);
-    return static_cast<std::uint32_t>(entries_.size());
-  }
-  const std::uint32_t slot = freeSlot_;
-  freeSlot_ = entries_[slot - 1].place;
-  entries_[slot - 1] = stored;
-  return slot;
-}
-
-void SpillStore::freeEntry(std::uint32_t slot) {
-  entries_[slot - 1].place = freeSlot_;
-  freeSlot_ = slot;
 }
 
 bool SpillStore::write(std::span<const Frame> frames, const std::string& dataFile) {
@@ -146,8 +127,9 @@ bool SpillStore::write(std::span<const Frame> frames, const std::string& dataFil
   if (failed_) return false;
   std::uint64_t total = 0;
   for (const Frame& frame : frames) total += frame.bytes.size();
-  // Places are counted in 26 bits of units (16 GiB).
-  failed_ = (end_ + total) / kPageUnit >= (std::uint64_t{1} << 26) || !open(dataFile);
+  // Places are counted in 26 bits of units (16 GiB), slots in as many bits.
+  const bool ticketsFit = std::all_of(frames.begin(), frames.end(), [](const Frame& f) { return f.ticket < kSlotMask; });
+  failed_ = (end_ + total) / kPageUnit >= (std::uint64_t{1} << 26) || !ticketsFit || !open(dataFile);
   if (failed_) return false;
   std::uint64_t at = end_;
   std::size_t from = 0;
@@ -183,15 +165,17 @@ bool SpillStore::write(std::span<const Frame> frames, const std::string& dataFil
   }
   // Only now, all written, are the pages entered.
   std::uint64_t offset = end_;
+  entries_.extendTo(std::size_t{std::max_element(frames.begin(), frames.end(), [](const Frame& a, const Frame& b) {
+                                  return a.ticket < b.ticket;
+                                })->ticket} + 1);
   for (const Frame& frame : frames) {
-    const Stored stored{frame.number, static_cast<std::uint32_t>(offset / kPageUnit << 6 | frame.bytes.size() / kPageUnit),
-                        frame.ticket, kNoParent};
+    entries_[frame.ticket] = Stored{frame.number, static_cast<std::uint32_t>(offset / kPageUnit << 6 | frame.bytes.size() / kPageUnit),
+                                    kNoParent};
+    const std::uint32_t slot = frame.ticket + 1;
     if (const std::size_t older = cellOf(frame.number); older != kNoCell) {
-      // A page spilled again: its cell names its new entry.
-      freeEntry(cells_[older] & kIndexMask);
-      cells_[older] = (cells_[older] & ~kIndexMask) | newEntry(stored);
+      cells_[older] = (cells_[older] & ~kSlotMask) | slot;  // a page spilled again, maybe under another ticket
     } else {
-      insertCell(frame.number, newEntry(stored));
+      insertCell(frame.number, slot);
     }
     offset += frame.bytes.size();
   }
@@ -207,7 +191,7 @@ std::optional<SpillStore::Entry> SpillStore::find(std::int32_t number) const {
 
 SpillStore::Entry SpillStore::entryAt(std::uint32_t slot) const {
   const Stored& stored = entries_[slot - 1];
-  return Entry{std::uint64_t{stored.place >> 6} * kPageUnit, std::size_t{stored.place & 63} * kPageUnit, stored.ticket,
+  return Entry{std::uint64_t{stored.place >> 6} * kPageUnit, std::size_t{stored.place & 63} * kPageUnit, slot - 1,
                stored.parent};
 }
 
@@ -263,16 +247,14 @@ SpillStore::Frames SpillStore::readAll(std::span<const std::int32_t> numbers) co
 std::optional<SpillStore::Entry> SpillStore::forget(std::int32_t number) {
   const std::size_t at = cellOf(number);
   if (at == kNoCell) return std::nullopt;
-  const std::uint32_t slot = cells_[at] & kIndexMask;
-  const Entry forgotten = entryAt(slot);
-  freeEntry(slot);
+  const Entry forgotten = entryAt(cells_[at] & kSlotMask);
   eraseCell(at);
   return forgotten;
 }
 
 void SpillStore::rekey(std::int32_t from, std::int32_t to) {
   const std::size_t at = cellOf(from);
-  const std::uint32_t slot = cells_[at] & kIndexMask;
+  const std::uint32_t slot = cells_[at] & kSlotMask;
   eraseCell(at);
   entries_[slot - 1].number = to;
   insertCell(to, slot);
@@ -280,9 +262,7 @@ void SpillStore::rekey(std::int32_t from, std::int32_t to) {
 
 void SpillStore::clear() {
   cells_ = {};
-  cellShift_ = 64;
   entries_.clear();
-  freeSlot_ = 0;
   count_ = 0;
   end_ = 0;
   failed_ = false;

@@ -6,8 +6,8 @@
 // the committed state never depends on it. A page read back leaves the store
 // (it is changed in memory again); the flush reads the rest from here.
 //
-// The index keeps twenty bytes per spilled page, in storage that grows with
-// them (below): frames are appended in whole 256-byte units, so a page's
+// The index keeps about twenty bytes per spilled page, in storage that grows
+// with them (below): frames are appended in whole 256-byte units, so a page's
 // place in the store is a unit number, and the frame's length is its class.
 #pragma once
 
@@ -29,8 +29,10 @@ class SpillStore {
  public:
   struct Frame {
     std::int32_t number;
-    std::uint32_t ticket;  // the page's place in the order of changes
-    ByteView bytes;        // a whole frame, 1..59 units
+    // The page's place in the order of changes: no two pages held share one,
+    // and they count from 0 (the store keeps its entries by them).
+    std::uint32_t ticket;
+    ByteView bytes;  // a whole frame, 1..59 units
   };
   // No parent noted.
   static constexpr std::int32_t kNoParent = INT32_MIN;
@@ -83,44 +85,45 @@ class SpillStore {
   void clear();
 
  private:
+  // A page's entry, kept by its ticket: a page spilled again, after it was
+  // read back, takes its entry again, and tickets of pages not held leave
+  // theirs unused (most changed pages are spilled in a long transaction).
   struct Stored {
     std::int32_t number;
-    std::uint32_t place;  // offset / 256 << 6 | length / 256; a free one's: the next free entry's index + 1
-    std::uint32_t ticket;
+    std::uint32_t place;  // offset / 256 << 6 | length / 256
     std::int32_t parent;
   };
-  // The entry's index in entries_, plus 1; 0 when the page is not here.
+  // The entry's ticket plus 1; 0 when the page is not here.
   std::uint32_t slotOf(std::int32_t number) const;
   Entry entryAt(std::uint32_t slot) const;
   bool open(const std::string& dataFile);
 
   // Pages are found by number through an open-addressing table of 4-byte
-  // cells, with as many cells as the pages spilled need: each holds an
-  // entry's index plus 1 (0: empty) and, in its top bits, a few bits of the
-  // number's hash, so that a search rarely looks at an entry not its own.
-  // Temporary numbers (-1, -2, ...) and placed ones (spread over the whole
-  // file) share it, so that placing a spilled page moves nothing but its cell.
-  static constexpr unsigned kIndexBits = 26;  // places are 26 bits of units: as many frames at most
-  static constexpr std::uint32_t kIndexMask = (1u << kIndexBits) - 1;
+  // cells, with one and a half to two and a quarter as many cells as pages
+  // held (it grows by half again when two thirds are taken). Each holds an
+  // entry's slot (0: empty) and, in its top bits, a few bits of the number's
+  // hash, so that a search rarely looks at an entry not its own. Temporary
+  // numbers (-1, -2, ...) and placed ones (spread over the whole file) share
+  // it, so that placing a spilled page moves nothing but its cell.
+  static constexpr unsigned kSlotBits = 26;
+  static constexpr std::uint32_t kSlotMask = (1u << kSlotBits) - 1;
   static std::uint64_t hashOf(std::int32_t number);
-  std::size_t homeOf(std::uint64_t hash) const { return static_cast<std::size_t>(hash >> cellShift_); }
+  std::size_t homeOf(std::uint64_t hash) const {
+    return static_cast<std::size_t>((hash >> 32) * cells_.size() >> 32);
+  }
+  std::size_t nextCell(std::size_t at) const { return at + 1 == cells_.size() ? 0 : at + 1; }
   // The cell of page `number`, or kNoCell.
   static constexpr std::size_t kNoCell = SIZE_MAX;
   std::size_t cellOf(std::int32_t number) const;
   void insertCell(std::int32_t number, std::uint32_t slot);
   void eraseCell(std::size_t at);
   void growCells();
-  std::uint32_t newEntry(const Stored& stored);
-  void freeEntry(std::uint32_t slot);
 
   int fd_ = -1;
   bool failed_ = false;
   std::uint64_t end_ = 0;
   std::vector<std::uint32_t> cells_;
-  unsigned cellShift_ = 64;
-  // Entries stay where they were made; those freed are reused, chained from freeSlot_.
-  BlockArray<Stored, 4096> entries_;
-  std::uint32_t freeSlot_ = 0;
+  BlockArray<Stored, 4096> entries_;  // by ticket
   std::size_t count_ = 0;
 };
 
