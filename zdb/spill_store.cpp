@@ -76,7 +76,7 @@ std::size_t SpillStore::cellOf(std::int32_t number) const {
   for (std::size_t at = homeOf(hash);; at = nextCell(at)) {
     const std::uint32_t cell = cells_[at];
     if (cell == 0) return kNoCell;
-    if ((cell & ~kSlotMask) == tag && entries_[(cell & kSlotMask) - 1].number == number) return at;
+    if ((cell & ~kSlotMask) == tag && numberIn(cell) == number) return at;
   }
 }
 
@@ -99,7 +99,7 @@ void SpillStore::insertCell(std::int32_t number, std::uint32_t slot) {
 // back into the gap when their home allows.
 void SpillStore::eraseCell(std::size_t at) {
   for (std::size_t next = nextCell(at); cells_[next] != 0; next = nextCell(next)) {
-    const std::size_t want = homeOf(hashOf(entries_[(cells_[next] & kSlotMask) - 1].number));
+    const std::size_t want = homeOf(hashOf(numberIn(cells_[next])));
     const bool between = at <= next ? (at < want && want <= next) : (at < want || want <= next);
     if (between) continue;
     cells_[at] = cells_[next];
@@ -116,7 +116,7 @@ void SpillStore::growCells() {
   cells_.assign(old.empty() ? 64 : old.size() + old.size() / 2, 0);
   for (const std::uint32_t cell : old) {
     if (cell == 0) continue;
-    std::size_t at = homeOf(hashOf(entries_[(cell & kSlotMask) - 1].number));
+    std::size_t at = homeOf(hashOf(numberIn(cell)));
     while (cells_[at] != 0) at = nextCell(at);
     cells_[at] = cell;
   }
@@ -169,8 +169,7 @@ bool SpillStore::write(std::span<const Frame> frames, const std::string& dataFil
                                   return a.ticket < b.ticket;
                                 })->ticket} + 1);
   for (const Frame& frame : frames) {
-    entries_[frame.ticket] = Stored{frame.number, static_cast<std::uint32_t>(offset / kPageUnit << 6 | frame.bytes.size() / kPageUnit),
-                                    kNoParent};
+    entries_[frame.ticket] = Stored{static_cast<std::uint32_t>(offset / kPageUnit << 6 | frame.bytes.size() / kPageUnit), kNoParent};
     const std::uint32_t slot = frame.ticket + 1;
     if (const std::size_t older = cellOf(frame.number); older != kNoCell) {
       cells_[older] = (cells_[older] & ~kSlotMask) | slot;  // a page spilled again, maybe under another ticket
@@ -253,10 +252,13 @@ std::optional<SpillStore::Entry> SpillStore::forget(std::int32_t number) {
 }
 
 void SpillStore::rekey(std::int32_t from, std::int32_t to) {
-  const std::size_t at = cellOf(from);
+  // Its cell lies where `from` led, and names `to` now.
+  const std::uint64_t hash = hashOf(from);
+  const std::uint32_t tag = tagOf(hash, kSlotBits);
+  std::size_t at = homeOf(hash);
+  while (cells_[at] == 0 || (cells_[at] & ~kSlotMask) != tag || numberIn(cells_[at]) != to) at = nextCell(at);
   const std::uint32_t slot = cells_[at] & kSlotMask;
   eraseCell(at);
-  entries_[slot - 1].number = to;
   insertCell(to, slot);
 }
 

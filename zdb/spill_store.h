@@ -6,7 +6,7 @@
 // the committed state never depends on it. A page read back leaves the store
 // (it is changed in memory again); the flush reads the rest from here.
 //
-// The index keeps about twenty bytes per spilled page, in storage that grows
+// The index keeps about sixteen bytes per spilled page, in storage that grows
 // with them (below): frames are appended in whole 256-byte units, so a page's
 // place in the store is a unit number, and the frame's length is its class.
 #pragma once
@@ -21,6 +21,7 @@
 #include <vector>
 
 #include "zdb/block_array.h"
+#include "zdb/change_order.h"
 #include "zdb/record.h"
 
 namespace zdb {
@@ -29,8 +30,8 @@ class SpillStore {
  public:
   struct Frame {
     std::int32_t number;
-    // The page's place in the order of changes: no two pages held share one,
-    // and they count from 0 (the store keeps its entries by them).
+    // The page's place in the order of changes, which names the page by
+    // this number (the store keeps its entries by tickets).
     std::uint32_t ticket;
     ByteView bytes;  // a whole frame, 1..59 units
   };
@@ -43,7 +44,8 @@ class SpillStore {
     std::int32_t parent = kNoParent;
   };
 
-  SpillStore() = default;
+  // The pages' numbers are those `order` gives their tickets.
+  explicit SpillStore(const ChangeOrder& order) : order_(order) {}
   SpillStore(const SpillStore&) = delete;
   SpillStore& operator=(const SpillStore&) = delete;
   ~SpillStore();
@@ -79,6 +81,7 @@ class SpillStore {
   // The flush notes the parent it found for a page, to find it again
   // without reading the page's first key when the page moves once more.
   void noteParent(std::int32_t number, std::int32_t parent);
+  // Page `from` is page `to` now, as the order of changes names it already.
   void rekey(std::int32_t from, std::int32_t to);
   std::size_t size() const { return count_; }
   // Forgets every page and gives the file's space back.
@@ -89,7 +92,6 @@ class SpillStore {
   // read back, takes its entry again, and tickets of pages not held leave
   // theirs unused (most changed pages are spilled in a long transaction).
   struct Stored {
-    std::int32_t number;
     std::uint32_t place;  // offset / 256 << 6 | length / 256
     std::int32_t parent;
   };
@@ -102,7 +104,8 @@ class SpillStore {
   // cells, with one and a half to two and a quarter as many cells as pages
   // held (it grows by half again when two thirds are taken). Each holds an
   // entry's slot (0: empty) and, in its top bits, a few bits of the number's
-  // hash, so that a search rarely looks at an entry not its own. Temporary
+  // hash, so that a search rarely asks the order of changes for a number not
+  // its own. Temporary
   // numbers (-1, -2, ...) and placed ones (spread over the whole file) share
   // it, so that placing a spilled page moves nothing but its cell.
   static constexpr unsigned kSlotBits = 26;
@@ -115,10 +118,12 @@ class SpillStore {
   // The cell of page `number`, or kNoCell.
   static constexpr std::size_t kNoCell = SIZE_MAX;
   std::size_t cellOf(std::int32_t number) const;
+  std::int32_t numberIn(std::uint32_t cell) const { return order_[(cell & kSlotMask) - 1]; }
   void insertCell(std::int32_t number, std::uint32_t slot);
   void eraseCell(std::size_t at);
   void growCells();
 
+  const ChangeOrder& order_;
   int fd_ = -1;
   bool failed_ = false;
   std::uint64_t end_ = 0;

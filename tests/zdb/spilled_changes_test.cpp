@@ -218,7 +218,8 @@ TEST_F(SpilledChangesTest, WithoutRoomForTheStoreChangedPagesStayInMemory) {
 // random, enough of them for its table to grow several times.
 TEST(SpillStoreTest, FindsEveryPageThroughWritesMovesAndRemovals) {
   TempDir dir;
-  SpillStore store;
+  ChangeOrder order;  // as the page cache keeps it: ticket -> number
+  SpillStore store(order);
   struct Held {
     Bytes frame;
     std::uint32_t ticket;
@@ -226,7 +227,10 @@ TEST(SpillStoreTest, FindsEveryPageThroughWritesMovesAndRemovals) {
   };
   std::map<std::int32_t, Held> model;
   std::mt19937 rng(9);
-  std::uint32_t nextTicket = 0;
+  auto newTicket = [&](std::int32_t number) {
+    order.push_back(number);
+    return static_cast<std::uint32_t>(order.size() - 1);
+  };
   auto randomNumber = [&] { return static_cast<std::int32_t>(rng() % 15000) - 9000; };
   auto randomHeld = [&] { return std::next(model.begin(), static_cast<long>(rng() % model.size())); };
   for (int step = 0; step < 4000; ++step) {
@@ -240,7 +244,7 @@ TEST(SpillStoreTest, FindsEveryPageThroughWritesMovesAndRemovals) {
         frames.emplace_back(kPageUnit * (1 + rng() % 4), static_cast<std::uint8_t>(rng()));
         // A page spilled again keeps its ticket as the engine's pages do, or takes another.
         const auto held = model.find(number);
-        const std::uint32_t ticket = held != model.end() && rng() % 2 ? held->second.ticket : nextTicket++;
+        const std::uint32_t ticket = held != model.end() && rng() % 2 ? held->second.ticket : newTicket(number);
         batch.push_back({number, ticket, frames.back()});
         model[number] = {frames.back(), ticket};
       }
@@ -249,6 +253,7 @@ TEST(SpillStoreTest, FindsEveryPageThroughWritesMovesAndRemovals) {
       auto it = randomHeld();
       std::int32_t to = randomNumber();
       while (model.count(to)) to = randomNumber();
+      order[it->second.ticket] = to;
       store.rekey(it->first, to);
       model[to] = it->second;
       model.erase(it);
@@ -289,18 +294,19 @@ TEST(SpillStoreTest, FindsEveryPageThroughWritesMovesAndRemovals) {
     }
   };
   checkEveryNumber();
-  // As the flush places a new file's pages: every temporary number leaves
-  // (their room is given back), and pages come under some of them again.
+  // As the flush places a new file's pages: every temporary page takes a
+  // placed number, and pages come under some temporary numbers again.
   for (auto it = model.begin(); it != model.end() && it->first < 0;) {
+    order[it->second.ticket] = it->first + 20000;
     store.rekey(it->first, it->first + 20000);
     model[it->first + 20000] = it->second;
     it = model.erase(it);
   }
   const Bytes again(kPageUnit, 7);
-  const std::vector<SpillStore::Frame> batch{{-1, nextTicket, again}, {-5000, nextTicket + 1, again}};
+  const std::vector<SpillStore::Frame> batch{{-1, newTicket(-1), again}, {-5000, newTicket(-5000), again}};
   ASSERT_TRUE(store.write(batch, dir.file("data.zdb")));
-  model[-1] = {again, nextTicket};
-  model[-5000] = {again, nextTicket + 1};
+  model[-1] = {again, batch[0].ticket};
+  model[-5000] = {again, batch[1].ticket};
   checkEveryNumber();
   ASSERT_EQ(store.size(), model.size());
   EXPECT_FALSE(store.forget(model.empty() ? 0 : model.begin()->first - 6000).has_value());
