@@ -14,7 +14,6 @@
 #include <sys/uio.h>
 
 #include <array>
-#include <climits>
 #include <cstdint>
 #include <map>
 #include <optional>

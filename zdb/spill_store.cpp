@@ -126,10 +126,13 @@ bool SpillStore::write(std::span<const Frame> frames, const std::string& dataFil
   if (frames.empty()) return true;
   if (failed_) return false;
   std::uint64_t total = 0;
-  for (const Frame& frame : frames) total += frame.bytes.size();
+  std::uint32_t lastTicket = 0;
+  for (const Frame& frame : frames) {
+    total += frame.bytes.size();
+    lastTicket = std::max(lastTicket, frame.ticket);
+  }
   // Places are counted in 26 bits of units (16 GiB), slots in as many bits.
-  const bool ticketsFit = std::all_of(frames.begin(), frames.end(), [](const Frame& f) { return f.ticket < kSlotMask; });
-  failed_ = (end_ + total) / kPageUnit >= (std::uint64_t{1} << 26) || !ticketsFit || !open(dataFile);
+  failed_ = (end_ + total) / kPageUnit >= (std::uint64_t{1} << 26) || lastTicket >= kSlotMask || !open(dataFile);
   if (failed_) return false;
   std::uint64_t at = end_;
   std::size_t from = 0;
@@ -165,11 +168,10 @@ bool SpillStore::write(std::span<const Frame> frames, const std::string& dataFil
   }
   // Only now, all written, are the pages entered.
   std::uint64_t offset = end_;
-  entries_.extendTo(std::size_t{std::max_element(frames.begin(), frames.end(), [](const Frame& a, const Frame& b) {
-                                  return a.ticket < b.ticket;
-                                })->ticket} + 1);
+  entries_.extendTo(std::size_t{lastTicket} + 1);
   for (const Frame& frame : frames) {
-    entries_[frame.ticket] = Stored{static_cast<std::uint32_t>(offset / kPageUnit << 6 | frame.bytes.size() / kPageUnit), kNoParent};
+    const auto place = static_cast<std::uint32_t>(offset / kPageUnit << 6 | frame.bytes.size() / kPageUnit);
+    entries_[frame.ticket] = Stored{place, kNoParent};
     const std::uint32_t slot = frame.ticket + 1;
     if (const std::size_t older = cellOf(frame.number); older != kNoCell) {
       cells_[older] = (cells_[older] & ~kSlotMask) | slot;  // a page spilled again, maybe under another ticket

@@ -105,9 +105,9 @@ class SpillStore {
   // held (it grows by half again when two thirds are taken). Each holds an
   // entry's slot (0: empty) and, in its top bits, a few bits of the number's
   // hash, so that a search rarely asks the order of changes for a number not
-  // its own. Temporary
-  // numbers (-1, -2, ...) and placed ones (spread over the whole file) share
-  // it, so that placing a spilled page moves nothing but its cell.
+  // its own. Temporary numbers (-1, -2, ...) and placed ones (spread over the
+  // whole file) share it, so that placing a spilled page moves nothing but
+  // its cell.
   static constexpr unsigned kSlotBits = 26;
   static constexpr std::uint32_t kSlotMask = (1u << kSlotBits) - 1;
   static std::uint64_t hashOf(std::int32_t number);
