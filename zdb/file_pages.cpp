@@ -79,8 +79,7 @@ ZdbPage* adoptFilled(ZdbFile& file, Fill fill) {
 
 // A spilled page back in the cache, changed as it was, its records decoded
 // and its frame kept (it stays valid until the page changes again).
-ZdbPage* readBackSpilled(ZdbFile& file, std::int32_t number) {
-  const SpillStore::Entry entry = file.spilled.entry(number);
+ZdbPage* readBackSpilled(ZdbFile& file, std::int32_t number, const SpillStore::Entry& entry) {
   Bytes frame(entry.length);
   file.spilled.read(entry, frame);
   ZdbPage* raw = adoptFilled(file, [&](ZdbPage& page) {
@@ -105,7 +104,7 @@ ZdbPage* readBackSpilled(ZdbFile& file, std::int32_t number) {
 // The cached page, else the page loaded for use or, keeping its frame, to move.
 ZdbPage* cachedOrLoaded(ZdbFile& file, std::int32_t number, Load load) {
   if (ZdbPage* cached = findPage(file, number)) return cached;
-  if (file.spilled.holds(number)) return readBackSpilled(file, number);
+  if (const auto spilled = file.spilled.find(number)) return readBackSpilled(file, number, *spilled);
   evictIdlePages(file);
   if (load == Load::kForUse) {
     if (std::optional<PageCache::Spare> kept = file.cache.takeRetired(number)) return file.cache.adopt(std::move(*kept));
@@ -132,7 +131,8 @@ std::uint8_t readStoredRecords(ZdbFile& file, std::int32_t number, StoredRecords
 
 ZdbPage* findChangedPage(ZdbFile& file, std::int32_t number) {
   if (ZdbPage* cached = findPage(file, number)) return cached;
-  return file.spilled.holds(number) ? readBackSpilled(file, number) : nullptr;
+  const auto spilled = file.spilled.find(number);
+  return spilled ? readBackSpilled(file, number, *spilled) : nullptr;
 }
 
 std::size_t setChangedPageBudget(std::size_t bytes) { return std::exchange(changedPageBudget, bytes); }

@@ -65,7 +65,7 @@ struct ZdbFile {
   std::uint64_t lengthAtLeast = 0;
   std::int32_t temporaryCounter = 0;
   PageCache cache;
-  SpillStore spilled;  // changed pages moved out of memory; emptied with the cache
+  SpillStore spilled{cache.order()};  // changed pages moved out of memory; emptied with the cache
   FrameCache frames;  // emptied with the cache; a write lets go what it overlaps, or keeps what it wrote
   Bytes frameScratch;  // a leaf's frame read to be decoded at once, not kept among the frames
   Relocations relocations;

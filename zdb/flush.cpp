@@ -20,15 +20,16 @@ namespace {
 // The frame size in units of changed page `number`, cached or spilled; 0
 // while it has no frame.
 std::size_t frameUnits(ZdbFile& file, std::int32_t number) {
-  if (file.spilled.holds(number)) return file.spilled.entry(number).length / kPageUnit;
+  if (const auto spilled = file.spilled.find(number)) return spilled->length / kPageUnit;
   const ZdbPage* page = file.cache.find(number);
   return page && page->frame ? page->frame->size() / kPageUnit : 0;
 }
 
-bool wellPlaced(ZdbFile& file, std::int32_t number) {
-  const std::size_t units = frameUnits(file, number);
+bool fitsItsSlot(ZdbFile& file, std::int32_t number, std::size_t units) {
   return units != 0 && classOfPage(file.header, number) == static_cast<int>(units);
 }
+
+bool wellPlaced(ZdbFile& file, std::int32_t number) { return fitsItsSlot(file, number, frameUnits(file, number)); }
 
 // Encode and place every changed page in the order of changes, compact, and
 // repeat while placing or compacting moved pages that still lack a frame or
@@ -40,10 +41,13 @@ void placeChangedPages(ZdbFile& file) {
   for (;;) {
     for (std::size_t ticket = 0; ticket < file.cache.ticketCount(); ++ticket) {
       const std::int32_t number = file.cache.numberOfTicket(ticket);
-      if (number == PageCache::kNoPage || wellPlaced(file, number)) continue;
-      if (file.spilled.holds(number)) {
-        placePage(file, number, static_cast<int>(frameUnits(file, number)));
+      if (number == PageCache::kNoPage) continue;
+      if (const auto spilled = file.spilled.find(number)) {
+        const std::size_t units = spilled->length / kPageUnit;
+        if (fitsItsSlot(file, number, units)) continue;
+        placePage(file, number, static_cast<int>(units));
       } else {
+        if (wellPlaced(file, number)) continue;
         placeFrame(file, *findPage(file, number));
       }
       keepChangesWithinBudget(file);
@@ -59,15 +63,14 @@ void placeChangedPages(ZdbFile& file) {
   }
 }
 
-// The changed pages, cached or spilled, in the order of changes.
-std::vector<std::int32_t> changedNumbers(const ZdbFile& file) {
-  std::vector<std::int32_t> numbers;
-  numbers.reserve(file.changedPageCount());
+// Calls `visit` with every changed page, cached or spilled, in the order of
+// changes (a list of them would grow with the transaction).
+template <typename Visit>
+void forEachChangedPage(const ZdbFile& file, Visit visit) {
   for (std::size_t ticket = 0; ticket < file.cache.ticketCount(); ++ticket) {
     const std::int32_t number = file.cache.numberOfTicket(ticket);
-    if (number != PageCache::kNoPage) numbers.push_back(number);
+    if (number != PageCache::kNoPage) visit(number);
   }
-  return numbers;
 }
 
 // The header of the state on disk. The one in memory already carries the
@@ -114,7 +117,7 @@ int flushPhase1(ZdbFile& file) {
   file.dos.clearError();
 
   PendingAreaWriter pendingArea(file);
-  for (std::int32_t number : changedNumbers(file)) pendingArea.writeFrame(number);
+  forEachChangedPage(file, [&](std::int32_t number) { pendingArea.writeFrame(number); });
   pendingArea.writeHeader();
   pendingArea.finish();
   reserveSpaceAhead(file, file.header.pendingEnd);
@@ -137,10 +140,12 @@ int flushPhase2(ZdbFile& file) {
     const HomeWriteLock homeWrites(*file.locks);
     std::vector<ZdbPage*> cached;
     std::vector<std::int32_t> spilled;
-    for (std::int32_t number : changedNumbers(file)) {
+    cached.reserve(file.cache.changedCount());
+    spilled.reserve(file.spilled.size());
+    forEachChangedPage(file, [&](std::int32_t number) {
       if (ZdbPage* page = file.cache.find(number)) cached.push_back(page);
       else spilled.push_back(number);
-    }
+    });
     // The header goes with the frames near the file's start.
     std::array<std::uint8_t, kHeaderLength> header = headerFrame(file);
     writeFramesHome(file, std::move(cached), header);

@@ -318,10 +318,7 @@ void writeSpilledFramesHome(ZdbFile& file, std::vector<std::int32_t> numbers) {
       codec_bytes::writeU32(static_cast<std::uint32_t>(homeOffsetOf(batch[i])), frames[i].data());
       pieces.push_back({frames[i].data(), frames[i].size()});
     }
-    for (std::int32_t number : batch) {
-      file.cache.voidTicket(file.spilled.entry(number).ticket);
-      file.spilled.forget(number);
-    }
+    for (std::int32_t number : batch) file.cache.voidTicket(file.spilled.forget(number)->ticket);
     from = to;
   }
 }

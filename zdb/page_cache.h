@@ -18,6 +18,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "zdb/change_order.h"
 #include "zdb/page_records.h"
 #include "zdb/stored_records.h"
 
@@ -201,6 +202,7 @@ class PageCache {
   // the changed pages (written, dropped). It starts over when no page is
   // changed any more (startOrderAgain).
   static constexpr std::int32_t kNoPage = INT32_MIN;
+  const ChangeOrder& order() const { return order_; }
   std::size_t ticketCount() const { return order_.size(); }
   std::int32_t numberOfTicket(std::size_t ticket) const { return order_[ticket]; }
   void renumberTicket(std::uint32_t ticket, std::int32_t number) { order_[ticket] = number; }
@@ -267,7 +269,7 @@ class PageCache {
   std::uint32_t counter_ = 0;
   std::uint32_t changedCounter_ = 0, counted_ = 0;
   std::size_t changedBytes_ = 0;
-  std::vector<std::int32_t> order_;
+  ChangeOrder order_;
 };
 
 }  // namespace zdb

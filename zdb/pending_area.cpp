@@ -14,14 +14,37 @@
 
 namespace zdb {
 
-PendingAreaWriter::PendingAreaWriter(ZdbFile& file) : file_(file), at_(file.header.pendingEnd) {}
+namespace {
+
+// A frame whose home holds no committed data goes straight there.
+bool goesHome(const ZdbFile& file, std::int32_t number) {
+  return number >= 0 && homeOffsetOf(number) >= file.committedEnd;
+}
+
+}  // namespace
+
+PendingAreaWriter::PendingAreaWriter(ZdbFile& file) : file_(file), at_(file.header.pendingEnd) {
+  // The list of cached pages to write home takes what it will hold at once:
+  // it holds every cached changed page of a new file.
+  std::size_t homes = 0;
+  for (std::size_t ticket = 0; ticket < file.cache.ticketCount(); ++ticket) {
+    const std::int32_t number = file.cache.numberOfTicket(ticket);
+    if (number != PageCache::kNoPage && goesHome(file, number)) ++homes;
+  }
+  homePages_.reserve(std::min(homes, file.cache.changedCount()));
+}
 
 void PendingAreaWriter::writeFrame(std::int32_t number) {
-  const bool home = number >= 0 && homeOffsetOf(number) >= file_.committedEnd;
+  const bool home = goesHome(file_, number);
   ZdbPage* page = file_.cache.find(number);
   if (home) {
-    if (page) homePages_.push_back(page);
-    else homeSpilled_.push_back(number);
+    if (page) {
+      homePages_.push_back(page);
+    } else {
+      ++homeSpilled_;
+      homeSpilledFirst_ = std::min(homeSpilledFirst_, number);
+      homeSpilledLast_ = std::max(homeSpilledLast_, number);
+    }
     return;
   }
   std::size_t size;
@@ -72,19 +95,38 @@ void PendingAreaWriter::finish() {
   // area starts: the area then goes in their call, unless spilled frames
   // are among its pieces or written home after them.
   std::optional<FollowingPieces> area;
-  if (spilledNumbers_.empty() && homeSpilled_.empty() && at_ == file_.header.pendingStart) {
+  if (spilledNumbers_.empty() && homeSpilled_ == 0 && at_ == file_.header.pendingStart) {
     area = FollowingPieces{at_, pieces_, file_.header.pendingEnd - at_};
   }
   const bool areaWritten = writeFramesHome(file_, std::move(homePages_), {}, area ? &*area : nullptr);
   homePages_.clear();
-  writeSpilledFramesHome(file_, std::move(homeSpilled_));
-  homeSpilled_.clear();
+  writeSpilledHomes();
   if (areaWritten) {
     at_ = file_.header.pendingEnd;
     pieces_.clear();
     return;
   }
   writePending();
+}
+
+// In the order of their homes, a stretch of numbers at a time: a list of
+// them all would grow with the transaction (a new file's pages all go home).
+void PendingAreaWriter::writeSpilledHomes() {
+  constexpr std::size_t kPagesAtOnce = 8192;
+  if (homeSpilled_ == 0) return;
+  const std::int64_t first = homeSpilledFirst_, last = homeSpilledLast_;
+  const std::int64_t stretches = static_cast<std::int64_t>((homeSpilled_ + kPagesAtOnce - 1) / kPagesAtOnce);
+  const std::int64_t span = (last - first) / stretches + 1;
+  for (std::int64_t from = first; from <= last; from += span) {
+    std::vector<std::int32_t> numbers;
+    for (std::size_t ticket = 0; ticket < file_.cache.ticketCount(); ++ticket) {
+      const std::int32_t number = file_.cache.numberOfTicket(ticket);
+      if (number < from || number >= from + span || !goesHome(file_, number) || !file_.spilled.holds(number)) continue;
+      numbers.push_back(number);
+    }
+    writeSpilledFramesHome(file_, std::move(numbers));
+  }
+  homeSpilled_ = 0;
 }
 
 std::optional<PendingFrame> pendingFrameAt(ZdbFile& file, std::uint64_t offset) {

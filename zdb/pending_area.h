@@ -47,6 +47,7 @@ class PendingAreaWriter {
 
  private:
   void writePending();
+  void writeSpilledHomes();
 
   ZdbFile& file_;
   std::uint64_t at_;  // where the pieces go
@@ -57,7 +58,10 @@ class PendingAreaWriter {
   std::vector<std::size_t> spilledAt_;
   std::size_t heldBytes_ = 0;
   std::vector<ZdbPage*> homePages_;
-  std::vector<std::int32_t> homeSpilled_;
+  // Spilled pages that go home are found again in the order of changes when
+  // they are written: how many, and the span of their numbers.
+  std::size_t homeSpilled_ = 0;
+  std::int32_t homeSpilledFirst_ = INT32_MAX, homeSpilledLast_ = 0;
   std::array<std::uint8_t, kHeaderLength> header_{};
 };
 

@@ -55,81 +55,84 @@ bool SpillStore::open(const std::string& dataFile) {
   return fd_ >= 0;
 }
 
-std::uint32_t SpillStore::PlacedSlots::find(std::int32_t number) const {
-  if (cells_.empty()) return 0;
-  for (std::size_t at = home(number);; at = (at + 1) & (cells_.size() - 1)) {
-    if (cells_[at].slot == 0) return 0;
-    if (cells_[at].number == number) return cells_[at].slot;
+std::uint64_t SpillStore::hashOf(std::int32_t number) {
+  return std::uint64_t{static_cast<std::uint32_t>(number)} * 0x9E3779B97F4A7C15u;
+}
+
+namespace {
+
+// Bits of the hash apart from those a cell's home is taken from, in the
+// cell's top bits.
+constexpr std::uint32_t tagOf(std::uint64_t hash, unsigned slotBits) {
+  return static_cast<std::uint32_t>(hash >> 16 & 63) << slotBits;
+}
+
+}  // namespace
+
+std::size_t SpillStore::cellOf(std::int32_t number) const {
+  if (cells_.empty()) return kNoCell;
+  const std::uint64_t hash = hashOf(number);
+  const std::uint32_t tag = tagOf(hash, kSlotBits);
+  for (std::size_t at = homeOf(hash);; at = nextCell(at)) {
+    const std::uint32_t cell = cells_[at];
+    if (cell == 0) return kNoCell;
+    if ((cell & ~kSlotMask) == tag && numberIn(cell) == number) return at;
   }
 }
 
-void SpillStore::PlacedSlots::set(std::int32_t number, std::uint32_t slot) {
-  if (cells_.empty()) {
-    if (slot == 0) return;
-    cells_.assign(64, Cell{0, 0});
-  }
-  std::size_t at = home(number);
-  for (; cells_[at].slot != 0; at = (at + 1) & (cells_.size() - 1)) {
-    if (cells_[at].number != number) continue;
-    if (slot == 0) erase(at);
-    else cells_[at].slot = slot;
-    return;
-  }
-  if (slot == 0) return;
-  cells_[at] = Cell{number, slot};
-  if (++used_ * 10 > cells_.size() * 7) grow();
+std::uint32_t SpillStore::slotOf(std::int32_t number) const {
+  const std::size_t at = cellOf(number);
+  return at == kNoCell ? 0 : cells_[at] & kSlotMask;
+}
+
+// Page `number` must not be here.
+void SpillStore::insertCell(std::int32_t number, std::uint32_t slot) {
+  if ((count_ + 1) * 3 > cells_.size() * 2) growCells();
+  const std::uint64_t hash = hashOf(number);
+  std::size_t at = homeOf(hash);
+  while (cells_[at] != 0) at = nextCell(at);
+  cells_[at] = tagOf(hash, kSlotBits) | slot;
+  ++count_;
 }
 
 // Linear probing without tombstones: the cells after the erased one move
 // back into the gap when their home allows.
-void SpillStore::PlacedSlots::erase(std::size_t at) {
-  const std::size_t mask = cells_.size() - 1;
-  for (std::size_t next = (at + 1) & mask; cells_[next].slot != 0; next = (next + 1) & mask) {
-    const std::size_t want = home(cells_[next].number);
+void SpillStore::eraseCell(std::size_t at) {
+  for (std::size_t next = nextCell(at); cells_[next] != 0; next = nextCell(next)) {
+    const std::size_t want = homeOf(hashOf(numberIn(cells_[next])));
     const bool between = at <= next ? (at < want && want <= next) : (at < want || want <= next);
     if (between) continue;
     cells_[at] = cells_[next];
     at = next;
   }
-  cells_[at].slot = 0;
-  --used_;
+  cells_[at] = 0;
+  --count_;
 }
 
-void SpillStore::PlacedSlots::grow() {
-  std::vector<Cell> old = std::move(cells_);
-  cells_.assign(old.size() * 2, Cell{0, 0});
-  used_ = 0;
-  for (const Cell& cell : old) {
-    if (cell.slot != 0) set(cell.number, cell.slot);
+// By half again, not double: the table and the one it grows from are held
+// together while it grows.
+void SpillStore::growCells() {
+  std::vector<std::uint32_t> old = std::move(cells_);
+  cells_.assign(old.empty() ? 64 : old.size() + old.size() / 2, 0);
+  for (const std::uint32_t cell : old) {
+    if (cell == 0) continue;
+    std::size_t at = homeOf(hashOf(numberIn(cell)));
+    while (cells_[at] != 0) at = nextCell(at);
+    cells_[at] = cell;
   }
-}
-
-std::uint32_t SpillStore::slotOf(std::int32_t number) const {
-  if (number >= 0) return placed_.find(number);
-  const auto at = static_cast<std::size_t>(-(number + 1));
-  return at < temporary_.size() ? temporary_[at] : 0;
-}
-
-void SpillStore::setSlot(std::int32_t number, std::uint32_t slot) {
-  if (number >= 0) {
-    placed_.set(number, slot);
-    return;
-  }
-  const auto at = static_cast<std::size_t>(-(number + 1));
-  if (at >= temporary_.size()) {
-    if (slot == 0) return;
-    temporary_.resize(at + 1 + (at + 1) / 8, 0);
-  }
-  temporary_[at] = slot;
 }
 
 bool SpillStore::write(std::span<const Frame> frames, const std::string& dataFile) {
   if (frames.empty()) return true;
   if (failed_) return false;
   std::uint64_t total = 0;
-  for (const Frame& frame : frames) total += frame.bytes.size();
-  // Places are counted in 26 bits of units (16 GiB).
-  failed_ = (end_ + total) / kPageUnit >= (std::uint64_t{1} << 26) || !open(dataFile);
+  std::uint32_t lastTicket = 0;
+  for (const Frame& frame : frames) {
+    total += frame.bytes.size();
+    lastTicket = std::max(lastTicket, frame.ticket);
+  }
+  // Places are counted in 26 bits of units (16 GiB), slots in as many bits.
+  failed_ = (end_ + total) / kPageUnit >= (std::uint64_t{1} << 26) || lastTicket >= kSlotMask || !open(dataFile);
   if (failed_) return false;
   std::uint64_t at = end_;
   std::size_t from = 0;
@@ -165,29 +168,31 @@ bool SpillStore::write(std::span<const Frame> frames, const std::string& dataFil
   }
   // Only now, all written, are the pages entered.
   std::uint64_t offset = end_;
+  entries_.extendTo(std::size_t{lastTicket} + 1);
   for (const Frame& frame : frames) {
-    std::uint32_t index;
-    if (!freeEntries_.empty()) {
-      index = freeEntries_.back();
-      freeEntries_.pop_back();
+    const auto place = static_cast<std::uint32_t>(offset / kPageUnit << 6 | frame.bytes.size() / kPageUnit);
+    entries_[frame.ticket] = Stored{place, kNoParent};
+    const std::uint32_t slot = frame.ticket + 1;
+    if (const std::size_t older = cellOf(frame.number); older != kNoCell) {
+      cells_[older] = (cells_[older] & ~kSlotMask) | slot;  // a page spilled again, maybe under another ticket
     } else {
-      index = static_cast<std::uint32_t>(entries_.size());
-      entries_.emplace_back();
+      insertCell(frame.number, slot);
     }
-    entries_[index] = Stored{static_cast<std::uint32_t>(offset / kPageUnit << 6 | frame.bytes.size() / kPageUnit),
-                             frame.ticket, kNoParent};
-    if (const std::uint32_t older = slotOf(frame.number); older != 0) freeEntries_.push_back(older - 1);
-    else ++count_;
-    setSlot(frame.number, index + 1);
     offset += frame.bytes.size();
   }
   end_ = at;
   return true;
 }
 
-SpillStore::Entry SpillStore::entry(std::int32_t number) const {
-  const Stored& stored = entries_[slotOf(number) - 1];
-  return Entry{std::uint64_t{stored.place >> 6} * kPageUnit, std::size_t{stored.place & 63} * kPageUnit, stored.ticket,
+std::optional<SpillStore::Entry> SpillStore::find(std::int32_t number) const {
+  const std::uint32_t slot = slotOf(number);
+  if (slot == 0) return std::nullopt;
+  return entryAt(slot);
+}
+
+SpillStore::Entry SpillStore::entryAt(std::uint32_t slot) const {
+  const Stored& stored = entries_[slot - 1];
+  return Entry{std::uint64_t{stored.place >> 6} * kPageUnit, std::size_t{stored.place & 63} * kPageUnit, slot - 1,
                stored.parent};
 }
 
@@ -240,25 +245,28 @@ SpillStore::Frames SpillStore::readAll(std::span<const std::int32_t> numbers) co
   return frames;
 }
 
-void SpillStore::forget(std::int32_t number) {
-  const std::uint32_t slot = slotOf(number);
-  if (slot == 0) return;
-  freeEntries_.push_back(slot - 1);
-  setSlot(number, 0);
-  --count_;
+std::optional<SpillStore::Entry> SpillStore::forget(std::int32_t number) {
+  const std::size_t at = cellOf(number);
+  if (at == kNoCell) return std::nullopt;
+  const Entry forgotten = entryAt(cells_[at] & kSlotMask);
+  eraseCell(at);
+  return forgotten;
 }
 
 void SpillStore::rekey(std::int32_t from, std::int32_t to) {
-  const std::uint32_t moved = slotOf(from);
-  setSlot(from, 0);
-  setSlot(to, moved);
+  // Its cell lies where `from` led, and names `to` now.
+  const std::uint64_t hash = hashOf(from);
+  const std::uint32_t tag = tagOf(hash, kSlotBits);
+  std::size_t at = homeOf(hash);
+  while (cells_[at] == 0 || (cells_[at] & ~kSlotMask) != tag || numberIn(cells_[at]) != to) at = nextCell(at);
+  const std::uint32_t slot = cells_[at] & kSlotMask;
+  eraseCell(at);
+  insertCell(to, slot);
 }
 
 void SpillStore::clear() {
-  placed_ = PlacedSlots();
-  temporary_ = {};
-  entries_ = {};
-  freeEntries_ = {};
+  cells_ = {};
+  entries_.clear();
   count_ = 0;
   end_ = 0;
   failed_ = false;

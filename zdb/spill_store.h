@@ -6,19 +6,22 @@
 // the committed state never depends on it. A page read back leaves the store
 // (it is changed in memory again); the flush reads the rest from here.
 //
-// The index keeps twelve bytes per spilled page and finds them by number
-// (below): frames are appended in whole 256-byte units, so a page's place in
-// the store is a unit number, and the frame's length is its class.
+// The index keeps about sixteen bytes per spilled page, in storage that grows
+// with them (below): frames are appended in whole 256-byte units, so a page's
+// place in the store is a unit number, and the frame's length is its class.
 #pragma once
 
 #include <cstddef>
 #include <climits>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <span>
 #include <string>
 #include <vector>
 
+#include "zdb/block_array.h"
+#include "zdb/change_order.h"
 #include "zdb/record.h"
 
 namespace zdb {
@@ -27,8 +30,10 @@ class SpillStore {
  public:
   struct Frame {
     std::int32_t number;
-    std::uint32_t ticket;  // the page's place in the order of changes
-    ByteView bytes;        // a whole frame, 1..59 units
+    // The page's place in the order of changes, which names the page by
+    // this number (the store keeps its entries by tickets).
+    std::uint32_t ticket;
+    ByteView bytes;  // a whole frame, 1..59 units
   };
   // No parent noted.
   static constexpr std::int32_t kNoParent = INT32_MIN;
@@ -39,7 +44,8 @@ class SpillStore {
     std::int32_t parent = kNoParent;
   };
 
-  SpillStore() = default;
+  // The pages' numbers are those `order` gives their tickets.
+  explicit SpillStore(const ChangeOrder& order) : order_(order) {}
   SpillStore(const SpillStore&) = delete;
   SpillStore& operator=(const SpillStore&) = delete;
   ~SpillStore();
@@ -50,7 +56,8 @@ class SpillStore {
   // then. The store is made at the first write, in the folder of `dataFile`.
   bool write(std::span<const Frame> frames, const std::string& dataFile);
   bool holds(std::int32_t number) const { return slotOf(number) != 0; }
-  Entry entry(std::int32_t number) const;
+  Entry entry(std::int32_t number) const { return entryAt(slotOf(number)); }
+  std::optional<Entry> find(std::int32_t number) const;
   // The frame's bytes into `out` (its length); throws DiskReadFailure when
   // the system cannot read them back.
   void read(const Entry& entry, std::span<std::uint8_t> out) const;
@@ -69,55 +76,59 @@ class SpillStore {
   // The frames of pages `numbers`, in that order, read with one call for
   // each run of them that lies together in the store.
   Frames readAll(std::span<const std::int32_t> numbers) const;
-  void forget(std::int32_t number);
+  // Forgets the page; returns the entry it had, if it was here.
+  std::optional<Entry> forget(std::int32_t number);
   // The flush notes the parent it found for a page, to find it again
   // without reading the page's first key when the page moves once more.
   void noteParent(std::int32_t number, std::int32_t parent);
+  // Page `from` is page `to` now, as the order of changes names it already.
   void rekey(std::int32_t from, std::int32_t to);
   std::size_t size() const { return count_; }
   // Forgets every page and gives the file's space back.
   void clear();
 
  private:
-  // The entry's index in entries_, plus 1; 0 when the page is not here.
+  // A page's entry, kept by its ticket: a page spilled again, after it was
+  // read back, takes its entry again, and tickets of pages not held leave
+  // theirs unused (most changed pages are spilled in a long transaction).
+  struct Stored {
+    std::uint32_t place;  // offset / 256 << 6 | length / 256
+    std::int32_t parent;
+  };
+  // The entry's ticket plus 1; 0 when the page is not here.
   std::uint32_t slotOf(std::int32_t number) const;
-  void setSlot(std::int32_t number, std::uint32_t slot);
+  Entry entryAt(std::uint32_t slot) const;
   bool open(const std::string& dataFile);
 
-  // Placed numbers spread over the whole file (a class-k page takes k of
-  // them): they are found through a small open-addressing table, with as
-  // many slots as spilled pages need. Temporary numbers are dense (-1, -2,
-  // ...): a vector indexed by -number - 1.
-  class PlacedSlots {
-   public:
-    std::uint32_t find(std::int32_t number) const;
-    void set(std::int32_t number, std::uint32_t slot);  // 0 removes
-   private:
-    struct Cell {
-      std::int32_t number;
-      std::uint32_t slot;  // 0: empty
-    };
-    std::size_t home(std::int32_t number) const {
-      return (static_cast<std::uint32_t>(number) * 2654435761u) & (cells_.size() - 1);
-    }
-    void erase(std::size_t at);
-    void grow();
-    std::vector<Cell> cells_;
-    std::size_t used_ = 0;
-  };
+  // Pages are found by number through an open-addressing table of 4-byte
+  // cells, with one and a half to two and a quarter as many cells as pages
+  // held (it grows by half again when two thirds are taken). Each holds an
+  // entry's slot (0: empty) and, in its top bits, a few bits of the number's
+  // hash, so that a search rarely asks the order of changes for a number not
+  // its own. Temporary numbers (-1, -2, ...) and placed ones (spread over the
+  // whole file) share it, so that placing a spilled page moves nothing but
+  // its cell.
+  static constexpr unsigned kSlotBits = 26;
+  static constexpr std::uint32_t kSlotMask = (1u << kSlotBits) - 1;
+  static std::uint64_t hashOf(std::int32_t number);
+  std::size_t homeOf(std::uint64_t hash) const {
+    return static_cast<std::size_t>((hash >> 32) * cells_.size() >> 32);
+  }
+  std::size_t nextCell(std::size_t at) const { return at + 1 == cells_.size() ? 0 : at + 1; }
+  // The cell of page `number`, or kNoCell.
+  static constexpr std::size_t kNoCell = SIZE_MAX;
+  std::size_t cellOf(std::int32_t number) const;
+  std::int32_t numberIn(std::uint32_t cell) const { return order_[(cell & kSlotMask) - 1]; }
+  void insertCell(std::int32_t number, std::uint32_t slot);
+  void eraseCell(std::size_t at);
+  void growCells();
 
+  const ChangeOrder& order_;
   int fd_ = -1;
   bool failed_ = false;
   std::uint64_t end_ = 0;
-  PlacedSlots placed_;
-  std::vector<std::uint32_t> temporary_;
-  struct Stored {
-    std::uint32_t place;  // offset / 256 << 6 | length / 256
-    std::uint32_t ticket;
-    std::int32_t parent;
-  };
-  std::vector<Stored> entries_;
-  std::vector<std::uint32_t> freeEntries_;
+  std::vector<std::uint32_t> cells_;
+  BlockArray<Stored, 4096> entries_;  // by ticket
   std::size_t count_ = 0;
 };
 

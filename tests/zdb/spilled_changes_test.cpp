@@ -214,57 +214,102 @@ TEST_F(SpilledChangesTest, WithoutRoomForTheStoreChangedPagesStayInMemory) {
 }
 
 // The store's index against a map: frames of placed and temporary pages
-// written (again), moved, read back in runs and forgotten at random.
+// written (again), moved, given parents, read back in runs and forgotten at
+// random, enough of them for its table to grow several times.
 TEST(SpillStoreTest, FindsEveryPageThroughWritesMovesAndRemovals) {
   TempDir dir;
-  SpillStore store;
-  std::map<std::int32_t, std::pair<Bytes, std::uint32_t>> model;
+  ChangeOrder order;  // as the page cache keeps it: ticket -> number
+  SpillStore store(order);
+  struct Held {
+    Bytes frame;
+    std::uint32_t ticket;
+    std::int32_t parent = SpillStore::kNoParent;
+  };
+  std::map<std::int32_t, Held> model;
   std::mt19937 rng(9);
-  auto randomNumber = [&] { return static_cast<std::int32_t>(rng() % 6000) - 2000; };
+  auto newTicket = [&](std::int32_t number) {
+    order.push_back(number);
+    return static_cast<std::uint32_t>(order.size() - 1);
+  };
+  auto randomNumber = [&] { return static_cast<std::int32_t>(rng() % 15000) - 9000; };
+  auto randomHeld = [&] { return std::next(model.begin(), static_cast<long>(rng() % model.size())); };
   for (int step = 0; step < 4000; ++step) {
-    const int action = static_cast<int>(rng() % 10);
-    if (action < 5) {
+    const int action = static_cast<int>(rng() % 12);
+    if (action < 6) {
       std::vector<Bytes> frames;
       std::vector<SpillStore::Frame> batch;
       for (int n = 1 + static_cast<int>(rng() % 8); n > 0; --n) {
         const std::int32_t number = randomNumber();
         if (std::any_of(batch.begin(), batch.end(), [&](const SpillStore::Frame& f) { return f.number == number; })) continue;
         frames.emplace_back(kPageUnit * (1 + rng() % 4), static_cast<std::uint8_t>(rng()));
-        batch.push_back({number, static_cast<std::uint32_t>(step), frames.back()});
-        model[number] = {frames.back(), static_cast<std::uint32_t>(step)};
+        // A page spilled again keeps its ticket as the engine's pages do, or takes another.
+        const auto held = model.find(number);
+        const std::uint32_t ticket = held != model.end() && rng() % 2 ? held->second.ticket : newTicket(number);
+        batch.push_back({number, ticket, frames.back()});
+        model[number] = {frames.back(), ticket};
       }
       ASSERT_TRUE(store.write(batch, dir.file("data.zdb")));
-    } else if (action < 7 && !model.empty()) {
-      auto it = std::next(model.begin(), static_cast<long>(rng() % model.size()));
+    } else if (action < 8 && !model.empty()) {
+      auto it = randomHeld();
       std::int32_t to = randomNumber();
       while (model.count(to)) to = randomNumber();
+      order[it->second.ticket] = to;
       store.rekey(it->first, to);
       model[to] = it->second;
       model.erase(it);
     } else if (action < 9 && !model.empty()) {
-      auto it = std::next(model.begin(), static_cast<long>(rng() % model.size()));
-      store.forget(it->first);
+      auto it = randomHeld();
+      it->second.parent = randomNumber();
+      store.noteParent(it->first, it->second.parent);
+    } else if (action < 11 && !model.empty()) {
+      auto it = randomHeld();
+      const std::optional<SpillStore::Entry> forgotten = store.forget(it->first);
+      ASSERT_TRUE(forgotten.has_value());
+      EXPECT_EQ(forgotten->ticket, it->second.ticket);
       model.erase(it);
-    } else {
+    } else if (rng() % 4 == 0) {
       std::vector<std::int32_t> numbers;
-      for (const auto& [number, frame] : model) numbers.push_back(number);
+      for (const auto& [number, held] : model) numbers.push_back(number);
       const SpillStore::Frames frames = store.readAll(numbers);
       ASSERT_EQ(frames.size(), numbers.size());
       for (std::size_t i = 0; i < numbers.size(); ++i) {
-        ASSERT_TRUE(std::ranges::equal(frames[i], model[numbers[i]].first)) << numbers[i];
+        ASSERT_TRUE(std::ranges::equal(frames[i], model[numbers[i]].frame)) << numbers[i];
       }
     }
     ASSERT_EQ(store.size(), model.size());
   }
-  for (std::int32_t number = -2000; number < 4000; ++number) {
-    const auto it = model.find(number);
-    ASSERT_EQ(store.holds(number), it != model.end()) << number;
-    if (it == model.end()) continue;
-    EXPECT_EQ(store.entry(number).ticket, it->second.second);
-    Bytes frame(store.entry(number).length);
-    store.read(store.entry(number), frame);
-    EXPECT_EQ(frame, it->second.first) << number;
+  ASSERT_GT(model.size(), 1000u);
+  auto checkEveryNumber = [&] {
+    for (std::int32_t number = -9000; number < 26000; ++number) {
+      const auto it = model.find(number);
+      ASSERT_EQ(store.holds(number), it != model.end()) << number;
+      ASSERT_EQ(store.find(number).has_value(), it != model.end()) << number;
+      if (it == model.end()) continue;
+      const SpillStore::Entry entry = store.entry(number);
+      EXPECT_EQ(entry.ticket, it->second.ticket);
+      EXPECT_EQ(entry.parent, it->second.parent);
+      Bytes frame(entry.length);
+      store.read(entry, frame);
+      EXPECT_EQ(frame, it->second.frame) << number;
+    }
+  };
+  checkEveryNumber();
+  // As the flush places a new file's pages: every temporary page takes a
+  // placed number, and pages come under some temporary numbers again.
+  for (auto it = model.begin(); it != model.end() && it->first < 0;) {
+    order[it->second.ticket] = it->first + 20000;
+    store.rekey(it->first, it->first + 20000);
+    model[it->first + 20000] = it->second;
+    it = model.erase(it);
   }
+  const Bytes again(kPageUnit, 7);
+  const std::vector<SpillStore::Frame> batch{{-1, newTicket(-1), again}, {-5000, newTicket(-5000), again}};
+  ASSERT_TRUE(store.write(batch, dir.file("data.zdb")));
+  model[-1] = {again, batch[0].ticket};
+  model[-5000] = {again, batch[1].ticket};
+  checkEveryNumber();
+  ASSERT_EQ(store.size(), model.size());
+  EXPECT_FALSE(store.forget(model.empty() ? 0 : model.begin()->first - 6000).has_value());
   store.clear();
   EXPECT_EQ(store.size(), 0u);
   EXPECT_FALSE(store.holds(model.empty() ? 0 : model.begin()->first));
