@@ -1,5 +1,9 @@
 #include "zdb/charset.h"
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include <algorithm>
 #include <array>
 #include <bit>
@@ -245,26 +249,63 @@ void convertHighBytes(std::uint8_t* at, std::uint64_t highBits, const ByteMap& m
   }
 }
 
+constexpr std::uint64_t kHighBits = 0x8080808080808080ull;
+
+std::uint64_t wordAt(const std::uint8_t* at) {
+  std::uint64_t w;
+  std::memcpy(&w, at, sizeof w);
+  return w;
+}
+
+constexpr std::size_t kBlock = 64;
+
+#if defined(__SSE2__)
+__m128i pieceAt(const std::uint8_t* at) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(at)); }
+#endif
+
+// Whether any of the kBlock bytes at `at` lies outside ASCII: four 16-byte
+// pieces with SSE2, else eight words.
+bool blockHasHighByte(const std::uint8_t* at) {
+#if defined(__SSE2__)
+  const __m128i any =
+      _mm_or_si128(_mm_or_si128(pieceAt(at), pieceAt(at + 16)), _mm_or_si128(pieceAt(at + 32), pieceAt(at + 48)));
+  return _mm_movemask_epi8(any) != 0;
+#else
+  const std::uint64_t any = (wordAt(at) | wordAt(at + 8)) | (wordAt(at + 16) | wordAt(at + 24)) |
+                            (wordAt(at + 32) | wordAt(at + 40)) | (wordAt(at + 48) | wordAt(at + 56));
+  return (any & kHighBits) != 0;
+#endif
+}
+
+#if defined(__SSE2__)
+// Whether the bytes of text from `from` on (fewer than a block; text at
+// least 16 bytes) are all ASCII, looked at 16 at a time, the last piece
+// ending at the text's end.
+bool restIsAscii(std::span<const std::uint8_t> text, std::size_t from) {
+  __m128i any = _mm_setzero_si128();
+  for (std::size_t at = from; at < text.size(); at += 16) {
+    any = _mm_or_si128(any, pieceAt(text.data() + std::min(at, text.size() - 16)));
+  }
+  return _mm_movemask_epi8(any) == 0;
+}
+#endif
+
 // Every row read or written goes through here, and its text is mostly ASCII,
-// which both sets share: when the map keeps ASCII, whole 8-byte words of it
-// are left as they are, and in the others only the bytes outside it are mapped.
+// which both sets share: when the map keeps ASCII, whole blocks and words of
+// it are left as they are, and in the others only the bytes outside it are
+// mapped.
 void convertInPlace(std::span<std::uint8_t> text, const ByteMap& map, bool mapKeepsAscii) {
-  constexpr std::size_t kBlock = 64;  // eight words tested at once
-  constexpr std::uint64_t kHighBits = 0x8080808080808080ull;
   std::size_t i = 0;
   if (mapKeepsAscii) {
-    const auto word = [&](std::size_t at) {
-      std::uint64_t w;
-      std::memcpy(&w, text.data() + at, sizeof w);
-      return w;
-    };
+    const auto word = [&](std::size_t at) { return wordAt(text.data() + at); };
     for (; i + kBlock <= text.size(); i += kBlock) {
-      const std::uint64_t any = (word(i) | word(i + 8)) | (word(i + 16) | word(i + 24)) |
-                                (word(i + 32) | word(i + 40)) | (word(i + 48) | word(i + 56));
-      if ((any & kHighBits) == 0) continue;
+      if (!blockHasHighByte(text.data() + i)) continue;
       for (std::size_t at = i; at < i + kBlock; at += 8) convertHighBytes(text.data() + at, word(at) & kHighBits, map);
     }
-    // What is left, and most text fields alone, word by word.
+    // What is left, and most text fields alone: often ASCII too, else word by word.
+#if defined(__SSE2__)
+    if (text.size() >= 16 && restIsAscii(text, i)) return;
+#endif
     for (; i + 8 <= text.size(); i += 8) convertHighBytes(text.data() + i, word(i) & kHighBits, map);
   }
   for (; i < text.size(); ++i) text[i] = map[text[i]];

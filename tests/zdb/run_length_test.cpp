@@ -37,18 +37,27 @@ Bytes expandRun(ByteView code, std::size_t length) {
   return whole;
 }
 
-// As unpacking reads the code: single bytes and pieces of any length, which
-// start and end anywhere inside the code's own stretches.
-Bytes expandInPieces(ByteView code, std::size_t length, std::mt19937& rng) {
+// As searches read the code: single bytes, pieces of any length and pieces
+// passed over, which start and end anywhere inside the code's own
+// stretches. The bytes passed over are taken from `whole`.
+Bytes expandInPieces(ByteView code, const Bytes& whole, std::mt19937& rng) {
+  const std::size_t length = whole.size();
   RunLengthSource in(code, length);
   Bytes out(length);
   for (std::size_t at = 0; at < length;) {
-    if (rng() % 3 == 0) {
+    const unsigned how = rng() % 4;
+    if (how == 0) {
       out[at++] = in.byte();
       continue;
     }
-    const std::size_t n = std::min<std::size_t>(length - at, rng() % 40);
-    in.copyTo(out.data() + at, n, out.data() + length);
+    // Mostly short pieces, as heads and keys are, now and then a record's length.
+    const std::size_t n = std::min<std::size_t>(length - at, rng() % 8 == 0 ? rng() % 600 : rng() % 40);
+    if (how == 1) {
+      in.skip(n);
+      std::copy_n(whole.begin() + static_cast<std::ptrdiff_t>(at), n, out.begin() + static_cast<std::ptrdiff_t>(at));
+    } else {
+      in.copyTo(out.data() + at, n, out.data() + length);
+    }
     at += n;
   }
   EXPECT_EQ(in.remaining(), 0u);
@@ -132,8 +141,8 @@ TEST(RunLength, RunsAtEveryOffsetAndLengthGiveTheSameCodeAsBytewiseScanning) {
     ASSERT_EQ(testing::codeOf(input, code), expected.has_value()) << round;
     if (!expected) continue;
     ASSERT_EQ(code, *expected) << round;
-    ASSERT_EQ(expandInPieces(code, input.size(), rng), input) << round;
     ASSERT_EQ(expandWhole(code, input.size()), input) << round;
+    ASSERT_EQ(expandInPieces(code, input, rng), input) << round;
   }
 }
 
@@ -173,6 +182,63 @@ TEST(RunLength, EveryRunLengthAtEveryOffsetAndTheCountEdges) {
   EXPECT_EQ(code, (Bytes{1, 'r', 0x80, 0x80, 0x01, 0}));
   ASSERT_TRUE(testing::codeOf(Bytes(16384, 'r'), code));
   EXPECT_EQ(code, (Bytes{1, 'r', 0xFF, 0x7F, 0}));
+}
+
+// Codes the coder does not write but that expand all the same (empty
+// stretches between others), and counts of one, two and three bytes: passed
+// over from any point to any other, the source goes on with the bytes that
+// expanding the whole code gives there.
+TEST(RunLength, PassingOverFromAnyPointToAnyOtherKeepsTheBytesAfter) {
+  auto withLiterals = [](Bytes head, std::size_t n, Bytes tail) {
+    for (std::size_t i = 0; i < n; ++i) head.push_back(static_cast<std::uint8_t>('a' + i % 26));
+    head.insert(head.end(), tail.begin(), tail.end());
+    return head;
+  };
+  struct Case {
+    const char* what;
+    Bytes code;
+    std::size_t length;
+  } cases[] = {
+      {"empty literal between two repeats", {1, 'a', 3, 0, 2, 2, 'b', 'c'}, 8},
+      {"empty repeat between literals, empty literal at the end", {2, 'a', 'b', 0, 1, 'c', 5, 0}, 8},
+      {"repeat count of two bytes before the last literal", {3, 'x', 'y', 'z', 0x80, 0x01, 1, 'q'}, 132},
+      {"literal and repeat of 127", withLiterals({0x7F}, 127, {0x7F, 1, 'e'}), 255},
+      {"literal count of two bytes", withLiterals({0x80, 0x01}, 128, {4, 0}), 132},
+      {"pairs of one-byte counts up to the code's end", {1, 'a', 3, 1, 'b', 3, 1, 'c', 3, 1, 'd'}, 13},
+  };
+  for (const Case& c : cases) {
+    const Bytes whole = expandWhole(c.code, c.length);
+    for (std::size_t from = 0; from <= c.length; ++from) {
+      for (std::size_t to = from; to <= c.length; ++to) {
+        for (const bool readFirst : {false, true}) {
+          RunLengthSource in(c.code, c.length);
+          Bytes out(c.length + kWideCopy);
+          if (readFirst) {
+            in.copyTo(out.data(), from, out.data() + out.size());
+          } else {
+            in.skip(from);
+            std::copy_n(whole.begin(), from, out.begin());
+          }
+          in.skip(to - from);
+          if (to < c.length) out[to] = in.byte();
+          if (to + 1 < c.length) in.copyTo(out.data() + to + 1, c.length - to - 1, out.data() + out.size());
+          EXPECT_EQ(in.remaining(), 0u);
+          ASSERT_TRUE(std::equal(whole.begin(), whole.begin() + static_cast<std::ptrdiff_t>(from), out.begin()))
+              << c.what << " " << from << " " << to;
+          ASSERT_TRUE(std::equal(whole.begin() + static_cast<std::ptrdiff_t>(to), whole.end(),
+                                 out.begin() + static_cast<std::ptrdiff_t>(to)))
+              << c.what << " " << from << " " << to;
+        }
+      }
+    }
+  }
+  // A repeat count of three bytes, passed over into, through and past.
+  const Bytes code{1, 'r', 0x80, 0x80, 0x01, 2, 's', 't'};
+  for (const std::size_t n : {1, 2, 16384, 16385, 16386}) {
+    RunLengthSource in(code, 16387);
+    in.skip(n);
+    EXPECT_EQ(in.byte(), n < 16385 ? 'r' : n == 16385 ? 's' : 't') << n;
+  }
 }
 
 TEST(RunLength, NoRunOfFourLeavesTheInputUncompressed) {
@@ -218,6 +284,7 @@ TEST(RunLength, ExpandingADamagedCodeIsInternalError1587) {
   for (const Case& c : cases) {
     EXPECT_EQ(testing::internalErrorOf([&] { expandWhole(c.code, c.expected); }), 1587) << c.what;
     EXPECT_EQ(testing::internalErrorOf([&] { expandThroughSource(c.code, c.expected); }), 1587) << c.what;
+    EXPECT_EQ(testing::internalErrorOf([&] { RunLengthSource(c.code, c.expected).skip(c.expected); }), 1587) << c.what;
   }
   EXPECT_EQ(expandRun(good, 6), bytesOf("xaaaay"));
 
