@@ -78,10 +78,6 @@ Bytes& earlierFrames() {
   return buffer;
 }
 
-// What an earlier frame of the page still holds: the bytes its first
-// `records` records packed to and those of its last `lastRecords`, and the
-// place in its code (if it has one) where coding the bytes after the first
-// ones takes up.
 // Where `count` packed records from `pos` of `body` end, `totalLength` the
 // length in force before them (and after, on return). Only the heads are
 // read: the records were decoded from these bytes or encoded to them, so a
@@ -106,6 +102,10 @@ std::size_t passRecords(ByteView body, std::size_t pos, std::size_t count, std::
   return pos;
 }
 
+// What an earlier frame of the page still holds: the bytes its first
+// `records` records packed to and those of its last `lastRecords`, and the
+// place in its code (if it has one) where coding the bytes after the first
+// ones takes up.
 struct EarlierPart {
   ByteView first, last;
   std::optional<CodeResume> resume;
