@@ -106,11 +106,12 @@ ZdbPage* cachedOrLoaded(ZdbFile& file, std::int32_t number, Load load) {
   if (ZdbPage* cached = findPage(file, number)) return cached;
   if (const auto spilled = file.spilled.find(number)) return readBackSpilled(file, number, *spilled);
   evictIdlePages(file);
-  if (load == Load::kForUse) {
-    if (std::optional<PageCache::Spare> kept = file.cache.takeRetired(number)) return file.cache.adopt(std::move(*kept));
-  } else {
-    file.cache.forgetRetired(number);
+  if (std::optional<PageCache::Spare> kept = file.cache.takeRetired(number)) {
+    // A page to move is written from the frame it was written from: a kept
+    // copy that holds it moves as it is, still decoded.
+    if (load == Load::kForUse || kept->entry.mapped()->encodedAsTheyStand()) return file.cache.adopt(std::move(*kept));
   }
+  if (load == Load::kToMove) file.cache.forgetRetired(number);
   // A frame that fails to load leaves nothing cached. (Records that fail to
   // decode are found when they are read, every time.)
   return adoptFilled(file, [&](ZdbPage& page) { loadPage(file, number, page, load); });

@@ -136,7 +136,8 @@ void reserveSpaceAhead(ZdbFile& file, std::uint64_t end);
 // As getPage for a page about to move without changing (placement,
 // compaction, a freed slot): one not cached is loaded as stored, and its
 // frame kept as the frame a flush writes, so that moving it needs no
-// decoding and encoding.
+// decoding and encoding (or taken back decoded from the pages the eviction
+// rule let go, when that copy keeps the frame it was written from).
 ZdbPage* getPageToMove(ZdbFile& file, std::int32_t number);
 // As markChanged for a page that only moves, or whose only change is a
 // child's number (every write fills those in): one still holding its frame,

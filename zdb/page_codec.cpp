@@ -78,6 +78,30 @@ Bytes& earlierFrames() {
   return buffer;
 }
 
+// Where `count` packed records from `pos` of `body` end, `totalLength` the
+// length in force before them (and after, on return). Only the heads are
+// read: the records were decoded from these bytes or encoded to them, so a
+// head is checked only for keeping the walk inside the bytes (1587).
+std::size_t passRecords(ByteView body, std::size_t pos, std::size_t count, std::size_t& totalLength) {
+  const std::uint8_t* const bytes = body.data();
+  const std::size_t size = body.size();
+  for (; count != 0; --count) {
+    if (pos >= size) failCheck(kPackedBytesDamaged);
+    const std::uint8_t flag = bytes[pos++];
+    if (flag & (kNewTotalLength | kNewKeyLength)) {
+      const std::size_t lengthBytes = (flag & kNewTotalLength ? 2 : 0) + (flag & kNewKeyLength ? 2 : 0);
+      if (size - pos < lengthBytes) failCheck(kPackedBytesDamaged);
+      if (flag & kNewTotalLength) totalLength = codec_bytes::readU16(bytes + pos);
+      pos += lengthBytes;
+    }
+    // Sharing more than the length in force wraps past any size.
+    const std::size_t unshared = totalLength - (flag & kMaxShared);
+    if (unshared > size - pos) failCheck(kPackedBytesDamaged);
+    pos += unshared;
+  }
+  return pos;
+}
+
 // What an earlier frame of the page still holds: the bytes its first
 // `records` records packed to and those of its last `lastRecords`, and the
 // place in its code (if it has one) where coding the bytes after the first
@@ -102,17 +126,12 @@ EarlierPart takeEarlierPart(const EarlierFrame& earlier, std::size_t lastRecords
   }
   // Each record packs against the one before it only: the first ones, and
   // the last ones after a record that stayed, pack as before.
-  PlainSource in(body);
-  RecordHeads heads;
   EarlierPart part;
   const std::size_t lastFrom = h.recordCount - lastRecords;
-  for (std::size_t i = 0; i < lastFrom; ++i) {
-    if (i == earlier.records) part.first = body.first(packedLength - in.remaining());
-    const RecordHead head = heads.next(in);
-    in.skip(head.totalLength - head.shared);
-  }
-  if (lastFrom == earlier.records) part.first = body.first(packedLength - in.remaining());
-  part.last = body.last(in.remaining());
+  std::size_t totalLength = 0;
+  const std::size_t firstEnd = passRecords(body, 0, earlier.records, totalLength);
+  part.first = body.first(firstEnd);
+  part.last = body.subspan(passRecords(body, firstEnd, lastFrom - earlier.records, totalLength));
   if (coded) {
     part.resume = lastRunEndBefore(stored, part.first.size());
     part.code = stored;

@@ -174,9 +174,10 @@ void relocatePage(ZdbFile& file, std::int32_t from, std::int32_t to) {
     return;
   }
   file.spilled.noteParent(to, parent->number);
-  for (auto& child : parent->children) {
-    if (child == from) child = to;
-  }
+  // The parent was found by its child number `from`, which it holds once.
+  const auto slot = std::find(parent->children.begin(), parent->children.end(), from);
+  if (slot == parent->children.end()) failCheck(1238);
+  *slot = to;
   markMoved(*parent);
 }
 

@@ -57,7 +57,13 @@ std::uint32_t equalToNext(const std::uint8_t* p) {
 // The first position from `pos` where four equal bytes start, or `size`. The
 // first such position is always where a maximal run starts, as the code wants.
 std::size_t nextRunStart(const std::uint8_t* in, std::size_t pos, std::size_t size) {
-  // A block of pairs answers for the starts whose three pairs lie inside it.
+  // A block of pairs answers for the starts whose three pairs lie inside it;
+  // two blocks at once pass twice the bytes for one test.
+  for (; pos + 2 * kPairs + 1 <= size; pos += 2 * kPairs - 2) {
+    const std::uint64_t pairs = equalToNext(in + pos) | std::uint64_t{equalToNext(in + pos + kPairs)} << kPairs;
+    const std::uint64_t fourEqual = pairs & (pairs >> 1) & (pairs >> 2);
+    if (fourEqual) return pos + static_cast<std::size_t>(std::countr_zero(fourEqual));
+  }
   for (; pos + kPairs + 1 <= size; pos += kPairs - 2) {
     const std::uint32_t pairs = equalToNext(in + pos);
     const std::uint32_t fourEqual = pairs & (pairs >> 1) & (pairs >> 2);

@@ -224,6 +224,35 @@ TEST(PageCacheTest, AnEvictedDecodedLeafComesBackDecodedWithoutPushingOutIndexPa
   expectConsistent(file->cache);
 }
 
+// A page to move that the rule let go decoded comes back from there when its
+// kept copy holds the frame it was written from: it moves as it is, still
+// decoded, written from that frame, the one on disk. A leaf only decoded
+// from the file holds no such frame: it is read as stored again.
+TEST(PageCacheTest, APageToMoveComesBackDecodedWhenItsKeptCopyHoldsTheFrameItWasWrittenFrom) {
+  TempDir dir;
+  const auto leaves = buildManyLeaves(dir.file("move.zdb"), 450);
+  auto file = openOrDie(dir.file("move.zdb"));
+  auto letGo = [&](std::int32_t number) {
+    for (std::size_t i = 100; i < 160; ++i) getPage(*file, leaves[i])->records();
+    ASSERT_EQ(file->cache.find(number), nullptr);
+  };
+  getPage(*file, leaves[5])->records();
+  letGo(leaves[5]);
+  EXPECT_TRUE(getPageToMove(*file, leaves[5])->holdsStored());
+
+  markChanged(*getPage(*file, leaves[6]));
+  ASSERT_EQ(flush(*file), 0);
+  letGo(leaves[6]);
+  ZdbPage* moving = getPageToMove(*file, leaves[6]);
+  EXPECT_FALSE(moving->holdsStored());
+  markMoved(*moving);
+  ASSERT_TRUE(moving->frame.has_value());
+  fillFrameFields(*moving);
+  EXPECT_EQ(*moving->frame, readFrameFromDisk(*file, leaves[6]));
+  expectConsistent(file->cache);
+  dropPage(*moving);
+}
+
 TEST(PageCacheTest, APageReadFromDiskIsDecodedOnlyWhenSearchingItNoLongerServes) {
   TempDir dir;
   const auto leaves = buildManyLeaves(dir.file("frames.zdb"), 450);

@@ -16,6 +16,7 @@ namespace {
 using testing::encodeAll;
 using testing::internalErrorOf;
 using testing::makeRecord;
+using testing::pageRecordsOf;
 
 struct Frames {
   Bytes compressedLeaf, plainLeaf, plainIndex, generatedLeaf;
@@ -95,6 +96,36 @@ TEST(PageDamage, TableOfCorruptions) {
     c.damage(damaged);
     EXPECT_EQ(internalErrorOf([&] { decodePage(damaged); }), c.check) << c.what;
   }
+}
+
+// Encoding from an earlier frame reads its records' heads as far as the
+// records it takes: heads that lead past its bytes are 1587 there too.
+TEST(PageDamage, EarlierFramesWhoseHeadsLeadPastTheirBytes) {
+  const std::vector<ZdbRecord> held = {makeRecord("ab", "cdef"), makeRecord("abx", "yz"), makeRecord("b", "")};
+  PageRecords records = pageRecordsOf(held);
+  records.markEncoded();
+  const ZdbRecord added = makeRecord("c", "d");
+  records.insert(records.size(), added.bytes, added.keyLength);
+  const auto estimate = static_cast<std::uint16_t>(sizeEstimateOf(records, 0));
+  struct Case {
+    const char* what;
+    std::function<void(Bytes&)> damage;
+  } cases[] = {
+      {"one record more than its bytes hold", [](Bytes& b) { setU16(b, kCount, 4); }},
+      {"a length past its bytes", [](Bytes& b) { b[14] = 200; }},
+      {"its last record past its bytes",
+       [](Bytes& b) { setU16(b, kStored, u16At(b, kStored) - 1); setU16(b, kPacked, u16At(b, kPacked) - 1); }},
+  };
+  for (const Case& c : cases) {
+    Bytes earlier = encodeAll(held, 0);
+    c.damage(earlier);
+    const EarlierFrame from{earlier, records.unchangedSinceEncoded(), 0};
+    EXPECT_EQ(internalErrorOf([&] { encodePage(records, 0, estimate, from); }), 1587) << c.what;
+  }
+  // Undamaged, it gives the bytes encoding from scratch gives.
+  const Bytes earlier = encodeAll(held, 0);
+  EXPECT_EQ(encodePage(records, 0, estimate, EarlierFrame{earlier, records.unchangedSinceEncoded(), 0}),
+            encodePage(records, 0, estimate));
 }
 
 // A bounded random walk over damaged copies: each decode either succeeds or
