@@ -443,7 +443,7 @@ std::optional<ZdbRecord> previousRecord(ZdbFile& file, ByteView key, PageCursor*
   return answer(previousIn(file, getPage(file, fileHeader(file).rootPage), key, passed), cursor);
 }
 
-void insertRecord(ZdbFile& file, ZdbRecord record, PageCursor* place) {
+void insertRecord(ZdbFile& file, const ZdbRecord& record, PageCursor* place) {
   if (record.totalLength() > kMaxRecordLength) failCheck(809);
   // A record that could never share a leaf with another would leave a page
   // that cannot be split; refuse it before the tree changes.

@@ -162,16 +162,20 @@ bool sameComponents(const KeyDescriptor& key, ByteView a, ByteView b) {
 }
 
 ZdbRecord makeEntry(const KeyDescriptor& key, std::uint32_t table, ByteView row, std::uint32_t recordNumber) {
-  const ZdbId tableId = idBytes(table);
-  const ZdbId recordId = idBytes(recordNumber);
   ZdbRecord entry;
   entry.bytes.reserve(kIdLength + 1 + valueLength(key) + kIdLength);
+  fillEntry(entry, key, table, row, recordNumber);
+  return entry;
+}
+
+void fillEntry(ZdbRecord& entry, const KeyDescriptor& key, std::uint32_t table, ByteView row, std::uint32_t recordNumber) {
+  const ZdbId tableId = idBytes(table);
+  const ZdbId recordId = idBytes(recordNumber);
   entry.bytes.assign(tableId.begin(), tableId.end());
   entry.bytes.push_back(key.number);
   appendKeyValue(key, row, entry.bytes);
   entry.bytes.insert(entry.bytes.end(), recordId.begin(), recordId.end());
   entry.keyLength = static_cast<std::uint16_t>(key.has(kKeyDuplicates) ? entry.bytes.size() : entry.bytes.size() - 4);
-  return entry;
 }
 
 }  // namespace zdb

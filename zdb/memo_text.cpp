@@ -58,15 +58,22 @@ std::vector<MemoPiece> memoPieces(ByteView text) {
 
 std::vector<ZdbRecord> memoChunkRecords(const TableSchema& schema, std::uint32_t table, std::uint32_t recordNumber,
                                         std::uint8_t memo, ByteView text) {
-  const ByteView kept = trimmed(text);
   std::vector<ZdbRecord> records;
-  records.reserve(pieceCount(kept));
-  forEachPiece(kept, [&](const MemoPiece& piece) {
-    ZdbRecord chunk = memoChunkRecord(MemoChunkKey{table, recordNumber, memo, piece.offset}, piece.bytes);
-    convertMemoToOem(schema, schema.memos.at(memo), std::span(chunk.bytes).subspan(chunk.keyLength));
-    records.push_back(std::move(chunk));
-  });
+  records.reserve(pieceCount(trimmed(text)));
+  forEachMemoChunk(schema, table, recordNumber, memo, text, [&](const ZdbRecord& chunk) { records.push_back(chunk); });
   return records;
+}
+
+void forEachMemoChunk(const TableSchema& schema, std::uint32_t table, std::uint32_t recordNumber, std::uint8_t memo,
+                      ByteView text, FunctionRef<void(const ZdbRecord&)> visit) {
+  // One record for every chunk made: adding a row's memos allocates nothing.
+  thread_local ZdbRecord chunk;
+  const MemoDescriptor& descriptor = schema.memos.at(memo);
+  forEachPiece(trimmed(text), [&](const MemoPiece& piece) {
+    fillMemoChunkRecord(chunk, MemoChunkKey{table, recordNumber, memo, piece.offset}, piece.bytes);
+    convertMemoToOem(schema, descriptor, std::span(chunk.bytes).subspan(chunk.keyLength));
+    visit(chunk);
+  });
 }
 
 MemoChanges memoChanges(std::vector<ZdbRecord> existing, std::vector<ZdbRecord> wanted) {
