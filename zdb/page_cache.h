@@ -45,7 +45,8 @@ class PageCursor {
   std::optional<std::int32_t> passedLeaf;
   // Where in its decoded page a walk found its record last: the next step
   // takes the record after it without a search once its key is checked
-  // (so an index gone stale costs only that search).
+  // (so an index gone stale costs only that search). Inserts and changes
+  // through the place search their leaf outward from it.
   std::size_t foundIndex = 0;
 
  private:

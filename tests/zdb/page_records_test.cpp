@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <random>
 #include <string>
 
@@ -75,6 +76,35 @@ TEST(PageRecords, SearchesFollowTheKeyOrderAndItsPrefixRule) {
     EXPECT_EQ(page.firstAtOrAbove(keyOf(c.key)), c.atOrAbove) << '"' << c.key << '"';
     EXPECT_EQ(page.firstAbove(keyOf(c.key)), c.above) << '"' << c.key << '"';
   }
+  EXPECT_EQ(PageRecords().firstAtOrAboveNear(keyOf("a"), 3), 0u);
+}
+
+// Searched outward from any index, even one past the end, the answer is the
+// plain search's: keys of many lengths over few letters, so that prefixes
+// and equal keys abound.
+TEST(PageRecords, ASearchFromANearIndexFindsWhatThePlainSearchFinds) {
+  std::mt19937 rng(11);
+  auto below = [&](std::size_t n) { return std::uniform_int_distribution<std::size_t>(0, n - 1)(rng); };
+  auto randomKey = [&] {
+    std::string key(below(6), 'a');
+    for (char& ch : key) ch = static_cast<char>('a' + below(3));
+    return key;
+  };
+  std::vector<std::string> keys(80);
+  for (std::string& key : keys) key = randomKey();
+  std::sort(keys.begin(), keys.end());
+  std::vector<ZdbRecord> records;
+  for (const std::string& key : keys) records.push_back(makeRecord(key, "d"));
+  const PageRecords page = pageRecordsOf(records);
+
+  std::vector<std::string> probes = keys;
+  for (int i = 0; i < 60; ++i) probes.push_back(randomKey() + randomKey());
+  for (const std::string& probe : probes) {
+    const std::size_t expected = page.firstAtOrAbove(keyOf(probe));
+    for (std::size_t near = 0; near <= page.size() + 1; ++near) {
+      ASSERT_EQ(page.firstAtOrAboveNear(keyOf(probe), near), expected) << '"' << probe << "\" from " << near;
+    }
+  }
 }
 
 // Random insertions, replacements that grow and shrink, removals, copies and
@@ -84,7 +114,7 @@ TEST(PageRecords, EditsCopiesAndSplitsKeepEveryRecordIntact) {
   std::mt19937 rng(7);
   auto below = [&](std::size_t n) { return std::uniform_int_distribution<std::size_t>(0, n - 1)(rng); };
   auto randomRecord = [&] {
-    std::string key(1 + below(12), 'k'), data(below(300), 'd');
+    std::string key(below(13), 'k'), data(below(300), 'd');
     for (char& ch : key) ch = static_cast<char>('a' + below(26));
     for (char& ch : data) ch = static_cast<char>(below(256));
     return makeRecord(key, data);
@@ -96,8 +126,10 @@ TEST(PageRecords, EditsCopiesAndSplitsKeepEveryRecordIntact) {
     const std::size_t choice = model.empty() ? 0 : below(10);
     const std::string when = "step " + std::to_string(step);
     if (choice < 4) {
+      // Half of them at the end, as rows are added: their bytes then lie
+      // together in the buffer, which a copy or split takes in one piece.
       const ZdbRecord r = randomRecord();
-      const std::size_t at = below(model.size() + 1);
+      const std::size_t at = below(2) == 0 ? model.size() : below(model.size() + 1);
       page.insert(at, r.bytes, r.keyLength);
       model.insert(model.begin() + static_cast<std::ptrdiff_t>(at), r);
     } else if (choice < 7) {
