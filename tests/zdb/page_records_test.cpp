@@ -56,6 +56,32 @@ TEST(KeyComparison, UnsignedBytesThenLengthWithTheShorterKeyEqualOnTheLeft) {
   }
 }
 
+// Keys of every length up to three words, equal but for one byte anywhere
+// (or not at all), against a byte-by-byte comparison: the bytes past the last
+// whole word are compared in a word that overlaps those before them.
+TEST(KeyComparison, AgreesWithAComparisonByteByByteAtEveryLength) {
+  auto byteByByte = [](const std::string& a, const std::string& b) {
+    const std::size_t n = std::min(a.size(), b.size());
+    for (std::size_t i = 0; i < n; ++i) {
+      const auto x = static_cast<unsigned char>(a[i]), y = static_cast<unsigned char>(b[i]);
+      if (x != y) return x < y ? -1 : 1;
+    }
+    return a.size() > n ? 1 : 0;
+  };
+  std::mt19937 rng(5);
+  for (std::size_t length = 0; length <= 24; ++length) {
+    for (int trial = 0; trial < 200; ++trial) {
+      std::string a(length, 'x');
+      for (char& ch : a) ch = static_cast<char>(rng());
+      std::string b = a;
+      if (length > 0 && trial % 4 != 0) b[rng() % length] = static_cast<char>(rng());
+      if (trial % 3 == 0) b.resize(rng() % (length + 2), 'y');
+      ASSERT_EQ(signOf(compareKeys(keyOf(a), keyOf(b))), byteByByte(a, b)) << "length " << length << ", trial " << trial;
+      ASSERT_EQ(signOf(compareKeys(keyOf(b), keyOf(a))), byteByByte(b, a)) << "length " << length << ", trial " << trial;
+    }
+  }
+}
+
 TEST(PageRecords, SearchesFollowTheKeyOrderAndItsPrefixRule) {
   const PageRecords page = pageRecordsOf(
       {makeRecord("", ""), makeRecord("ab", "data"), makeRecord("abc", ""), makeRecord("b", "xyz")});
