@@ -323,10 +323,10 @@ void insertAtLevel(ZdbFile& file, const ZdbRecord& record, std::int32_t child, s
 ZdbPage* rememberedLeaf(ZdbFile& file, ByteView key, const PageCursor* place) {
   ZdbPage* page = place ? place->page() : nullptr;
   // A leaf still holding its stored records is not decoded for this: a
-  // descent costs less.
+  // descent costs less. (A page a place holds is cached: it needs no look-up.)
   if (page && page->file == &file && page->isLeaf() && !page->holdsStored() && !page->records().empty() &&
-      !keyLess(key, page->records().front().key()) && !keyLess(page->records().back().key(), key) &&
-      findPage(file, page->number) == page) {
+      !keyLess(key, page->records().front().key()) && !keyLess(page->records().back().key(), key)) {
+    touchPage(*page);
     return page;
   }
   return nullptr;
