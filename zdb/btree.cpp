@@ -288,12 +288,14 @@ void settleChangedPage(ZdbFile& file, ZdbPage& page) {
 }
 
 // Where key's record is, or would go, in a leaf a place reached: searched
-// from where the place's last record was (a row's records mostly go next to
-// those written before them, and its counts lie where they lay), and noted
-// there for the next call.
+// from where the place's last record in that leaf was (a row's records
+// mostly go next to those written before them, and its counts lie where they
+// lay), and noted there for the next call.
 std::size_t positionFrom(const ZdbPage& leaf, ByteView key, PageCursor* place) {
   if (!place) return leaf.records().firstAtOrAbove(key);
-  place->foundIndex = leaf.records().firstAtOrAboveNear(key, place->foundIndex);
+  place->foundIndex = place->foundIndex == PageCursor::kNoIndex
+                          ? leaf.records().firstAtOrAbove(key)
+                          : leaf.records().firstAtOrAboveNear(key, place->foundIndex);
   return place->foundIndex;
 }
 
