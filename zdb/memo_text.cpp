@@ -56,11 +56,25 @@ std::vector<MemoPiece> memoPieces(ByteView text) {
   return pieces;
 }
 
+namespace {
+
+// The chunk record of one piece of memo `memo`'s text, into `chunk`.
+void makeChunk(const TableSchema& schema, std::uint32_t table, std::uint32_t recordNumber, std::uint8_t memo,
+               const MemoPiece& piece, ZdbRecord& chunk) {
+  fillMemoChunkRecord(chunk, MemoChunkKey{table, recordNumber, memo, piece.offset}, piece.bytes);
+  convertMemoToOem(schema, schema.memos.at(memo), std::span(chunk.bytes).subspan(chunk.keyLength));
+}
+
+}  // namespace
+
 std::vector<ZdbRecord> memoChunkRecords(const TableSchema& schema, std::uint32_t table, std::uint32_t recordNumber,
                                         std::uint8_t memo, ByteView text) {
+  const ByteView kept = trimmed(text);
   std::vector<ZdbRecord> records;
-  records.reserve(pieceCount(trimmed(text)));
-  forEachMemoChunk(schema, table, recordNumber, memo, text, [&](const ZdbRecord& chunk) { records.push_back(chunk); });
+  records.reserve(pieceCount(kept));
+  forEachPiece(kept, [&](const MemoPiece& piece) {
+    makeChunk(schema, table, recordNumber, memo, piece, records.emplace_back());
+  });
   return records;
 }
 
@@ -68,10 +82,8 @@ void forEachMemoChunk(const TableSchema& schema, std::uint32_t table, std::uint3
                       ByteView text, FunctionRef<void(const ZdbRecord&)> visit) {
   // One record for every chunk made: adding a row's memos allocates nothing.
   thread_local ZdbRecord chunk;
-  const MemoDescriptor& descriptor = schema.memos.at(memo);
   forEachPiece(trimmed(text), [&](const MemoPiece& piece) {
-    fillMemoChunkRecord(chunk, MemoChunkKey{table, recordNumber, memo, piece.offset}, piece.bytes);
-    convertMemoToOem(schema, descriptor, std::span(chunk.bytes).subspan(chunk.keyLength));
+    makeChunk(schema, table, recordNumber, memo, piece, chunk);
     visit(chunk);
   });
 }
