@@ -287,10 +287,23 @@ void settleChangedPage(ZdbFile& file, ZdbPage& page) {
   splitIfNeeded(file, page);
 }
 
+// Where key's record is, or would go, in a leaf a place reached: searched
+// from where the place's last record in that leaf was (a row's records
+// mostly go next to those written before them, and its counts lie where they
+// lay), and noted there for the next call.
+std::size_t positionFrom(const ZdbPage& leaf, ByteView key, PageCursor* place) {
+  if (!place) return leaf.records().firstAtOrAbove(key);
+  place->foundIndex = place->foundIndex == PageCursor::kNoIndex
+                          ? leaf.records().firstAtOrAbove(key)
+                          : leaf.records().firstAtOrAboveNear(key, place->foundIndex);
+  return place->foundIndex;
+}
+
 // Adds the record to the page the descent for its key reaches, or replaces
 // the record with the same key there.
-void insertIntoPage(ZdbFile& file, ZdbPage& page, const ZdbRecord& record, std::int32_t child) {
-  const std::size_t at = page.records().firstAtOrAbove(record.key());
+void insertIntoPage(ZdbFile& file, ZdbPage& page, const ZdbRecord& record, std::int32_t child,
+                    PageCursor* place = nullptr) {
+  const std::size_t at = positionFrom(page, record.key(), place);
   if (at < page.records().size() && sameKey(page.records()[at].key(), record.key())) {
     if (!page.isLeaf()) failCheck(kBrokenTree);
     page.records().replace(at, record.bytes, record.keyLength);
@@ -312,10 +325,10 @@ void insertAtLevel(ZdbFile& file, const ZdbRecord& record, std::int32_t child, s
 ZdbPage* rememberedLeaf(ZdbFile& file, ByteView key, const PageCursor* place) {
   ZdbPage* page = place ? place->page() : nullptr;
   // A leaf still holding its stored records is not decoded for this: a
-  // descent costs less.
+  // descent costs less. (A page a place holds is cached: it needs no look-up.)
   if (page && page->file == &file && page->isLeaf() && !page->holdsStored() && !page->records().empty() &&
-      !keyLess(key, page->records().front().key()) && !keyLess(page->records().back().key(), key) &&
-      findPage(file, page->number) == page) {
+      !keyLess(key, page->records().front().key()) && !keyLess(page->records().back().key(), key)) {
+    touchPage(*page);
     return page;
   }
   return nullptr;
@@ -378,8 +391,8 @@ std::optional<RecordView> recordReadThrough(ZdbFile& file, ByteView key, PageCur
 
 // Index of the record whose key equals key in a leaf, or its record count.
 // Inline: every count a row changes finds its record through it.
-[[gnu::always_inline]] inline std::size_t indexOf(const ZdbPage& leaf, ByteView key) {
-  const std::size_t at = leaf.records().firstAtOrAbove(key);
+[[gnu::always_inline]] inline std::size_t indexOf(const ZdbPage& leaf, ByteView key, PageCursor* place) {
+  const std::size_t at = positionFrom(leaf, key, place);
   return at < leaf.records().size() && sameKey(leaf.records()[at].key(), key) ? at : leaf.records().size();
 }
 
@@ -443,18 +456,18 @@ std::optional<ZdbRecord> previousRecord(ZdbFile& file, ByteView key, PageCursor*
   return answer(previousIn(file, getPage(file, fileHeader(file).rootPage), key, passed), cursor);
 }
 
-void insertRecord(ZdbFile& file, ZdbRecord record, PageCursor* place) {
+void insertRecord(ZdbFile& file, const ZdbRecord& record, PageCursor* place) {
   if (record.totalLength() > kMaxRecordLength) failCheck(809);
   // A record that could never share a leaf with another would leave a page
   // that cannot be split; refuse it before the tree changes.
   if (kPageHeaderLength + record.totalLength() + 5 > kSplitAbove) failCheck(1349);
-  insertIntoPage(file, *leafFor(file, record.key(), place), record, 0);
+  insertIntoPage(file, *leafFor(file, record.key(), place), record, 0, place);
 }
 
 bool changeRecordData(ZdbFile& file, ByteView key, FunctionRef<bool(std::span<std::uint8_t>)> change,
                       PageCursor* place) {
   ZdbPage* leaf = leafFor(file, key, place);
-  const std::size_t at = indexOf(*leaf, key);
+  const std::size_t at = indexOf(*leaf, key, place);
   if (at == leaf->records().size() || !change(leaf->records().dataOf(at))) return false;
   // Same lengths: the estimate stands and the page needs no split.
   leaf->frame.reset();
@@ -468,7 +481,7 @@ bool replaceRecordInLeaf(ZdbFile& file, const ZdbRecord& record, PageCursor* pla
     return false;
   }
   ZdbPage* leaf = leafFor(file, record.key(), place);
-  const std::size_t at = indexOf(*leaf, record.key());
+  const std::size_t at = indexOf(*leaf, record.key(), place);
   // Removing the first record of a leaf would change its separator (or free
   // the leaf), and the insertion would then find another leaf.
   if (at == 0 || at == leaf->records().size()) return false;

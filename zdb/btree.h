@@ -77,7 +77,7 @@ std::optional<ZdbRecord> nextRecordWithPrefix(ZdbFile& file, ByteView key, ByteV
                                               const PassedDamage* passed = nullptr);
 std::optional<ZdbRecord> previousRecord(ZdbFile& file, ByteView key, PageCursor* cursor = nullptr,
                                         const PassedDamage* passed = nullptr);
-void insertRecord(ZdbFile& file, ZdbRecord record, PageCursor* place = nullptr);
+void insertRecord(ZdbFile& file, const ZdbRecord& record, PageCursor* place = nullptr);
 bool changeRecordData(ZdbFile& file, ByteView key, FunctionRef<bool(std::span<std::uint8_t>)> change,
                       PageCursor* place = nullptr);
 bool replaceRecordInLeaf(ZdbFile& file, const ZdbRecord& record, PageCursor* place = nullptr);

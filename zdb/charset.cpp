@@ -361,6 +361,7 @@ void oemToAnsi(std::span<std::uint8_t> text) {
 CharClass charClass(std::uint8_t c, CharSet set) { return tablesOf(set).classes[c]; }
 std::uint8_t toUpper(std::uint8_t c, CharSet set) { return tablesOf(set).upper[c]; }
 std::uint8_t collationWeight(std::uint8_t c, CharSet set) { return tablesOf(set).weight[c]; }
+bool collatesToTwo(std::uint8_t c, CharSet set) { return tablesOf(set).expansionSecond[c] != 0; }
 
 void toUpper(std::span<std::uint8_t> text, CharSet set) {
   const SetTables& t = tablesOf(set);

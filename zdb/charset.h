@@ -65,6 +65,8 @@ void toUpper(std::span<std::uint8_t> text, CharSet set);  // in place
 // set. Some weights: space 38 (ANSI) / 33 (OEM), '0' 121 / 146, 'A' 134 / 157,
 // 'a' 135 / 158, 'z' 251 / 243.
 std::uint8_t collationWeight(std::uint8_t c, CharSet set);
+// Whether a byte collates to two weights (the characters with an expansion).
+bool collatesToTwo(std::uint8_t c, CharSet set);
 // Replaces text by its collation weights, keeping its length: a character with
 // a two-character expansion (AE ligature, OE ligature, sharp s) yields two
 // weights, and the result is cut at the length of the text.

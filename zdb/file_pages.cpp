@@ -58,6 +58,8 @@ ZdbPage* findPage(ZdbFile& file, std::int32_t number) {
   return cached;
 }
 
+void touchPage(ZdbPage& page) { page.file->cache.touch(page); }
+
 namespace {
 
 std::size_t changedPageBudget = kChangedPageBudget;

@@ -12,16 +12,18 @@
 namespace zdb {
 namespace {
 
-std::optional<ZdbRecord> entryOf(const ZdbTable& table, const KeyDescriptor& key, std::optional<ByteView> row,
-                                 std::uint32_t recordNumber) {
-  if (!row) return std::nullopt;
-  if (key.has(kKeyOptional) && isBlank(key, *row)) return std::nullopt;
-  return makeEntry(key, table.table, *row, recordNumber);
+// The row's entry in a key into `entry`; false when there is none (no row,
+// or an optional key left blank).
+bool entryOf(const ZdbTable& table, const KeyDescriptor& key, std::optional<ByteView> row, std::uint32_t recordNumber,
+             ZdbRecord& entry) {
+  if (!row) return false;
+  if (key.has(kKeyOptional) && isBlank(key, *row)) return false;
+  fillEntry(entry, key, table.table, *row, recordNumber);
+  return true;
 }
 
-bool sameEntry(const std::optional<ZdbRecord>& a, const std::optional<ZdbRecord>& b) {
-  if (!a || !b) return !a && !b;
-  return a->keyLength == b->keyLength && std::equal(a->key().begin(), a->key().end(), b->key().begin());
+bool sameKeyBytes(const ZdbRecord& a, const ZdbRecord& b) {
+  return a.keyLength == b.keyLength && std::equal(a.key().begin(), a.key().end(), b.key().begin());
 }
 
 void lowerMark(ZdbTable& table, std::size_t k, std::uint32_t recordNumber) {
@@ -36,30 +38,34 @@ void lowerMark(ZdbTable& table, std::size_t k, std::uint32_t recordNumber) {
 
 int maintainEntries(ZdbTable& table, std::optional<ByteView> newRow, std::optional<ByteView> oldRow,
                     std::uint32_t recordNumber, std::size_t keyCount, bool append) {
+  // Made into the same two records for every key and row: an add or a change
+  // puts no entry on the heap. (The undoing call below fills them again, and
+  // they are not read after it.)
+  thread_local ZdbRecord oldEntry, newEntry;
   for (std::size_t k = 0; k < keyCount && k < table.schema.keys.size(); ++k) {
     const KeyDescriptor& key = table.schema.keys[k];
     if (key.has(kKeyDynamic)) continue;
     if (newRow && oldRow && sameComponents(key, *newRow, *oldRow)) continue;
-    const auto oldEntry = entryOf(table, key, oldRow, recordNumber);
-    auto newEntry = entryOf(table, key, newRow, recordNumber);
-    if (sameEntry(oldEntry, newEntry)) continue;
+    const bool hasOld = entryOf(table, key, oldRow, recordNumber, oldEntry);
+    const bool hasNew = entryOf(table, key, newRow, recordNumber, newEntry);
+    if (hasOld == hasNew && (!hasOld || sameKeyBytes(oldEntry, newEntry))) continue;
     if (key.has(kKeyNotMaintained) || append) {
       lowerMark(table, k, recordNumber);
       continue;
     }
-    if (newEntry && !key.has(kKeyDuplicates) && findEntry(table, k, newEntry->key())) {
+    if (hasNew && !key.has(kKeyDuplicates) && findEntry(table, k, newEntry.key())) {
       maintainEntries(table, oldRow, newRow, recordNumber, k, append);
       return kCreatesDuplicateKey;
     }
     int change = 0;
-    if (newEntry) {
-      insertEntry(table, k, std::move(*newEntry));
+    if (hasNew) {
+      insertEntry(table, k, newEntry);
       ++change;
     }
-    if (oldEntry) {
-      const auto found = findEntry(table, k, oldEntry->key());
+    if (hasOld) {
+      const auto found = findEntry(table, k, oldEntry.key());
       if (found && entryRecordNumber(*found) == recordNumber) {
-        removeEntry(table, k, oldEntry->key());
+        removeEntry(table, k, oldEntry.key());
         --change;
       }
     }

@@ -35,13 +35,12 @@ std::optional<ZdbRecord> findEntry(ZdbTable& table, std::size_t key, ByteView en
   return findRecord(*table.file, entryKey);
 }
 
-void insertEntry(ZdbTable& table, std::size_t key, ZdbRecord entry) {
+void insertEntry(ZdbTable& table, std::size_t key, const ZdbRecord& entry) {
   if (DynamicKeyTree* tree = dynamicTree(table, key)) {
-    Bytes k = toBytes(entry.key());
-    tree->entries[std::move(k)] = std::move(entry);
+    tree->entries[toBytes(entry.key())] = entry;
     return;
   }
-  insertRecord(*table.file, std::move(entry));
+  insertRecord(*table.file, entry);
 }
 
 void removeEntry(ZdbTable& table, std::size_t key, ByteView entryKey) {

@@ -14,7 +14,7 @@ namespace zdb {
 Bytes keyPrefix(const ZdbTable& table, std::size_t key);
 
 std::optional<ZdbRecord> findEntry(ZdbTable& table, std::size_t key, ByteView entryKey);
-void insertEntry(ZdbTable& table, std::size_t key, ZdbRecord entry);
+void insertEntry(ZdbTable& table, std::size_t key, const ZdbRecord& entry);
 void removeEntry(ZdbTable& table, std::size_t key, ByteView entryKey);
 // The first entry of the key above `search`, the last one below it; given
 // `passed`, past the parts of the file's tree that cannot be read (btree.h).

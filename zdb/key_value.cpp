@@ -58,13 +58,47 @@ const ByteMap& textMap(charset::CharSet charSet, bool caseInsensitive) {
   return maps[(charSet == charset::CharSet::kOem ? 2u : 0u) + (caseInsensitive ? 1u : 0u)];
 }
 
+// The weight of each text byte through textMap, and whether it is one of
+// the characters that collate to two weights: a key's text is mostly
+// weighed in one pass.
+struct TextWeights {
+  ByteMap weight{};
+  std::array<bool, 256> collatesToTwo{};
+};
+
+const TextWeights& textWeights(charset::CharSet charSet, bool caseInsensitive) {
+  static const std::array<TextWeights, 4> weights = [] {
+    std::array<TextWeights, 4> built{};
+    for (int m = 0; m < 4; ++m) {
+      const auto set = m / 2 == 1 ? charset::CharSet::kOem : charset::CharSet::kAnsi;
+      const ByteMap& map = textMap(set, m % 2 == 1);
+      for (std::size_t c = 0; c < 256; ++c) {
+        built[static_cast<std::size_t>(m)].weight[c] = charset::collationWeight(map[c], set);
+        built[static_cast<std::size_t>(m)].collatesToTwo[c] = charset::collatesToTwo(map[c], set);
+      }
+    }
+    return built;
+  }();
+  return weights[(charSet == charset::CharSet::kOem ? 2u : 0u) + (caseInsensitive ? 1u : 0u)];
+}
+
 void collateText(std::uint8_t type, Span text, charset::CharSet charSet, bool caseInsensitive) {
   cutText(type, text);
-  if (charSet == charset::CharSet::kOem || caseInsensitive) {
+  const TextWeights& weights = textWeights(charSet, caseInsensitive);
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    if (!weights.collatesToTwo[text[i]]) {
+      text[i] = weights.weight[text[i]];
+      continue;
+    }
+    // From the first character with two weights on, the weights run ahead
+    // of the text: the rest is mapped, then collated on its own (what comes
+    // before it took one place a byte).
     const ByteMap& map = textMap(charSet, caseInsensitive);
-    for (std::uint8_t& b : text) b = map[b];
+    const Span rest = text.subspan(i);
+    for (std::uint8_t& b : rest) b = map[b];
+    charset::collateInPlace(rest, charSet);
+    return;
   }
-  charset::collateInPlace(text, charSet);
 }
 
 void reverseFlipSign(Span bytes) {
@@ -162,16 +196,20 @@ bool sameComponents(const KeyDescriptor& key, ByteView a, ByteView b) {
 }
 
 ZdbRecord makeEntry(const KeyDescriptor& key, std::uint32_t table, ByteView row, std::uint32_t recordNumber) {
-  const ZdbId tableId = idBytes(table);
-  const ZdbId recordId = idBytes(recordNumber);
   ZdbRecord entry;
   entry.bytes.reserve(kIdLength + 1 + valueLength(key) + kIdLength);
+  fillEntry(entry, key, table, row, recordNumber);
+  return entry;
+}
+
+void fillEntry(ZdbRecord& entry, const KeyDescriptor& key, std::uint32_t table, ByteView row, std::uint32_t recordNumber) {
+  const ZdbId tableId = idBytes(table);
+  const ZdbId recordId = idBytes(recordNumber);
   entry.bytes.assign(tableId.begin(), tableId.end());
   entry.bytes.push_back(key.number);
   appendKeyValue(key, row, entry.bytes);
   entry.bytes.insert(entry.bytes.end(), recordId.begin(), recordId.end());
   entry.keyLength = static_cast<std::uint16_t>(key.has(kKeyDuplicates) ? entry.bytes.size() : entry.bytes.size() - 4);
-  return entry;
 }
 
 }  // namespace zdb

@@ -31,5 +31,7 @@ bool sameComponents(const KeyDescriptor& key, ByteView a, ByteView b);
 // The key entry of a row: table number, key number, key value and record
 // number (as part of the key when the key allows duplicates, as data otherwise).
 ZdbRecord makeEntry(const KeyDescriptor& key, std::uint32_t table, ByteView row, std::uint32_t recordNumber);
+// The same into `entry`, keeping its buffer (every add and change makes entries).
+void fillEntry(ZdbRecord& entry, const KeyDescriptor& key, std::uint32_t table, ByteView row, std::uint32_t recordNumber);
 
 }  // namespace zdb

@@ -56,17 +56,36 @@ std::vector<MemoPiece> memoPieces(ByteView text) {
   return pieces;
 }
 
+namespace {
+
+// The chunk record of one piece of memo `memo`'s text, into `chunk`.
+void makeChunk(const TableSchema& schema, std::uint32_t table, std::uint32_t recordNumber, std::uint8_t memo,
+               const MemoPiece& piece, ZdbRecord& chunk) {
+  fillMemoChunkRecord(chunk, MemoChunkKey{table, recordNumber, memo, piece.offset}, piece.bytes);
+  convertMemoToOem(schema, schema.memos.at(memo), std::span(chunk.bytes).subspan(chunk.keyLength));
+}
+
+}  // namespace
+
 std::vector<ZdbRecord> memoChunkRecords(const TableSchema& schema, std::uint32_t table, std::uint32_t recordNumber,
                                         std::uint8_t memo, ByteView text) {
   const ByteView kept = trimmed(text);
   std::vector<ZdbRecord> records;
   records.reserve(pieceCount(kept));
   forEachPiece(kept, [&](const MemoPiece& piece) {
-    ZdbRecord chunk = memoChunkRecord(MemoChunkKey{table, recordNumber, memo, piece.offset}, piece.bytes);
-    convertMemoToOem(schema, schema.memos.at(memo), std::span(chunk.bytes).subspan(chunk.keyLength));
-    records.push_back(std::move(chunk));
+    makeChunk(schema, table, recordNumber, memo, piece, records.emplace_back());
   });
   return records;
+}
+
+void forEachMemoChunk(const TableSchema& schema, std::uint32_t table, std::uint32_t recordNumber, std::uint8_t memo,
+                      ByteView text, FunctionRef<void(const ZdbRecord&)> visit) {
+  // One record for every chunk made: adding a row's memos allocates nothing.
+  thread_local ZdbRecord chunk;
+  forEachPiece(trimmed(text), [&](const MemoPiece& piece) {
+    makeChunk(schema, table, recordNumber, memo, piece, chunk);
+    visit(chunk);
+  });
 }
 
 MemoChanges memoChanges(std::vector<ZdbRecord> existing, std::vector<ZdbRecord> wanted) {

@@ -9,6 +9,7 @@
 #include <span>
 #include <vector>
 
+#include "zdb/function_ref.h"
 #include "zdb/record.h"
 #include "zdb/table_schema.h"
 
@@ -26,6 +27,10 @@ std::vector<MemoPiece> memoPieces(ByteView text);
 // where the table stores it so), in offset order.
 std::vector<ZdbRecord> memoChunkRecords(const TableSchema& schema, std::uint32_t table, std::uint32_t recordNumber,
                                         std::uint8_t memo, ByteView text);
+// The same records handed to `visit` one by one, each valid only while it runs
+// (it must not make memo chunks itself).
+void forEachMemoChunk(const TableSchema& schema, std::uint32_t table, std::uint32_t recordNumber, std::uint8_t memo,
+                      ByteView text, FunctionRef<void(const ZdbRecord&)> visit);
 // What replacing a memo's stored chunks by new ones changes: the chunks to
 // remove (existing ones without an identical new one) and those to insert (new
 // ones without an identical existing one). Removals go first, as a changed

@@ -13,6 +13,7 @@ void PageCursor::attach(ZdbPage* page) {
   if (page_ == page) return;
   detach();
   page_ = page;
+  foundIndex = kNoIndex;
   if (page_) page_->cursors.push_back(this);
 }
 

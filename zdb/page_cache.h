@@ -11,6 +11,7 @@
 #pragma once
 
 #include <climits>
+#include <cstddef>
 #include <cstdint>
 #include <list>
 #include <memory>
@@ -46,8 +47,11 @@ class PageCursor {
   std::optional<std::int32_t> passedLeaf;
   // Where in its decoded page a walk found its record last: the next step
   // takes the record after it without a search once its key is checked
-  // (so an index gone stale costs only that search).
-  std::size_t foundIndex = 0;
+  // (so an index gone stale costs only that search). Inserts and changes
+  // through the place search their leaf outward from it. None once the
+  // place is attached to another page.
+  static constexpr std::size_t kNoIndex = SIZE_MAX;
+  std::size_t foundIndex = kNoIndex;
 
  private:
   friend void detachCursors(ZdbPage& page);

@@ -9,10 +9,7 @@
 namespace zdb {
 
 PageRecords::PageRecords(const PageRecords& other) : slots_(other.slots_), unchanged_(other.unchanged_) {
-  reserve(0, other.liveBytes_);
-  for (Slot& s : slots_) {
-    s.offset = appendBytes(ByteView(other.keyAt(s), s.totalLength));
-  }
+  takeBytesOfSlots(other.bytes_.get(), other.liveBytes_);
 }
 
 PageRecords::PageRecords(PageRecords&& other) noexcept
@@ -49,18 +46,42 @@ std::size_t PageRecords::firstAbove(ByteView key) const {
   return low;
 }
 
-std::size_t PageRecords::firstAtOrAbove(ByteView key) const {
-  std::size_t low = 0, high = slots_.size();
+std::size_t PageRecords::firstAtOrAbove(ByteView key) const { return firstAtOrAboveWithin(key, 0, slots_.size()); }
+
+std::size_t PageRecords::firstAtOrAboveWithin(ByteView key, std::size_t low, std::size_t high) const {
   while (low < high) {
     const std::size_t mid = low + (high - low) / 2;
-    const Slot& s = slots_[mid];
-    if (compareKeys(key, ByteView(keyAt(s), s.keyLength)) <= 0) {
+    if (keyAtOrBelow(key, mid)) {
       high = mid;
     } else {
       low = mid + 1;
     }
   }
   return low;
+}
+
+std::size_t PageRecords::firstAtOrAboveNear(ByteView key, std::size_t near) const {
+  const std::size_t n = slots_.size();
+  if (n == 0) return 0;
+  near = std::min(near, n - 1);
+  // Steps of 1, 2, 4, ... away from `near` until they pass the answer, then
+  // a plain search between the last two.
+  std::size_t step = 1;
+  if (keyAtOrBelow(key, near)) {
+    std::size_t high = near;
+    for (;; step *= 2) {
+      if (high < step) return firstAtOrAboveWithin(key, 0, high);
+      const std::size_t probe = high - step;
+      if (!keyAtOrBelow(key, probe)) return firstAtOrAboveWithin(key, probe + 1, high);
+      high = probe;
+    }
+  }
+  for (std::size_t below = near;; step *= 2) {
+    const std::size_t probe = below + step;
+    if (probe >= n) return firstAtOrAboveWithin(key, below + 1, n);
+    if (keyAtOrBelow(key, probe)) return firstAtOrAboveWithin(key, below + 1, probe);
+    below = probe;
+  }
 }
 
 void PageRecords::reserve(std::size_t count, std::size_t bytes) {
@@ -124,11 +145,8 @@ PageRecords PageRecords::splitOff(std::size_t at) {
   PageRecords upper;
   std::size_t upperBytes = 0;
   for (std::size_t i = at; i < slots_.size(); ++i) upperBytes += slots_[i].totalLength;
-  upper.reserve(slots_.size() - at, upperBytes);
-  for (std::size_t i = at; i < slots_.size(); ++i) {
-    const RecordView r = (*this)[i];
-    upper.append(r.bytes, r.keyLength);
-  }
+  upper.slots_.assign(slots_.begin() + static_cast<std::ptrdiff_t>(at), slots_.end());
+  upper.takeBytesOfSlots(bytes_.get(), upperBytes);
   slots_.resize(at);
   changedAt(at, 0);
   liveBytes_ -= upperBytes;
@@ -145,9 +163,25 @@ void PageRecords::compact() {
   live.unchanged_ = unchanged_;
   live.slots_ = std::move(slots_);
   live.slots_.shrink_to_fit();
-  live.reserve(0, liveBytes_);
-  for (Slot& s : live.slots_) s.offset = live.appendBytes(ByteView(keyAt(s), s.totalLength));
+  live.takeBytesOfSlots(bytes_.get(), liveBytes_);
   *this = std::move(live);
+}
+
+void PageRecords::takeBytesOfSlots(const std::uint8_t* from, std::size_t total) {
+  reserve(0, total);
+  std::size_t written = 0;
+  for (std::size_t i = 0; i < slots_.size();) {
+    // The records that follow each other in `from` too (records appended
+    // in key order do) go in one copy.
+    const std::uint32_t start = slots_[i].offset;
+    std::uint32_t end = start + slots_[i].totalLength;
+    std::size_t next = i + 1;
+    while (next < slots_.size() && slots_[next].offset == end) end += slots_[next++].totalLength;
+    if (end != start) std::memcpy(bytes_.get() + written, from + start, end - start);
+    for (; i < next; ++i) slots_[i].offset = static_cast<std::uint32_t>(written + (slots_[i].offset - start));
+    written += end - start;
+  }
+  used_ = liveBytes_ = written;
 }
 
 }  // namespace zdb

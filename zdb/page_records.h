@@ -54,6 +54,10 @@ class PageRecords {
   std::size_t firstAbove(ByteView key) const;
   // Index of the first record whose key is at or above key (compareKeys(key, record) <= 0).
   std::size_t firstAtOrAbove(ByteView key) const;
+  // The same, searched outward from index `near` first: a few comparisons
+  // when the answer lies close to it (the records of a row go next to those
+  // written before them), about twice a plain search's when it lies far.
+  std::size_t firstAtOrAboveNear(ByteView key, std::size_t near) const;
 
   void reserve(std::size_t count, std::size_t bytes);
   // insert and replace refuse a record of 15094 bytes or more (internal error
@@ -117,6 +121,13 @@ class PageRecords {
   };
 
   const std::uint8_t* keyAt(const Slot& s) const { return bytes_.get() + s.offset; }
+  bool keyAtOrBelow(ByteView key, std::size_t i) const {
+    const Slot& s = slots_[i];
+    return compareKeys(key, ByteView(keyAt(s), s.keyLength)) <= 0;
+  }
+  // The first index in [low, high) whose record is at or above key, the one
+  // at high being so (or high the end).
+  std::size_t firstAtOrAboveWithin(ByteView key, std::size_t low, std::size_t high) const;
   // The records from `at` on changed or moved, those from at + reach on
   // (as they stand now) only moved.
   void changedAt(std::size_t at, std::size_t reach) {
@@ -136,6 +147,10 @@ class PageRecords {
   // the live ones the buffer is rewritten, so memory stays near the live size.
   void compactIfWasteful();
   void compact();
+  // Fills an empty buffer with the bytes of the records the slots name in
+  // `from` (`total` of them), one after another in slot order, and points
+  // the slots there.
+  void takeBytesOfSlots(const std::uint8_t* from, std::size_t total);
 
   // Not a vector: bytes about to be overwritten are not zeroed first.
   std::unique_ptr<std::uint8_t[]> bytes_;

@@ -27,28 +27,64 @@ struct ZdbRecord {
   ByteView data() const { return ByteView(bytes).subspan(keyLength); }
 };
 
+namespace key_order {
+
+// The order of two words of key bytes as loaded from memory: the bytes'
+// order, the first byte most significant.
+template <typename Word>
+int ofWords(Word x, Word y) {
+  if constexpr (std::endian::native == std::endian::little) {
+    if constexpr (sizeof(Word) == 8) {
+      x = __builtin_bswap64(x);
+      y = __builtin_bswap64(y);
+    } else {
+      x = __builtin_bswap32(x);
+      y = __builtin_bswap32(y);
+    }
+  }
+  return x < y ? -1 : 1;
+}
+
+template <typename Word>
+Word load(const std::uint8_t* at) {
+  Word w;
+  std::memcpy(&w, at, sizeof w);
+  return w;
+}
+
+}  // namespace key_order
+
 // Compare(a, b): the first min(|a|, |b|) bytes as unsigned bytes; when they are
 // equal, a is greater only if it is longer. A key on the left therefore compares
 // equal to every longer key it is a prefix of. Returns <0, 0 or >0. Inline and
-// eight bytes at a time: every search in a page calls it several times, on
-// keys that share long prefixes.
+// a word at a time: every search in a page calls it several times, on keys
+// that share long prefixes. The bytes past the last whole word are compared
+// as the last word of the keys, which overlaps bytes already found equal.
 inline int compareKeys(ByteView a, ByteView b) {
+  using key_order::load;
+  using key_order::ofWords;
   const std::size_t n = std::min(a.size(), b.size());
-  std::size_t i = 0;
-  for (; i + 8 <= n; i += 8) {
-    std::uint64_t x, y;
-    std::memcpy(&x, a.data() + i, sizeof x);
-    std::memcpy(&y, b.data() + i, sizeof y);
-    if (x != y) {
-      if constexpr (std::endian::native == std::endian::little) {
-        x = __builtin_bswap64(x);
-        y = __builtin_bswap64(y);
-      }
-      return x < y ? -1 : 1;
+  const std::uint8_t* p = a.data();
+  const std::uint8_t* q = b.data();
+  if (n >= 8) {
+    std::size_t i = 0;
+    for (; i + 8 <= n; i += 8) {
+      const auto x = load<std::uint64_t>(p + i), y = load<std::uint64_t>(q + i);
+      if (x != y) return ofWords(x, y);
     }
-  }
-  for (; i < n; ++i) {
-    if (a[i] != b[i]) return a[i] < b[i] ? -1 : 1;
+    if (i < n) {
+      const auto x = load<std::uint64_t>(p + n - 8), y = load<std::uint64_t>(q + n - 8);
+      if (x != y) return ofWords(x, y);
+    }
+  } else if (n >= 4) {
+    const auto x = load<std::uint32_t>(p), y = load<std::uint32_t>(q);
+    if (x != y) return ofWords(x, y);
+    const auto xe = load<std::uint32_t>(p + n - 4), ye = load<std::uint32_t>(q + n - 4);
+    if (xe != ye) return ofWords(xe, ye);
+  } else {
+    for (std::size_t i = 0; i < n; ++i) {
+      if (p[i] != q[i]) return p[i] < q[i] ? -1 : 1;
+    }
   }
   return static_cast<int>(a.size() - n);
 }

@@ -39,6 +39,13 @@ Bytes tableKey(std::uint32_t table, std::uint8_t kind, std::size_t recordLength)
   return key;
 }
 
+// Into the buffer the record has: a record made for every add reuses one.
+void fillRecord(ZdbRecord& record, ByteView key, ByteView data) {
+  record.bytes.assign(key.begin(), key.end());
+  record.bytes.insert(record.bytes.end(), data.begin(), data.end());
+  record.keyLength = static_cast<std::uint16_t>(key.size());
+}
+
 ZdbRecord makeRecord(Bytes key, ByteView data) {
   ZdbRecord record;
   record.keyLength = static_cast<std::uint16_t>(key.size());
@@ -136,12 +143,6 @@ std::optional<std::uint32_t> entryRecordNumber(const ZdbRecord& entry) {
 
 namespace {
 
-Bytes dataKeyWithRoom(std::uint32_t table, std::uint32_t recordNumber, std::size_t recordLength) {
-  Bytes key = tableKey(table, kDataKind, recordLength);
-  putId(key, recordNumber);
-  return key;
-}
-
 Bytes statisticsKeyWithRoom(std::uint32_t table, std::uint8_t keyNumberOrData, std::size_t recordLength) {
   Bytes key = tableKey(table, kStatisticsKind, recordLength);
   key.push_back(keyNumberOrData);
@@ -162,7 +163,7 @@ Bytes memoChunkKeyWithRoom(const MemoChunkKey& chunk, std::size_t recordLength) 
   return key;
 }
 
-constexpr std::size_t kDataKeyLength = std::tuple_size_v<DataKey>, kStatisticsKeyLength = std::tuple_size_v<StatisticsKey>,
+constexpr std::size_t kStatisticsKeyLength = std::tuple_size_v<StatisticsKey>,
                       kDefinitionKeyLength = 7, kMemoKeyLength = 12;
 
 }  // namespace
@@ -173,7 +174,13 @@ DataKey dataKey(std::uint32_t table, std::uint32_t recordNumber) {
 }
 
 ZdbRecord dataRecord(std::uint32_t table, std::uint32_t recordNumber, ByteView row) {
-  return makeRecord(dataKeyWithRoom(table, recordNumber, kDataKeyLength + row.size()), row);
+  ZdbRecord record;
+  fillDataRecord(record, table, recordNumber, row);
+  return record;
+}
+
+void fillDataRecord(ZdbRecord& record, std::uint32_t table, std::uint32_t recordNumber, ByteView row) {
+  fillRecord(record, dataKey(table, recordNumber), row);
 }
 
 std::uint32_t lowerRebuildMark(std::uint32_t mark, std::uint32_t recordNumber) {
@@ -227,7 +234,17 @@ std::optional<std::uint16_t> definitionBlockNumber(const ZdbRecord& record) {
 Bytes memoChunkKey(const MemoChunkKey& chunk) { return memoChunkKeyWithRoom(chunk, kMemoKeyLength); }
 
 ZdbRecord memoChunkRecord(const MemoChunkKey& key, ByteView piece) {
-  return makeRecord(memoChunkKeyWithRoom(key, kMemoKeyLength + piece.size()), piece);
+  ZdbRecord record;
+  fillMemoChunkRecord(record, key, piece);
+  return record;
+}
+
+void fillMemoChunkRecord(ZdbRecord& record, const MemoChunkKey& key, ByteView piece) {
+  const ZdbId t = idBytes(key.table), r = idBytes(key.recordNumber);
+  const std::array<std::uint8_t, kMemoKeyLength> bytes{t[0], t[1], t[2], t[3], kMemoKind, r[0], r[1], r[2], r[3],
+                                                        key.memo, static_cast<std::uint8_t>(key.offset),
+                                                        static_cast<std::uint8_t>(key.offset >> 8)};
+  fillRecord(record, bytes, piece);
 }
 
 std::optional<MemoChunkKey> readMemoChunkKey(const ZdbRecord& record) {

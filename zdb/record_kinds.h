@@ -68,6 +68,8 @@ std::optional<std::uint32_t> entryRecordNumber(const ZdbRecord& entry);
 using DataKey = std::array<std::uint8_t, 9>;
 DataKey dataKey(std::uint32_t table, std::uint32_t recordNumber);
 ZdbRecord dataRecord(std::uint32_t table, std::uint32_t recordNumber, ByteView row);
+// The same into `record`, keeping its buffer (an add makes one per row).
+void fillDataRecord(ZdbRecord& record, std::uint32_t table, std::uint32_t recordNumber, ByteView row);
 
 // Statistics: table, 0xF6, key number or 0xF3 -> u32 LE count, u32 LE rebuild mark.
 struct Statistics {
@@ -101,6 +103,7 @@ struct MemoChunkKey {
 };
 Bytes memoChunkKey(const MemoChunkKey& key);
 ZdbRecord memoChunkRecord(const MemoChunkKey& key, ByteView piece);
+void fillMemoChunkRecord(ZdbRecord& record, const MemoChunkKey& key, ByteView piece);
 std::optional<MemoChunkKey> readMemoChunkKey(const ZdbRecord& record);
 
 }  // namespace zdb

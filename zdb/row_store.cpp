@@ -81,9 +81,11 @@ std::optional<Bytes> readRow(ZdbFile& file, const TableSchema& schema, std::uint
 
 void writeRow(ZdbFile& file, const TableSchema& schema, std::uint32_t table, std::uint32_t recordNumber, ByteView row,
               PageCursor* place) {
-  ZdbRecord record = dataRecord(table, recordNumber, row);
+  // One record for every row written: an add puts none on the heap.
+  thread_local ZdbRecord record;
+  fillDataRecord(record, table, recordNumber, row);
   if (schema.oem) convertRowToOem(schema.textRuns, std::span(record.bytes).subspan(record.keyLength));
-  insertRecord(file, std::move(record), place);
+  insertRecord(file, record, place);
 }
 
 void rewriteRow(ZdbFile& file, const TableSchema& schema, std::uint32_t table, std::uint32_t recordNumber, ByteView row,
@@ -130,11 +132,12 @@ void storeMemos(ZdbFile& file, const TableSchema& schema, FileDeclaration& decla
       loadMemo(schema, memo, storedChunks(file, MemoPrefix(table, recordNumber, memo), place), buffer);
       continue;
     }
-    std::vector<ZdbRecord> wanted = memoChunkRecords(schema, table, recordNumber, memo, buffer);
     if (mode == MemoMode::add) {
-      for (ZdbRecord& chunk : wanted) insertRecord(file, std::move(chunk), place);
+      forEachMemoChunk(schema, table, recordNumber, memo, buffer,
+                       [&](const ZdbRecord& chunk) { insertRecord(file, chunk, place); });
       continue;
     }
+    std::vector<ZdbRecord> wanted = memoChunkRecords(schema, table, recordNumber, memo, buffer);
     MemoChanges changes = memoChanges(storedChunks(file, MemoPrefix(table, recordNumber, memo), place), std::move(wanted));
     std::size_t inserted = 0;
     if (replacesOneChunk(changes) && replaceRecordInLeaf(file, changes.insertions.front(), place)) {

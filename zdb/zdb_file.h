@@ -110,6 +110,9 @@ ZdbPage* getPage(ZdbFile& file, std::int32_t number);
 // The cached page, touched as getPage does, or null when it is not cached;
 // never loads.
 ZdbPage* findPage(ZdbFile& file, std::int32_t number);
+// A cached page used again, touched as findPage does (a page a cursor holds
+// is cached: leaving the cache detaches its cursors).
+void touchPage(ZdbPage& page);
 // The records of placed page `number` as its frame stores them, lent to
 // `records` (StoredRecords::lend: searched at once, before the file's next
 // read or write), without caching the page (a leaf read for one record);

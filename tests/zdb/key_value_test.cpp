@@ -135,17 +135,24 @@ TEST(KeyValue, OemTablesCollateTheOemText) {
 }
 
 // Every byte, in both character sets and with and without case folding,
-// is converted to OEM (for an OEM table), then folded, then collated.
+// is converted to OEM (for an OEM table), then folded, then collated: alone,
+// after another character and twice over, so that the second weight of a
+// character that has two (sharp s, the ligatures) shows and pushes on the
+// weights after it.
 TEST(KeyValue, EveryTextByteIsConvertedThenFoldedThenCollated) {
-  const KeyComponent c = component(kString, 1);
   for (const charset::CharSet set : {charset::CharSet::kAnsi, charset::CharSet::kOem}) {
     for (const bool caseInsensitive : {false, true}) {
       for (int b = 0; b < 256; ++b) {
-        Bytes text = {static_cast<std::uint8_t>(b)};
-        if (set == charset::CharSet::kOem) charset::ansiToOem(text);
-        if (caseInsensitive) charset::toUpper(text, set);
-        ASSERT_EQ(encode(c, {static_cast<std::uint8_t>(b)}, caseInsensitive, set), charset::collate(text, set))
-            << b << (caseInsensitive ? " folded" : "") << (set == charset::CharSet::kOem ? " OEM" : "");
+        const auto byte = static_cast<std::uint8_t>(b);
+        for (const Bytes& row : {Bytes{byte}, Bytes{'a', byte, 'Z'}, Bytes{byte, byte, 'q', 'r'}}) {
+          Bytes text = row;
+          if (set == charset::CharSet::kOem) charset::ansiToOem(text);
+          if (caseInsensitive) charset::toUpper(text, set);
+          ASSERT_EQ(encode(component(kString, static_cast<std::uint16_t>(row.size())), row, caseInsensitive, set),
+                    charset::collate(text, set))
+              << b << " in a text of " << row.size() << (caseInsensitive ? ", folded" : "")
+              << (set == charset::CharSet::kOem ? ", OEM" : "");
+        }
       }
     }
   }

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <random>
 #include <string>
 
@@ -55,6 +56,32 @@ TEST(KeyComparison, UnsignedBytesThenLengthWithTheShorterKeyEqualOnTheLeft) {
   }
 }
 
+// Keys of every length up to three words, equal but for one byte anywhere
+// (or not at all), against a byte-by-byte comparison: the bytes past the last
+// whole word are compared in a word that overlaps those before them.
+TEST(KeyComparison, AgreesWithAComparisonByteByByteAtEveryLength) {
+  auto byteByByte = [](const std::string& a, const std::string& b) {
+    const std::size_t n = std::min(a.size(), b.size());
+    for (std::size_t i = 0; i < n; ++i) {
+      const auto x = static_cast<unsigned char>(a[i]), y = static_cast<unsigned char>(b[i]);
+      if (x != y) return x < y ? -1 : 1;
+    }
+    return a.size() > n ? 1 : 0;
+  };
+  std::mt19937 rng(5);
+  for (std::size_t length = 0; length <= 24; ++length) {
+    for (int trial = 0; trial < 200; ++trial) {
+      std::string a(length, 'x');
+      for (char& ch : a) ch = static_cast<char>(rng());
+      std::string b = a;
+      if (length > 0 && trial % 4 != 0) b[rng() % length] = static_cast<char>(rng());
+      if (trial % 3 == 0) b.resize(rng() % (length + 2), 'y');
+      ASSERT_EQ(signOf(compareKeys(keyOf(a), keyOf(b))), byteByByte(a, b)) << "length " << length << ", trial " << trial;
+      ASSERT_EQ(signOf(compareKeys(keyOf(b), keyOf(a))), byteByByte(b, a)) << "length " << length << ", trial " << trial;
+    }
+  }
+}
+
 TEST(PageRecords, SearchesFollowTheKeyOrderAndItsPrefixRule) {
   const PageRecords page = pageRecordsOf(
       {makeRecord("", ""), makeRecord("ab", "data"), makeRecord("abc", ""), makeRecord("b", "xyz")});
@@ -75,6 +102,35 @@ TEST(PageRecords, SearchesFollowTheKeyOrderAndItsPrefixRule) {
     EXPECT_EQ(page.firstAtOrAbove(keyOf(c.key)), c.atOrAbove) << '"' << c.key << '"';
     EXPECT_EQ(page.firstAbove(keyOf(c.key)), c.above) << '"' << c.key << '"';
   }
+  EXPECT_EQ(PageRecords().firstAtOrAboveNear(keyOf("a"), 3), 0u);
+}
+
+// Searched outward from any index, even one past the end, the answer is the
+// plain search's: keys of many lengths over few letters, so that prefixes
+// and equal keys abound.
+TEST(PageRecords, ASearchFromANearIndexFindsWhatThePlainSearchFinds) {
+  std::mt19937 rng(11);
+  auto below = [&](std::size_t n) { return std::uniform_int_distribution<std::size_t>(0, n - 1)(rng); };
+  auto randomKey = [&] {
+    std::string key(below(6), 'a');
+    for (char& ch : key) ch = static_cast<char>('a' + below(3));
+    return key;
+  };
+  std::vector<std::string> keys(80);
+  for (std::string& key : keys) key = randomKey();
+  std::sort(keys.begin(), keys.end());
+  std::vector<ZdbRecord> records;
+  for (const std::string& key : keys) records.push_back(makeRecord(key, "d"));
+  const PageRecords page = pageRecordsOf(records);
+
+  std::vector<std::string> probes = keys;
+  for (int i = 0; i < 60; ++i) probes.push_back(randomKey() + randomKey());
+  for (const std::string& probe : probes) {
+    const std::size_t expected = page.firstAtOrAbove(keyOf(probe));
+    for (std::size_t near = 0; near <= page.size() + 1; ++near) {
+      ASSERT_EQ(page.firstAtOrAboveNear(keyOf(probe), near), expected) << '"' << probe << "\" from " << near;
+    }
+  }
 }
 
 // Random insertions, replacements that grow and shrink, removals, copies and
@@ -84,7 +140,7 @@ TEST(PageRecords, EditsCopiesAndSplitsKeepEveryRecordIntact) {
   std::mt19937 rng(7);
   auto below = [&](std::size_t n) { return std::uniform_int_distribution<std::size_t>(0, n - 1)(rng); };
   auto randomRecord = [&] {
-    std::string key(1 + below(12), 'k'), data(below(300), 'd');
+    std::string key(below(13), 'k'), data(below(300), 'd');
     for (char& ch : key) ch = static_cast<char>('a' + below(26));
     for (char& ch : data) ch = static_cast<char>(below(256));
     return makeRecord(key, data);
@@ -96,8 +152,10 @@ TEST(PageRecords, EditsCopiesAndSplitsKeepEveryRecordIntact) {
     const std::size_t choice = model.empty() ? 0 : below(10);
     const std::string when = "step " + std::to_string(step);
     if (choice < 4) {
+      // Half of them at the end, as rows are added: their bytes then lie
+      // together in the buffer, which a copy or split takes in one piece.
       const ZdbRecord r = randomRecord();
-      const std::size_t at = below(model.size() + 1);
+      const std::size_t at = below(2) == 0 ? model.size() : below(model.size() + 1);
       page.insert(at, r.bytes, r.keyLength);
       model.insert(model.begin() + static_cast<std::ptrdiff_t>(at), r);
     } else if (choice < 7) {
