@@ -92,7 +92,7 @@ ZdbPage* PageCache::find(std::int32_t number) const {
 ZdbPage* PageCache::adopt(std::unique_ptr<ZdbPage> page) {
   ZdbPage* raw = page.get();
   raw->loadTime = raw->touchTime = counter_;
-  raw->listPosition = clean_.insert(clean_.end(), raw);
+  clean_.pushBack(*raw);
   pages_.emplace(raw->number, std::move(page));
   return raw;
 }
@@ -100,8 +100,7 @@ ZdbPage* PageCache::adopt(std::unique_ptr<ZdbPage> page) {
 ZdbPage* PageCache::adopt(Spare spare) {
   ZdbPage* raw = spare.entry.mapped().get();
   raw->loadTime = raw->touchTime = counter_;
-  raw->listPosition = spare.listNode.begin();
-  clean_.splice(clean_.end(), spare.listNode);
+  clean_.pushBack(*raw);
   spare.entry.key() = raw->number;
   pages_.insert(std::move(spare.entry));
   return raw;
@@ -111,7 +110,7 @@ PageCache::Spare PageCache::release(ZdbPage& page) {
   detachCursors(page);
   Spare spare;
   if (page.changed) changedBytes_ -= page.charge;
-  spare.listNode.splice(spare.listNode.end(), page.changed ? changed_ : clean_, page.listPosition);
+  (page.changed ? changed_ : clean_).remove(page);
   spare.entry = pages_.extract(page.number);
   return spare;
 }
@@ -119,12 +118,12 @@ PageCache::Spare PageCache::release(ZdbPage& page) {
 void PageCache::touch(ZdbPage& page) {
   if (page.changed) {
     page.changedTouch = ++changedCounter_;
-    changed_.splice(changed_.end(), changed_, page.listPosition);
+    changed_.moveToBack(page);
     return;
   }
   page.touchTime = ++counter_;
   ++page.touchCount;
-  clean_.splice(clean_.end(), clean_, page.listPosition);
+  clean_.moveToBack(page);
 }
 
 namespace {
@@ -167,49 +166,45 @@ void PageCache::evictIdle() {
 void PageCache::RetiredPages::keep(Spare page, std::vector<Spare>& letGo) {
   const std::int32_t number = page.entry.mapped()->number;
   forget(number);
-  bytes_ += page.entry.mapped()->heldBytes();
-  // Into a list node and a map entry of pages let go before, when there are.
-  if (freeNodes_.empty()) {
-    pages_.emplace_back();
-  } else {
-    pages_.splice(pages_.end(), freeNodes_, freeNodes_.begin());
-  }
-  pages_.back() = std::move(page);
+  ZdbPage& raw = *page.entry.mapped();
+  bytes_ += raw.heldBytes();
+  pages_.pushBack(raw);
+  // Into a map entry of a page let go before, when there is one.
   if (freeEntries_.empty()) {
-    byNumber_.emplace(number, std::prev(pages_.end()));
+    byNumber_.emplace(number, std::move(page));
   } else {
     Map::node_type entry = std::move(freeEntries_.back());
     freeEntries_.pop_back();
     entry.key() = number;
-    entry.mapped() = std::prev(pages_.end());
+    entry.mapped() = std::move(page);
     byNumber_.insert(std::move(entry));
   }
-  while (bytes_ > budget_) letGo.push_back(drop(pages_.begin()));
+  while (bytes_ > budget_) letGo.push_back(drop(*pages_.front()));
 }
 
-PageCache::Spare PageCache::RetiredPages::drop(std::list<Spare>::iterator at) {
-  bytes_ -= at->entry.mapped()->heldBytes();
-  freeEntries_.push_back(byNumber_.extract(at->entry.mapped()->number));
-  Spare page = std::move(*at);
-  freeNodes_.splice(freeNodes_.end(), pages_, at);
-  return page;
+PageCache::Spare PageCache::RetiredPages::drop(ZdbPage& page) {
+  bytes_ -= page.heldBytes();
+  pages_.remove(page);
+  Map::node_type entry = byNumber_.extract(page.number);
+  Spare dropped = std::move(entry.mapped());
+  freeEntries_.push_back(std::move(entry));
+  return dropped;
 }
 
 std::optional<PageCache::Spare> PageCache::RetiredPages::take(std::int32_t number) {
   const auto found = byNumber_.find(number);
   if (found == byNumber_.end()) return std::nullopt;
-  return drop(found->second);
+  return drop(*found->second.entry.mapped());
 }
 
 void PageCache::RetiredPages::forget(std::int32_t number) {
   const auto found = byNumber_.find(number);
-  if (found != byNumber_.end()) drop(found->second);
+  if (found != byNumber_.end()) drop(*found->second.entry.mapped());
 }
 
 void PageCache::RetiredPages::clear() {
-  byNumber_.clear();
   pages_.clear();
-  freeNodes_.clear();
+  byNumber_.clear();
   freeEntries_.clear();
   bytes_ = 0;
 }
@@ -246,7 +241,8 @@ void PageCache::moveToChanged(ZdbPage& page) {
 }
 
 void PageCache::rejoinChanged(ZdbPage& page, std::uint32_t ticket) {
-  changed_.splice(changed_.end(), clean_, page.listPosition);
+  clean_.remove(page);
+  changed_.pushBack(page);
   page.ticket = ticket;
   page.changedTouch = ++changedCounter_;
   page.charge = page.heldBytes();
@@ -256,7 +252,8 @@ void PageCache::rejoinChanged(ZdbPage& page, std::uint32_t ticket) {
 void PageCache::moveToClean(ZdbPage& page) {
   changedBytes_ -= page.charge;
   voidTicket(page.ticket);
-  clean_.splice(clean_.end(), changed_, page.listPosition);
+  changed_.remove(page);
+  clean_.pushBack(page);
   touch(page);
 }
 
@@ -267,7 +264,7 @@ std::vector<ZdbPage*> PageCache::pagesToLeave(std::size_t bytes) {
     ZdbPage* page = *it++;
     if (page->readBack) {
       page->readBack = false;
-      changed_.splice(changed_.end(), changed_, page->listPosition);
+      changed_.moveToBack(*page);
       continue;
     }
     leaving.push_back(page);

@@ -13,13 +13,13 @@
 #include <climits>
 #include <cstddef>
 #include <cstdint>
-#include <list>
 #include <memory>
 #include <optional>
 #include <unordered_map>
 #include <vector>
 
 #include "zdb/change_order.h"
+#include "zdb/intrusive_list.h"
 #include "zdb/page_records.h"
 #include "zdb/stored_records.h"
 
@@ -58,27 +58,28 @@ class PageCursor {
   ZdbPage* page_ = nullptr;
 };
 
-struct ZdbPage {
+// A page's links put it in the clean or the changed list of its cache, or,
+// once the eviction rule let it go decoded, in a list of retired pages.
+struct ZdbPage : ListLink {
   std::int32_t number = 0;  // negative: temporary, not yet placed
   ZdbFile* file = nullptr;
   std::uint8_t level = 0;   // 0 leaf, > 0 index
   std::vector<std::int32_t> children;   // index pages: one per record
   std::uint32_t sizeEstimate = 13;
   bool changed = false;
+  // Read back from the spill store since it last left: a page in use again,
+  // which the next spill passes over once.
+  bool readBack = false;
   std::optional<Bytes> frame;           // encoded during a flush, or read to move
   // The frame last written home from the records' encoding, whose first
   // records().unchangedSinceEncoded() records are still the page's: the next
   // encoding takes their bytes from it.
   std::optional<Bytes> lastEncoded;
   std::uint32_t touchTime = 0, loadTime = 0, touchCount = 0;
-  std::list<ZdbPage*>::iterator listPosition;  // in the clean or changed list
   // While changed: the page's place in the order of changes, when it was
   // last used, and the bytes it was last counted with.
   std::uint32_t ticket = 0, changedTouch = 0;
   std::size_t charge = 0;
-  // Read back from the spill store since it last left: a page in use again,
-  // which the next spill passes over once.
-  bool readBack = false;
   std::vector<PageCursor*> cursors;
 
   bool isLeaf() const { return level == 0; }
@@ -147,16 +148,16 @@ struct ZdbPage {
 
 void detachCursors(ZdbPage& page);
 
+using PageList = IntrusiveList<ZdbPage>;
+
 class PageCache {
   using PageMap = std::unordered_map<std::int32_t, std::unique_ptr<ZdbPage>>;
 
  public:
   // A clean page the eviction rule dropped, still holding its storage (the
-  // page object, its record buffers, its hash and list nodes) for a load
-  // that follows.
+  // page object, its record buffers, its hash node) for a load that follows.
   struct Spare {
     PageMap::node_type entry;
-    std::list<ZdbPage*> listNode;
   };
 
   ZdbPage* find(std::int32_t number) const;
@@ -165,14 +166,14 @@ class PageCache {
   // What the changed pages hold, as last counted (recountTouched).
   std::size_t changedBytes() const { return changedBytes_; }
   std::size_t size() const { return cleanCount() + changedCount(); }
-  const std::list<ZdbPage*>& changedPages() const { return changed_; }
-  const std::list<ZdbPage*>& cleanPages() const { return clean_; }
+  const PageList& changedPages() const { return changed_; }
+  const PageList& cleanPages() const { return clean_; }
   std::uint32_t touchCounter() const { return counter_; }
 
   // The file's pages (file_pages.cpp) keep the cache through these.
   ZdbPage* adopt(std::unique_ptr<ZdbPage> page);
   ZdbPage* adopt(Spare spare);
-  // Takes the page out of the cache with its hash and list nodes.
+  // Takes the page out of the cache with its hash node.
   Spare release(ZdbPage& page);
   void touch(ZdbPage& page);
   // A spare kept by the eviction rule or keepSpare, if there is one.
@@ -243,15 +244,14 @@ class PageCache {
     void clear();
 
    private:
-    using Map = std::unordered_map<std::int32_t, std::list<Spare>::iterator>;
-    // Takes the page out, keeping its list node and map entry for the next.
-    Spare drop(std::list<Spare>::iterator at);
+    using Map = std::unordered_map<std::int32_t, Spare>;
+    // Takes the page out, keeping its map entry for the next.
+    Spare drop(ZdbPage& page);
     std::size_t budget_;
-    std::list<Spare> pages_;
+    PageList pages_;  // head: let go first
     Map byNumber_;
     std::size_t bytes_ = 0;
-    // Pages come and go with every load: their nodes are reused, not freed.
-    std::list<Spare> freeNodes_;
+    // Pages come and go with every load: their entries are reused, not freed.
     std::vector<Map::node_type> freeEntries_;
   };
   // Every descent passes through index pages, and far more of them are in
@@ -268,8 +268,8 @@ class PageCache {
   // A transaction keeps thousands of changed pages cached: finding one must
   // not walk a chain.
   PageMap pages_;
-  std::list<ZdbPage*> clean_;    // head: least recently used
-  std::list<ZdbPage*> changed_;  // head: least recently used
+  PageList clean_;    // head: least recently used
+  PageList changed_;  // head: least recently used
   std::uint32_t counter_ = 0;
   std::uint32_t changedCounter_ = 0, counted_ = 0;
   std::size_t changedBytes_ = 0;

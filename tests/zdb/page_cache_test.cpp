@@ -1,6 +1,7 @@
 // The page cache: the root of a new tree, the eviction rule, changed pages
 // staying put, loads that reuse an evicted page's storage, and pages that
 // keep their records as their frame stored them until they are needed.
+#include <algorithm>
 #include <functional>
 
 #include "tests/zdb/page_fixtures.h"
@@ -100,14 +101,16 @@ TEST(PageCacheTest, ChangedPagesAreNeverEvicted) {
   EXPECT_LE(file->cache.cleanCount(), 100u);
 }
 
-// Every cached page is found under its number and stands where its list
-// position says.
+// Every cached page is found under its number, and each list holds as many
+// pages as it counts, the same ones walked from either end.
 void expectConsistent(const PageCache& cache) {
-  for (const std::list<ZdbPage*>* list : {&cache.cleanPages(), &cache.changedPages()}) {
-    for (auto it = list->begin(); it != list->end(); ++it) {
-      EXPECT_EQ(cache.find((*it)->number), *it);
-      EXPECT_TRUE((*it)->listPosition == it);
-    }
+  for (const PageList* list : {&cache.cleanPages(), &cache.changedPages()}) {
+    const std::vector<ZdbPage*> forward(list->begin(), list->end());
+    std::vector<ZdbPage*> backward(list->rbegin(), list->rend());
+    std::reverse(backward.begin(), backward.end());
+    EXPECT_EQ(forward.size(), list->size());
+    EXPECT_EQ(forward, backward);
+    for (ZdbPage* page : forward) EXPECT_EQ(cache.find(page->number), page);
   }
 }
 
