@@ -16,6 +16,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <deque>
+#include <iterator>
 #include <memory>
 #include <optional>
 #include <map>
@@ -89,22 +90,37 @@ class FrameCache {
     std::size_t length;
     std::optional<LiveFrames::iterator> live;
   };
-  // Room for `length` bytes at the head, writing over the oldest frames.
-  void makeRoom(std::size_t length);
+  // Keeps a frame at `offset` in room made at the head, in place of the
+  // frames it overlaps and those the room writes over; `lowerBound` is the
+  // first frame kept at or past `offset`.
+  std::span<std::uint8_t> replace(std::uint64_t offset, std::size_t length, LiveFrames::iterator lowerBound);
+  // Room for `length` bytes at the head, writing over the oldest frames;
+  // `after` moves past a frame written over.
+  void makeRoom(std::size_t length, LiveFrames::iterator& after);
   // Keeps the frame at `offset` in the room made for it; `after` is the
   // first frame kept past it.
   std::span<std::uint8_t> place(std::uint64_t offset, std::size_t length, LiveFrames::const_iterator after);
-  void dropOldest();
+  void dropOldest(LiveFrames::iterator& after);
   // The frame placed at `at` in the ring is among the newer half of its bytes.
   bool inNewerHalf(std::size_t at) const;
   void forget(std::uint64_t offset);
   // Forgets the frames that overlap the `length` bytes at `offset`; returns
   // the first frame kept past them.
-  LiveFrames::iterator forgetOverlapping(std::uint64_t offset, std::size_t length);
+  LiveFrames::iterator forgetOverlapping(std::uint64_t offset, std::size_t length, LiveFrames::iterator lowerBound);
   // Forgets a kept frame; returns the one after it.
   LiveFrames::iterator erase(LiveFrames::iterator frame);
-  // The first kept frame that ends past `offset`.
-  LiveFrames::iterator firstOverlapping(std::uint64_t offset);
+  // The first kept frame at or past `offset`: the one a miss of find() left, or searched.
+  LiveFrames::iterator lowerBound(std::uint64_t offset);
+  // The first kept frame that ends past `offset`, from the first at or past it.
+  template <typename Frames, typename Iterator>
+  static Iterator firstOverlapping(Frames& frames, std::uint64_t offset, Iterator lowerBound) {
+    // Kept frames do not overlap: only the one that starts last below offset may reach it.
+    if (lowerBound != frames.begin()) {
+      const auto before = std::prev(lowerBound);
+      if (before->first + before->second.length > offset) return before;
+    }
+    return lowerBound;
+  }
   LiveFrames::const_iterator firstOverlapping(std::uint64_t offset) const;
 
   std::unique_ptr<std::uint8_t[]> ring_;  // made at the first frame kept
@@ -118,6 +134,12 @@ class FrameCache {
   // The node of a frame written over, for the next frame kept: a frame read
   // mostly writes over one, and its entry costs no allocation then.
   LiveFrames::node_type spare_;
+  // Where find() last missed, until the frames kept next change.
+  struct Miss {
+    std::uint64_t offset;
+    LiveFrames::iterator lowerBound;
+  };
+  std::optional<Miss> lastMiss_;
   std::size_t heldBytes_ = 0;  // of the live frames
 };
 
