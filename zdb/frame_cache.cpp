@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cstring>
+#include <new>
+#include <utility>
 
 namespace zdb {
 
@@ -78,15 +80,8 @@ void FrameCache::makeRoom(std::size_t length, LiveFrames::iterator& after) {
 
 std::span<std::uint8_t> FrameCache::place(std::uint64_t offset, std::size_t length, LiveFrames::const_iterator after) {
   const Live live{head_, length, firstPlacement_ + placements_.size()};
-  LiveFrames::iterator it;
-  if (spare_) {
-    spare_.key() = offset;
-    spare_.mapped() = live;
-    it = live_.insert(after, std::move(spare_));
-  } else {
-    it = live_.emplace_hint(after, offset, live);
-  }
-  placements_.push_back({head_, length, it});
+  const LiveFrames::iterator it = live_.emplace_hint(after, offset, live);
+  placements_.pushBack({head_, length, it});
   lastMiss_.reset();
   heldBytes_ += length;
   head_ += length;
@@ -95,17 +90,13 @@ std::span<std::uint8_t> FrameCache::place(std::uint64_t offset, std::size_t leng
 
 void FrameCache::dropOldest(LiveFrames::iterator& after) {
   const Placement oldest = placements_.front();
-  placements_.pop_front();
+  placements_.popFront();
   ++firstPlacement_;
   if (!oldest.live) return;
   heldBytes_ -= oldest.length;
   lastMiss_.reset();
   if (*oldest.live == after) ++after;
-  if (spare_) {
-    live_.erase(*oldest.live);
-  } else {
-    spare_ = live_.extract(*oldest.live);
-  }
+  live_.erase(*oldest.live);
 }
 
 FrameCache::LiveFrames::iterator FrameCache::erase(LiveFrames::iterator frame) {
@@ -138,6 +129,24 @@ FrameCache::LiveFrames::iterator FrameCache::forgetOverlapping(std::uint64_t off
 
 void FrameCache::forgetRange(std::uint64_t offset, std::size_t length) {
   forgetOverlapping(offset, length, lowerBound(offset));
+}
+
+FrameCache::NodePool::~NodePool() {
+  while (free_) ::operator delete(std::exchange(free_, free_->next));
+}
+
+void* FrameCache::NodePool::take(std::size_t size) {
+  if (!free_) return ::operator new(size);
+  return std::exchange(free_, free_->next);
+}
+
+void FrameCache::NodePool::give(void* node) noexcept { free_ = new (node) FreeNode{free_}; }
+
+void FrameCache::Placements::grow() {
+  std::vector<Placement> grown(std::max<std::size_t>(64, 2 * slots_.size()));
+  for (std::size_t i = 0; i < count_; ++i) grown[i] = (*this)[i];
+  slots_ = std::move(grown);
+  first_ = 0;
 }
 
 void FrameCache::clear() {

@@ -15,7 +15,6 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <deque>
 #include <iterator>
 #include <memory>
 #include <optional>
@@ -29,6 +28,11 @@ namespace zdb {
 
 class FrameCache {
  public:
+  FrameCache() = default;
+  // The index takes its nodes from this object's pool.
+  FrameCache(const FrameCache&) = delete;
+  FrameCache& operator=(const FrameCache&) = delete;
+
   // About what the embedded databases a user might pick instead keep by default.
   static constexpr std::size_t kBudget = 2u << 20;
 
@@ -83,12 +87,74 @@ class FrameCache {
     std::size_t length;
     std::uint64_t placement;  // its number among the placements made
   };
-  using LiveFrames = std::map<std::uint64_t, Live>;
+  // The index's nodes of frames forgotten, for the next frames kept: a frame
+  // read mostly writes over one, and a flush's frames replace as many.
+  class NodePool {
+   public:
+    NodePool() = default;
+    NodePool(const NodePool&) = delete;
+    NodePool& operator=(const NodePool&) = delete;
+    ~NodePool();
+    void* take(std::size_t size);
+    void give(void* node) noexcept;
+
+   private:
+    struct FreeNode {
+      FreeNode* next;
+    };
+    FreeNode* free_ = nullptr;
+  };
+  template <typename T>
+  struct PoolAllocator {
+    using value_type = T;
+    NodePool* pool;
+    explicit PoolAllocator(NodePool* p) : pool(p) {}
+    template <typename U>
+    PoolAllocator(const PoolAllocator<U>& other) : pool(other.pool) {}
+    T* allocate(std::size_t n) {
+      static_assert(sizeof(T) >= sizeof(void*));
+      return n == 1 ? static_cast<T*>(pool->take(sizeof(T))) : std::allocator<T>().allocate(n);
+    }
+    void deallocate(T* node, std::size_t n) noexcept {
+      if (n == 1) {
+        pool->give(node);
+      } else {
+        std::allocator<T>().deallocate(node, n);
+      }
+    }
+    bool operator==(const PoolAllocator& other) const { return pool == other.pool; }
+  };
+  using LiveFrames = std::map<std::uint64_t, Live, std::less<>, PoolAllocator<std::pair<const std::uint64_t, Live>>>;
   // A placement in the ring, and the frame it holds while that is kept.
   struct Placement {
     std::size_t at;
     std::size_t length;
     std::optional<LiveFrames::iterator> live;
+  };
+  // The placements in the order made, oldest first, in a ring of slots that
+  // doubles when full (a deque allocated and freed a block every few frames).
+  class Placements {
+   public:
+    bool empty() const { return count_ == 0; }
+    std::size_t size() const { return count_; }
+    Placement& front() { return slots_[first_]; }
+    Placement& operator[](std::size_t i) { return slots_[(first_ + i) & (slots_.size() - 1)]; }
+    void popFront() {
+      first_ = (first_ + 1) & (slots_.size() - 1);
+      --count_;
+    }
+    void pushBack(const Placement& placement) {
+      if (count_ == slots_.size()) grow();
+      (*this)[count_++] = placement;
+    }
+    void clear() { first_ = count_ = 0; }
+
+   private:
+    void grow();
+
+    std::vector<Placement> slots_;  // a power of two of them, or none
+    std::size_t first_ = 0;
+    std::size_t count_ = 0;
   };
   // Keeps a frame at `offset` in room made at the head, in place of the
   // frames it overlaps and those the room writes over; `lowerBound` is the
@@ -127,13 +193,11 @@ class FrameCache {
   std::size_t head_ = 0;                  // where the next frame goes
   // Every placement in the order made, live or forgotten: the front is the
   // next written over, and placement number firstPlacement_.
-  std::deque<Placement> placements_;
+  Placements placements_;
   std::uint64_t firstPlacement_ = 0;
+  NodePool nodes_;  // outlives the index
   // By offset, in order for the writes that overlap them; no two overlap.
-  LiveFrames live_;
-  // The node of a frame written over, for the next frame kept: a frame read
-  // mostly writes over one, and its entry costs no allocation then.
-  LiveFrames::node_type spare_;
+  LiveFrames live_{PoolAllocator<std::pair<const std::uint64_t, Live>>(&nodes_)};
   // Where find() last missed, until the frames kept next change.
   struct Miss {
     std::uint64_t offset;
