@@ -88,7 +88,8 @@ class FrameCache {
     std::uint64_t placement;  // its number among the placements made
   };
   // The index's nodes of frames forgotten, for the next frames kept: a frame
-  // read mostly writes over one, and a flush's frames replace as many.
+  // read mostly writes over one, and a flush's frames replace as many. It
+  // serves one map, whose nodes are all of one size.
   class NodePool {
    public:
     NodePool() = default;
@@ -124,7 +125,8 @@ class FrameCache {
     }
     bool operator==(const PoolAllocator& other) const { return pool == other.pool; }
   };
-  using LiveFrames = std::map<std::uint64_t, Live, std::less<>, PoolAllocator<std::pair<const std::uint64_t, Live>>>;
+  using LiveFrames =
+      std::map<std::uint64_t, Live, std::less<std::uint64_t>, PoolAllocator<std::pair<const std::uint64_t, Live>>>;
   // A placement in the ring, and the frame it holds while that is kept.
   struct Placement {
     std::size_t at;
@@ -132,7 +134,7 @@ class FrameCache {
     std::optional<LiveFrames::iterator> live;
   };
   // The placements in the order made, oldest first, in a ring of slots that
-  // doubles when full (a deque allocated and freed a block every few frames).
+  // doubles when full, so that making and dropping them allocates nothing.
   class Placements {
    public:
     bool empty() const { return count_ == 0; }

@@ -253,7 +253,9 @@ TEST(FrameCacheTest, KeepsWhatAPlainListOfPlacementsKeeps) {
       const std::optional<ByteView> found = cache.find(offset, length);
       const std::optional<Bytes> expected = plain.find(offset, length);
       ASSERT_EQ(found.has_value(), expected.has_value()) << step;
-      if (found) ASSERT_TRUE(std::equal(found->begin(), found->end(), expected->begin(), expected->end())) << step;
+      if (found) {
+        ASSERT_TRUE(std::equal(found->begin(), found->end(), expected->begin(), expected->end())) << step;
+      }
       if (found || rng() % 2) continue;  // a miss is mostly read next
     }
     if (action < 90) {
