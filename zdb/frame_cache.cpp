@@ -81,7 +81,7 @@ void FrameCache::makeRoom(std::size_t length, LiveFrames::iterator& after) {
 std::span<std::uint8_t> FrameCache::place(std::uint64_t offset, std::size_t length, LiveFrames::const_iterator after) {
   const Live live{head_, length, firstPlacement_ + placements_.size()};
   const LiveFrames::iterator it = live_.emplace_hint(after, offset, live);
-  placements_.pushBack({head_, length, it});
+  placements_.pushBack({static_cast<std::uint32_t>(head_), static_cast<std::uint32_t>(length), it});
   lastMiss_.reset();
   heldBytes_ += length;
   head_ += length;
@@ -92,17 +92,17 @@ void FrameCache::dropOldest(LiveFrames::iterator& after) {
   const Placement oldest = placements_.front();
   placements_.popFront();
   ++firstPlacement_;
-  if (!oldest.live) return;
+  if (oldest.live == live_.end()) return;
   heldBytes_ -= oldest.length;
   lastMiss_.reset();
-  if (*oldest.live == after) ++after;
-  live_.erase(*oldest.live);
+  if (oldest.live == after) ++after;
+  live_.erase(oldest.live);
 }
 
 FrameCache::LiveFrames::iterator FrameCache::erase(LiveFrames::iterator frame) {
   heldBytes_ -= frame->second.length;
   lastMiss_.reset();
-  placements_[frame->second.placement - firstPlacement_].live.reset();
+  placements_[frame->second.placement - firstPlacement_].live = live_.end();
   return live_.erase(frame);
 }
 
@@ -137,10 +137,18 @@ FrameCache::NodePool::~NodePool() {
 
 void* FrameCache::NodePool::take(std::size_t size) {
   if (!free_) return ::operator new(size);
+  --freeCount_;
   return std::exchange(free_, free_->next);
 }
 
-void FrameCache::NodePool::give(void* node) noexcept { free_ = new (node) FreeNode{free_}; }
+void FrameCache::NodePool::give(void* node) noexcept {
+  if (freeCount_ == kKept) {
+    ::operator delete(node);
+    return;
+  }
+  ++freeCount_;
+  free_ = new (node) FreeNode{free_};
+}
 
 void FrameCache::Placements::grow() {
   std::vector<Placement> grown(std::max<std::size_t>(64, 2 * slots_.size()));

@@ -89,7 +89,8 @@ class FrameCache {
   };
   // The index's nodes of frames forgotten, for the next frames kept: a frame
   // read mostly writes over one, and a flush's frames replace as many. It
-  // serves one map, whose nodes are all of one size.
+  // serves one map, whose nodes are all of one size, and keeps a few hundred
+  // (a write that lets many frames go gives the rest back to the heap).
   class NodePool {
    public:
     NodePool() = default;
@@ -100,10 +101,12 @@ class FrameCache {
     void give(void* node) noexcept;
 
    private:
+    static constexpr std::size_t kKept = 256;
     struct FreeNode {
       FreeNode* next;
     };
     FreeNode* free_ = nullptr;
+    std::size_t freeCount_ = 0;
   };
   template <typename T>
   struct PoolAllocator {
@@ -127,11 +130,12 @@ class FrameCache {
   };
   using LiveFrames =
       std::map<std::uint64_t, Live, std::less<std::uint64_t>, PoolAllocator<std::pair<const std::uint64_t, Live>>>;
-  // A placement in the ring, and the frame it holds while that is kept.
+  // A placement in the ring, and the frame it holds while that is kept (the
+  // index's end once it is not): 16 bytes, as there are thousands.
   struct Placement {
-    std::size_t at;
-    std::size_t length;
-    std::optional<LiveFrames::iterator> live;
+    std::uint32_t at;
+    std::uint32_t length;
+    LiveFrames::iterator live;
   };
   // The placements in the order made, oldest first, in a ring of slots that
   // doubles when full, so that making and dropping them allocates nothing.
