@@ -150,6 +150,145 @@ TEST(FrameCacheTest, RandomUseNeverFindsAnotherFramesBytes) {
   EXPECT_GT(found, 3000u);  // fewer than the reads: a frame read lets go those it overlaps
 }
 
+// The kept frames as plainly as they can be held: every placement in a list
+// in the order made, searched from end to end. The cache must keep, find,
+// move and write over exactly the frames this keeps.
+class PlainFrames {
+ public:
+  std::optional<Bytes> find(std::uint64_t offset, std::size_t length) {
+    const auto it = std::find_if(placements_.begin(), placements_.end(),
+                                 [&](const Placement& p) { return p.live && p.offset == offset; });
+    if (it == placements_.end() || it->bytes.size() != length) return std::nullopt;
+    if (inNewerHalf(it->at)) return it->bytes;
+    const Bytes bytes = it->bytes;
+    fill(offset, bytes);
+    return bytes;
+  }
+  void keep(std::uint64_t offset, const Bytes& bytes) {
+    for (Placement& p : placements_) {
+      if (p.live && p.offset == offset && p.bytes.size() == bytes.size() && inNewerHalf(p.at)) {
+        p.bytes = bytes;
+        return;
+      }
+    }
+    fill(offset, bytes);
+  }
+  void forgetRange(std::uint64_t offset, std::size_t length) {
+    for (Placement& p : placements_) {
+      if (p.offset < offset + length && offset < p.offset + p.bytes.size()) p.live = false;
+    }
+  }
+  // Writes over the oldest placements for the frame's room, forgets what it overlaps.
+  void fill(std::uint64_t offset, const Bytes& bytes) {
+    if (head_ + bytes.size() > FrameCache::kBudget) {
+      while (!placements_.empty() && placements_.front().at >= head_) placements_.erase(placements_.begin());
+      head_ = 0;
+    }
+    while (!placements_.empty() && placements_.front().at >= head_ && placements_.front().at < head_ + bytes.size()) {
+      placements_.erase(placements_.begin());
+    }
+    forgetRange(offset, bytes.size());
+    placements_.push_back({offset, head_, bytes, true});
+    head_ += bytes.size();
+  }
+  void clear() {
+    placements_.clear();
+    head_ = 0;
+  }
+  // The bytes kept, in file order, each with its offset.
+  std::map<std::uint64_t, Bytes> kept() const {
+    std::map<std::uint64_t, Bytes> frames;
+    for (const Placement& p : placements_) {
+      if (p.live) frames[p.offset] = p.bytes;
+    }
+    return frames;
+  }
+
+ private:
+  struct Placement {
+    std::uint64_t offset;
+    std::size_t at;
+    Bytes bytes;
+    bool live;
+  };
+  bool inNewerHalf(std::size_t at) const { return (at + FrameCache::kBudget - head_) % FrameCache::kBudget >= FrameCache::kBudget / 2; }
+  std::vector<Placement> placements_;
+  std::size_t head_ = 0;
+};
+
+// Frames of every length over a stretch of the file larger than the budget,
+// found, read, failed, written and let go at random, beside the plain list:
+// both find the same frames with the same bytes, and hold the same.
+TEST(FrameCacheTest, KeepsWhatAPlainListOfPlacementsKeeps) {
+  std::mt19937 rng(23);
+  FrameCache cache;
+  PlainFrames plain;
+  const auto frameOf = [&](std::size_t length) {
+    Bytes bytes(length);
+    const auto seed = static_cast<std::uint8_t>(rng());
+    for (std::size_t i = 0; i < length; ++i) bytes[i] = static_cast<std::uint8_t>(seed + i * 7);
+    return bytes;
+  };
+  const auto expectSameKept = [&](int step) {
+    const std::map<std::uint64_t, Bytes> kept = plain.kept();
+    std::size_t held = 0;
+    for (const auto& [offset, bytes] : kept) held += bytes.size();
+    ASSERT_EQ(cache.heldBytes(), held) << step;
+    // Every frame the list keeps is found whole, in file order with nothing
+    // between them but what is missing.
+    for (const auto& [offset, bytes] : kept) {
+      Bytes copy(bytes.size());
+      std::vector<FrameCache::Stretch> missing;
+      cache.copyKept(offset, copy, missing);
+      ASSERT_TRUE(missing.empty() && copy == bytes) << step << " at " << offset;
+    }
+  };
+  std::map<std::uint64_t, std::size_t> lengthAt;  // mostly read again with the length last read there
+  for (int step = 0; step < 60000; ++step) {
+    const std::uint64_t offset = rng() % 12000 * kPageUnit;  // about 3 MiB
+    std::size_t length = (1 + rng() % 59) * kPageUnit;
+    if (const auto last = lengthAt.find(offset); last != lengthAt.end() && rng() % 8 != 0) length = last->second;
+    const unsigned action = rng() % 100;
+    if (action < 55) {
+      const std::optional<ByteView> found = cache.find(offset, length);
+      const std::optional<Bytes> expected = plain.find(offset, length);
+      ASSERT_EQ(found.has_value(), expected.has_value()) << step;
+      if (found) {
+        ASSERT_TRUE(std::equal(found->begin(), found->end(), expected->begin(), expected->end())) << step;
+      }
+      if (found || rng() % 2) continue;  // a miss is mostly read next
+    }
+    if (action < 90) {
+      const Bytes bytes = frameOf(length);
+      FrameCache::Filling filling = cache.fill(offset, length);
+      std::copy(bytes.begin(), bytes.end(), filling.bytes().begin());
+      plain.fill(offset, bytes);
+      if (rng() % 20 != 0) {
+        filling.keep();
+        lengthAt[offset] = length;
+      } else {  // the read failed
+        plain.forgetRange(offset, 1);
+      }
+    } else if (action < 97) {
+      const Bytes bytes = frameOf(length);
+      cache.keep(offset, bytes);
+      plain.keep(offset, bytes);
+      lengthAt[offset] = length;
+    } else if (action < 99) {
+      // A write of a few bytes, or of many frames, anywhere.
+      const std::uint64_t from = offset + rng() % kPageUnit;
+      const std::size_t span = rng() % 4 == 0 ? 1 + rng() % 100 : (1 + rng() % 200) * kPageUnit;
+      cache.forgetRange(from, span);
+      plain.forgetRange(from, span);
+    } else if (rng() % 50 == 0) {
+      cache.clear();
+      plain.clear();
+    }
+    if (step % 500 == 0) expectSameKept(step);
+  }
+  expectSameKept(-1);
+}
+
 // Records of random bytes, so that their frames do not compress: together
 // they are larger than the frames a file keeps.
 Model buildIncompressible(const std::string& path) {
