@@ -81,6 +81,20 @@ TEST(BTreeTest, FindNeedsTheWholeKeyAndNextPreviousCrossPages) {
   EXPECT_FALSE(previousRecord(*file, ByteView()));
 }
 
+// A damaged leaf whose records are out of order must stop a walk with an
+// error: handing back a record below the key it stepped from could send the
+// walk round for ever.
+TEST(BTreeTest, AWalkOverALeafWithRecordsOutOfOrderIsABrokenTree) {
+  TempDir dir;
+  auto file = twoLevelTree(dir);
+  ZdbPage* leaf = getPage(*file, getPage(*file, file->header.rootPage)->children[1]);
+  const ZdbRecord third = leaf->records()[3].toRecord();
+  leaf->records().erase(3);
+  leaf->records().insert(4, third.bytes, third.keyLength);
+
+  EXPECT_EQ(checkOf([&] { walkForward(*file); }), 1238);
+}
+
 TEST(BTreeTest, CursorsDetachWhenTheirPageSplitsLosesRecordsOrLeavesTheCache) {
   TempDir dir;
   auto file = twoLevelTree(dir);
