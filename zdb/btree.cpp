@@ -222,9 +222,8 @@ std::optional<Found> previousIn(ZdbFile& file, ZdbPage* page, ByteView key, cons
 // a key (or the record after the one found last) can answer with one at or
 // below it, and a walk taking that would go round for ever. (A step back
 // needs no check: the last record below a key is one its search found below.)
-std::optional<ZdbRecord> checkedAbove(std::optional<ZdbRecord> found, ByteView key) {
-  if (found && !keyLess(key, found->key())) failCheck(kBrokenTree);
-  return found;
+void checkAbove(ByteView found, ByteView key) {
+  if (!keyLess(key, found)) failCheck(kBrokenTree);
 }
 
 std::optional<ZdbRecord> answer(std::optional<Found> found, PageCursor* cursor) {
@@ -446,13 +445,13 @@ std::optional<ZdbRecord> nextRecordWithPrefix(ZdbFile& file, ByteView key, ByteV
     const StoredRecords::Search above = searchAfterFound(*remembered, key, cursor->foundIndex);
     cursor->foundIndex = above.index;
     if (above.record && above.index > 0) {
-      std::optional<ZdbRecord> next = checkedAbove(above.record->toRecord(), key);
-      if (!startsWithPrefix(next->key(), prefix)) return std::nullopt;
-      return next;
+      checkAbove(above.record->key(), key);
+      if (!startsWithPrefix(above.record->key(), prefix)) return std::nullopt;
+      return above.record->toRecord();
     }
   }
-  std::optional<ZdbRecord> found =
-      checkedAbove(answer(nextIn(file, getPage(file, fileHeader(file).rootPage), key, prefix, passed), cursor), key);
+  std::optional<ZdbRecord> found = answer(nextIn(file, getPage(file, fileHeader(file).rootPage), key, prefix, passed), cursor);
+  if (found) checkAbove(found->key(), key);
   if (found && !startsWithPrefix(found->key(), prefix)) found.reset();
   return found;
 }
